@@ -1,0 +1,11 @@
+#include "app/Settings.h"
+
+std::atomic<uint32_t> Mode{MODE_DEFAULT};
+
+void SetModeField(int shift, uint32_t mask, uint32_t value) {
+    uint32_t old = Mode.load();
+    uint32_t next;
+    do {
+        next = (old & ~(mask << shift)) | ((value & mask) << shift);
+    } while (!Mode.compare_exchange_weak(old, next));
+}

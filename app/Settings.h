@@ -1,0 +1,37 @@
+// The settings word Mode and its fields.
+//
+// Mode is written by the game thread (SETTING screen) and the window thread
+// (menu commands); every writer replaces whole fields with one atomic
+// read-modify-write, every reader takes one snapshot.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<uint32_t> Mode;
+
+constexpr uint32_t MODE_DEFAULT = 0x40;
+
+enum MusicTypeValue { MUSIC_GM = 0, MUSIC_GS = 1, MUSIC_XG = 2, MUSIC_NONE = 3 };
+enum KeyConfigValue { KEYS_NORMAL = 0, KEYS_REV1 = 1, KEYS_REV2 = 2 };
+enum GraphicConfigValue { GRAPHIC_NORMAL = 0, GRAPHIC_NO_WAIT = 1 };
+enum CarTuneValue { TUNE_DRIFT = 0, TUNE_SEMI_DR = 1, TUNE_SPEED = 2 };
+
+// Field positions: bits 0-1, 2-3, 4-5, 6-7, 16.
+constexpr int MODE_MUSIC_SHIFT = 0;
+constexpr int MODE_KEYS_SHIFT = 2;
+constexpr int MODE_GRAPHIC_SHIFT = 4;
+constexpr int MODE_TUNE_SHIFT = 6;
+constexpr int MODE_WINDOW_SHIFT = 16;
+
+inline int ModeField(uint32_t mode, int shift, uint32_t mask) {
+    return static_cast<int>((mode >> shift) & mask);
+}
+inline int MusicType() { return ModeField(Mode.load(), MODE_MUSIC_SHIFT, 3); }
+inline int KeyConfig() { return ModeField(Mode.load(), MODE_KEYS_SHIFT, 3); }
+inline int GraphicConfig() { return ModeField(Mode.load(), MODE_GRAPHIC_SHIFT, 3); }
+inline int CarTune() { return ModeField(Mode.load(), MODE_TUNE_SHIFT, 3); }
+inline int WindowMode() { return ModeField(Mode.load(), MODE_WINDOW_SHIFT, 1); }
+
+// Replaces the field (mask << shift) of Mode with value, atomically.
+void SetModeField(int shift, uint32_t mask, uint32_t value);

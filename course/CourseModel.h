@@ -1,0 +1,62 @@
+// The one in-memory course model: every loaded course with its map, gates,
+// time allowances and rankings, the road mask, the last race's lap times,
+// and the folders the course and record files live in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int MAX_COURSES = 16;
+constexpr int MAX_GATES = 16;
+constexpr int RANK_PLACES = 5;
+constexpr int MAX_LAPS = 10;
+constexpr int MIN_MAP_SIZE = 32;
+constexpr int MAX_MAP_SIZE = 511;
+constexpr uint16_t FILLER_TILE = 0xBFBF;  // every entry of the row after the map
+
+struct Gate {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // tile coordinates, ends included
+    int16_t dirX = 0, dirY = 0;                        // required sense of motion per axis
+};
+
+struct RankEntry {
+    char name[16] = {};  // at most 15 characters
+    uint32_t time = 0;   // milliseconds, compared unsigned
+    char tag[8] = "-";   // "-" empty, "**" made by this game
+
+    bool IsEmpty() const { return tag[0] == '-' && tag[1] == '\0'; }
+};
+
+struct Course {
+    int16_t width = 0;   // tiles, 32..511 (64 for a byte map)
+    int16_t height = 0;
+    uint16_t* tiles = nullptr;  // width * (height + 1) codes; the last row is filler
+    int16_t startColumn = 0, startRow = 0;
+    Gate gates[MAX_GATES];
+    int checkGate = 0;
+    int timeLimit = 0;     // seconds
+    int lapExtension = 0;  // seconds
+    RankEntry lapRanking[RANK_PLACES];
+    RankEntry totalRanking[RANK_PLACES];
+
+    uint16_t TileAt(int column, int row) const { return tiles[row * width + column]; }
+};
+
+struct CourseTableType {
+    int courseCount = 0;
+    int raceLaps = 0;
+    char coursePrefix[17] = {};
+    Course courses[MAX_COURSES];
+    uint8_t roadMask[256] = {};
+    uint32_t lapTimes[MAX_LAPS] = {};
+};
+
+extern CourseTableType CourseTable;
+
+// Folders without a trailing '/'; recordPath is recordDir + "/RECORD.DAT".
+extern std::string installDir;
+extern std::string recordDir;
+extern std::string recordPath;
+
+// Releases the tile maps of every loaded course, last to first.
+void FreeCourses();

@@ -1,0 +1,80 @@
+// Input: the InputBits every screen reads once per frame, the key bindings
+// of the three layouts, the window thread's key handlers, the keyboard event
+// buffer the game thread polls, and the joystick.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct WindowFlags;
+
+using InputBits = uint8_t;
+constexpr InputBits INPUT_BUTTON1 = 0x01;
+constexpr InputBits INPUT_BUTTON2 = 0x02;
+constexpr InputBits INPUT_ENTER = 0x04;
+constexpr InputBits INPUT_BACKSPACE = 0x08;
+constexpr InputBits INPUT_DOWN = 0x10;
+constexpr InputBits INPUT_UP = 0x20;
+constexpr InputBits INPUT_LEFT = 0x40;
+constexpr InputBits INPUT_RIGHT = 0x80;
+
+// Platform-neutral key codes. Letters and digits are their upper-case ASCII
+// codes ('A'..'Z', '0'..'9'), '.' and ',' the main keyboard's keys; the
+// others are below. The Qt side maps QKeyEvent::key() onto these.
+enum KeyCode : int {
+    KEY_NONE = 0,
+    KEY_ESCAPE = 0x100,
+    KEY_RETURN,
+    KEY_BACKSPACE,
+    KEY_LEFT,
+    KEY_RIGHT,
+    KEY_UP,
+    KEY_DOWN,
+    KEY_F4,
+    KEY_F12,
+    KEY_KP_0,
+    KEY_KP_DECIMAL,
+};
+
+extern std::atomic<uint8_t> KeyboardBits;
+extern std::atomic<uint8_t> TypedChar;
+
+// The joystick behind the input layer (SDL2 in the program, scripted in tests).
+class JoystickSource {
+public:
+    virtual ~JoystickSource() = default;
+    virtual int Count() = 0;  // attached joysticks
+    // State of the first joystick: axes -1000..1000 after the dead zone.
+    virtual bool Poll(int& x, int& y, bool& button1, bool& button2) = 0;
+};
+void SetJoystickSource(JoystickSource* source);  // nullptr: none
+
+class Input {
+public:
+    explicit Input(WindowFlags& flags);
+
+    // Device set-up at window creation and shutdown at Teardown.
+    bool InitInput();
+    bool SelectInputDevice(int n);
+    bool AcquireInput();
+    void ShutdownInput();
+
+    // Game thread.
+    InputBits GetInput();
+    void WaitInputRelease();
+    uint8_t GetTypedChar();
+    void WaitCharRelease();
+    void SetKeyConfig(int n);
+    void EnableKeyConfigMenu(int on);
+    void CheckKeyConfigMenu(int n);
+
+    // Window thread: key and character events of the window.
+    void OnKeyDown(int key, bool autoRepeat = false);
+    void OnKeyUp(int key);
+    void OnChar(uint32_t ch);
+
+    bool JoystickInUse = false;
+
+protected:
+    WindowFlags& inputFlags_;
+};

@@ -1,0 +1,1 @@
+// The Qt and SDL2 side of the program.
