@@ -21,11 +21,4 @@ int svFadeControl(int, int) { return 0; }
 int svEnableLoop(int) { return 0; }
 int svSendMidiMessage(unsigned long) { return SV_ERR_MIDI_OUT; }
 int svSendMidiExclusive(const void*, int) { return 0; }
-int svInitWave(void*, int) { return SV_ERR_NO_TIMER; }
-int svEndWave(void) { return SV_ERR_NO_TIMER; }
-int svLoadWaveFile(int, const char*) { return SV_ERR_NO_TIMER; }
-int svControlWave(int, int, int) { return SV_ERR_NO_TIMER; }
-int svPlayWave(int) { return SV_ERR_NO_TIMER; }
-int svStopWave(int) { return SV_ERR_NO_TIMER; }
-int svEnableWavKey(int, const char*) { return 0; }
 }
