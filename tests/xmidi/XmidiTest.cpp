@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SmfScan.h"
+#include "xmidi_test.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+}
+
+void PutVlq(Bytes& b, uint32_t v) {
+    uint8_t tmp[5];
+    int n = 0;
+    tmp[n++] = v & 0x7F;
+    while (v >>= 7) tmp[n++] = 0x80 | (v & 0x7F);
+    while (n) b.push_back(tmp[--n]);
+}
+
+Bytes Smf(int division, const std::vector<Bytes>& tracks) {
+    Bytes b = {'M', 'T', 'h', 'd'};
+    Put32(b, 6);
+    b.insert(b.end(), {0, 1, 0, uint8_t(tracks.size()), uint8_t(division >> 8), uint8_t(division)});
+    for (const Bytes& t : tracks) {
+        b.insert(b.end(), {'M', 'T', 'r', 'k'});
+        Put32(b, uint32_t(t.size()));
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    return b;
+}
+
+struct Track {
+    Bytes b;
+    Track& Ev(uint32_t delta, std::initializer_list<uint8_t> bytes) {
+        PutVlq(b, delta);
+        b.insert(b.end(), bytes);
+        return *this;
+    }
+    Bytes End() {
+        Ev(0, {0xFF, 0x2F, 0x00});
+        return b;
+    }
+};
+
+// Conductor with 120 bpm, then 60 bpm from tick 960; loop mark at 480 (500 ms), jump at 1920 (3000 ms).
+Bytes LoopSong() {
+    Bytes conductor = Track()
+                          .Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})
+                          .Ev(960, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40})
+                          .End();
+    Bytes notes = Track()
+                      .Ev(0, {0xC0, 0x00})
+                      .Ev(480, {0xFF, 0x7F, 0x02, 0x58, 0x00})
+                      .Ev(0, {0x90, 60, 100})
+                      .Ev(480, {60, 0})  // running status
+                      .Ev(480, {0x90, 64, 100})
+                      .Ev(480, {0xFF, 0x7F, 0x02, 0x58, 0x01})
+                      .Ev(0, {0x80, 64, 0})
+                      .End();
+    return Smf(480, {conductor, notes});
+}
+
+}  // namespace
+
+TEST(SmfScan, TempoMapAndLoopPoints) {
+    Bytes song = LoopSong();
+    xmidi::SmfInfo info = xmidi::ScanSmf(song.data(), song.size());
+    ASSERT_TRUE(info.valid);
+    EXPECT_EQ(info.division, 480);
+    EXPECT_EQ(info.markTick, 480);
+    EXPECT_EQ(info.jumpTick, 1920);
+    EXPECT_DOUBLE_EQ(xmidi::TickToMs(info, 480), 500.0);
+    EXPECT_DOUBLE_EQ(xmidi::TickToMs(info, 960), 1000.0);
+    EXPECT_DOUBLE_EQ(xmidi::TickToMs(info, 1440), 2000.0);
+    EXPECT_DOUBLE_EQ(xmidi::TickToMs(info, 1920), 3000.0);
+}
+
+TEST(SmfScan, RefusesOrCutsMalformedFilesSafely) {
+    Bytes song = LoopSong();
+    // Every truncation must scan without reading past the end.
+    for (size_t n = 0; n < song.size(); ++n) {
+        Bytes cut(song.begin(), song.begin() + long(n));
+        xmidi::SmfInfo info = xmidi::ScanSmf(cut.data(), cut.size());
+        if (n < 14) {
+            EXPECT_FALSE(info.valid);
+        }
+    }
+    Bytes format2 = song;
+    format2[9] = 2;
+    EXPECT_FALSE(xmidi::ScanSmf(format2.data(), format2.size()).valid);
+    Bytes smpte = song;
+    smpte[12] = 0xE7;
+    EXPECT_FALSE(xmidi::ScanSmf(smpte.data(), smpte.size()).valid);
+    Bytes zeroDivision = song;
+    zeroDivision[12] = zeroDivision[13] = 0;
+    EXPECT_FALSE(xmidi::ScanSmf(zeroDivision.data(), zeroDivision.size()).valid);
+}
+
+TEST(SmfScan, JumpWithoutMarkIsNoLoop) {
+    Bytes t = Track().Ev(10, {0xFF, 0x7F, 0x02, 0x58, 0x01}).End();
+    Bytes song = Smf(96, {t});
+    xmidi::SmfInfo info = xmidi::ScanSmf(song.data(), song.size());
+    ASSERT_TRUE(info.valid);
+    EXPECT_EQ(info.markTick, -1);
+    EXPECT_EQ(info.jumpTick, -1);
+}
+
+class XmidiPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XMIDI_AUDIO", "none", 1);
+        if (XMIDIOpen() != 0) GTEST_SKIP() << "no General MIDI SoundFont";
+    }
+    void TearDown() override { XMIDIClose(); }
+
+    // Renders ms milliseconds and returns the peak sample.
+    float Render(int ms) {
+        float peak = 0;
+        std::vector<float> l(441), r(441);
+        for (int i = 0; i < ms / 10; ++i) {
+            XMIDITestRender(l.data(), r.data(), 441);
+            for (float v : l) peak = std::max(peak, std::abs(v));
+        }
+        return peak;
+    }
+    std::string Write(const Bytes& b) {
+        std::string path = ::testing::TempDir() + "xmidi_song.mid";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+        return path;
+    }
+};
+
+TEST_F(XmidiPlayback, LoopsBetweenMarksAndReportsPosition) {
+    ASSERT_EQ(XMIDIPlay(Write(LoopSong()).c_str()), 0);
+    Render(600);
+    long pos = XMIDIGetMillisecond();
+    EXPECT_NEAR(pos, 600, 30);
+    Render(3200);  // past the jump at 3000 ms: back to the mark at 500 ms
+    pos = XMIDIGetMillisecond();
+    EXPECT_GE(pos, 500);
+    EXPECT_LT(pos, 1500);
+    Render(5000);
+    EXPECT_GE(XMIDIGetMillisecond(), 500) << "still looping";
+}
+
+TEST_F(XmidiPlayback, VolumeZeroIsSilentAndStopEndsThePosition) {
+    ASSERT_EQ(XMIDIPlay(Write(LoopSong()).c_str()), 0);
+    float loud = Render(600);
+    EXPECT_GT(loud, 0.001f);
+    XMIDISetVolume(0);
+    Render(200);  // let the gain change settle
+    EXPECT_LT(Render(300), loud * 0.05f);
+    XMIDISetVolume(500);
+    EXPECT_EQ(XMIDITestVolume(), 128);
+    XMIDIStop();
+    EXPECT_EQ(XMIDIGetMillisecond(), -1);
+    EXPECT_NE(XMIDIPlay("/nonexistent/file.mid"), 0);
+}

@@ -1,0 +1,22 @@
+/* Hooks of libxmidi for tests and offline tools. With XMIDI_AUDIO=none in the
+ * environment, XMIDIOpen opens no audio device and the song advances only as
+ * XMIDITestRender renders it. */
+#ifndef XMIDI_TEST_H
+#define XMIDI_TEST_H
+
+#include "xmidi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Renders frames samples per channel at 44100 Hz; 0 on success. */
+XMIDI_API int XMIDITestRender(float* left, float* right, int frames);
+/* The volume last set (0..128). */
+XMIDI_API int XMIDITestVolume(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
