@@ -1,0 +1,47 @@
+// Loading the courses: the records file is the course list, and every course
+// block in it takes the next map member of the course archive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "course/Archive.h"
+#include "course/CourseModel.h"
+
+constexpr const char* ARCHIVE_FILE = "data/BSCRS.KVR";
+constexpr const char* RECORD_FILE = "RECORD.DAT";
+constexpr const char* RECORD_FOLDER = "record";
+constexpr int RECORD_VERSION = 10;
+constexpr int BONUS_MEMBER = 17;
+constexpr size_t MAP_HEADER_SIZE = 234;  // magic, sizes, check gate, start block, gates
+
+// installDir = the folder of the running program (or, when that folder has
+// no data/ but ../share/kavro has, that folder); recordDir = installDir.
+void SetupPaths();
+// The same with an explicit program folder (tools, tests).
+void SetupPaths(const std::string& dir);
+
+// 1 when installDir + "/" + name can be opened for reading, else 0.
+int InstallFileExists(const char* name);
+
+// Builds the course model from recordDir/name and the course archive,
+// creating the records file from data/<name with last char '_'> when it is
+// missing. 0 on success; -1 (after its message) on failure.
+int LoadCourses(const char* name);
+// Appends the bonus course blocks (archive member 17) to the records file and
+// reloads every course. 1 on success, 0 on failure.
+int AddCourses();
+
+// The course list part of LoadCourses: reads the records text from line 1
+// on, decoding one archive member per course block (the archive positioned
+// at member 1). Sets *oldFormat for a version below 10. 0 or -1 as
+// LoadCourses, with the same messages; at least one course is needed.
+int ReadCourseList(FILE* records, ArchiveHandle archive, bool* oldFormat);
+
+// Decodes a map member ("me2" byte map or "me3" word map) into the map
+// fields of course (sizes, tiles with the filler row, start tile, gates,
+// checkGate). -1 for a wrong magic, a size outside 32..511 or a member
+// shorter than its header and map; the course is then left unchanged.
+int DecodeMapMember(const uint8_t* data, size_t size, Course& course);

@@ -1,0 +1,51 @@
+// Replay files: per course a lap-time file ("LP") and a total-time file
+// ("TT"), five slots each, following the places of the matching ranking.
+// File (little-endian words): 0, N = 5, V, L[0..4], then per slot V lap
+// times and L - 4V bytes of replay stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "course/CourseModel.h"
+
+constexpr uint32_t REPLAY_CAPACITY = 108000;  // bytes of the race's recording buffer
+constexpr int REPLAY_SLOTS = 5;
+constexpr int REPLAY_LAP = 0;    // kind: lap-time ranking, "LP"
+constexpr int REPLAY_TOTAL = 1;  // kind: total-time ranking, "TT"
+
+// The current replay: the race records into it, LoadReplay fills it for
+// playback. The buffer is allocated with new uint8_t[] (new (std::nothrow)
+// uint8_t[REPLAY_CAPACITY] by the race) and released by FreeReplay.
+extern uint8_t* ReplayBuffer;
+extern uint32_t replayLength;
+extern int replayLapCount;                 // V of the loaded replay
+extern uint32_t replayLapTimes[MAX_LAPS];  // its lap times
+
+// recordDir + "/record/" + coursePrefix + "LP"/"TT" + round as %02d + ".REP".
+std::string ReplayPath(int course, int kind);
+
+// flags[i] = 1 when slot i holds a stream. 0 when the file was read; -1 and
+// all flags 0 when it is missing or unusable.
+int QueryReplays(int course, int kind, int flags[REPLAY_SLOTS]);
+// Releases the current replay and loads slot position. 0, or -1 when the
+// file is missing or unusable.
+int LoadReplay(int course, int position, int kind);
+// Stores ReplayBuffer and the first V lapTimes into slot position, moving
+// the later slots down. The file is written to a temporary file in the same
+// folder and renamed over the old one. 0, or -1 (the old file unchanged).
+int SaveReplay(int course, int position, int kind);
+// Releases ReplayBuffer; replayLength = 0.
+void FreeReplay();
+
+// A replay file parsed in memory; stream pointers point into the parsed bytes.
+struct ReplayFileImage {
+    uint32_t lapCount = 0;                       // V
+    uint32_t length[REPLAY_SLOTS] = {};          // L, 4V or more
+    uint32_t lapTimes[REPLAY_SLOTS][MAX_LAPS] = {};
+    const uint8_t* stream[REPLAY_SLOTS] = {};    // L - 4V bytes, or null
+};
+// Checks and parses a whole replay file: format word 0, N = 5, V <= 10,
+// every L >= 4V and every slot inside the data. 0 or -1.
+int ParseReplayFile(const uint8_t* data, size_t size, ReplayFileImage& image);
