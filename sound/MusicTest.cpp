@@ -1,0 +1,95 @@
+#include "sound/MusicTest.h"
+
+#include <cstdio>
+
+#include "app/GameWindow.h"
+#include "input/Input.h"
+
+namespace {
+
+constexpr int SONG_COUNT = 19;
+constexpr int EFFECT_COUNT = 6;
+constexpr int ROW_BGM = 0, ROW_SE = 1, ROW_FADE_OUT = 2, ROW_FADE_IN = 3, ROW_EXIT = 4;
+constexpr int ROWS = 5;
+
+}  // namespace
+
+std::string MusicTestSongLabel(int song) {
+    char label[32];
+    std::snprintf(label, sizeof label, "BGM %02d", song + 1);
+    return label;
+}
+
+std::string MusicTestEffectLabel(int effect) {
+    char label[32];
+    std::snprintf(label, sizeof label, "SE  %02d", effect + 1);
+    return label;
+}
+
+void MusicTestInput(MusicTestState& s, unsigned bits, GameWindow& w) {
+    // The whole byte is compared: only a single bit acts.
+    switch (bits) {
+    case INPUT_BUTTON2:
+    case INPUT_ENTER:
+        if (s.cursor == ROW_BGM) w.PlayBgm(s.song);
+        else if (s.cursor == ROW_SE) w.PlaySe(s.effect);
+        else if (s.cursor == ROW_FADE_OUT) w.FadeOutBgm(3000);
+        else if (s.cursor == ROW_FADE_IN) w.FadeInBgm(3000);
+        else if (s.cursor == ROW_EXIT) s.running = false;
+        break;
+    case INPUT_DOWN:
+        s.cursor = s.cursor == ROWS - 1 ? 0 : s.cursor + 1;
+        break;
+    case INPUT_UP:
+        s.cursor = s.cursor == 0 ? ROWS - 1 : s.cursor - 1;
+        break;
+    case INPUT_RIGHT:
+        if (s.cursor == ROW_BGM) s.song = s.song == SONG_COUNT - 1 ? 0 : s.song + 1;
+        else if (s.cursor == ROW_SE) s.effect = s.effect == EFFECT_COUNT - 1 ? 0 : s.effect + 1;
+        break;
+    case INPUT_LEFT:
+        if (s.cursor == ROW_BGM) s.song = s.song == 0 ? SONG_COUNT - 1 : s.song - 1;
+        else if (s.cursor == ROW_SE) s.effect = s.effect == 0 ? EFFECT_COUNT - 1 : s.effect - 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void MusicTest() {
+    GameWindow& w = *theGameWindow;
+    MenuList menu;
+    w.InitMenuList(menu);
+    MusicTestState state;
+    w.ClearScreen();
+    menu.labels = {MusicTestSongLabel(0), MusicTestEffectLabel(0), "FADE OUT", "FADE IN", "EXIT"};
+    menu.x = 256;
+    menu.y = 292;
+    menu.centred = 1;
+    menu.cursor = 0;
+
+    while (state.running) {
+        InputBits bits = w.GetInput();
+        MusicTestInput(state, bits, w);
+        menu.cursor = state.cursor;
+        menu.labels[ROW_BGM] = MusicTestSongLabel(state.song);
+        menu.labels[ROW_SE] = MusicTestEffectLabel(state.effect);
+        if (w.EscapeRequested.load()) {
+            w.EscapeRequested = false;
+            state.running = false;
+        }
+        w.ClearBackBuffer();
+        w.SelectBitmap(0);
+        w.BlitRect(192, 80, 0, 288, 256, 48, 1);
+        w.DrawText(176, 144, "KAVRIDE RACING GAME", 7, 1, 16);
+        w.DrawText(240, 228, "MUSIC TEST", 2, 1, 16);
+        w.DrawMenuList(menu);
+        w.Present();
+        if (bits != 0) w.WaitInputRelease();
+    }
+    w.WaitInputRelease();
+    w.ClearScreen();
+    w.FadeOutBgm(1000);
+    w.WaitMs(300);
+    w.DestroyMenuList(menu);
+}
