@@ -1,0 +1,331 @@
+// Static Huffman coder of the course archive members.
+//
+// The encoder follows one fixed recipe (a 1-based min-heap built by sifting
+// down, equal counts resolved towards the left child, the removed minimum as
+// left child), so that the same input always gives the same bytes.
+// The decoder reads the tree with bounds checks and then decodes through a
+// lookup table of the first TABLE_BITS bits of every code.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "course/Archive.h"
+
+namespace {
+
+constexpr int SYMBOLS = 256;
+constexpr int FIRST_INNER = 256;
+constexpr int MAX_INNER = 255;               // nodes 256..510
+constexpr int MAX_NODES = FIRST_INNER + MAX_INNER;
+
+uint32_t Load32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Store32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// ---- encoder -------------------------------------------------------------
+
+struct EncoderState {
+    uint32_t count[MAX_NODES] = {};
+    uint16_t left[MAX_NODES] = {};
+    uint16_t right[MAX_NODES] = {};
+    uint16_t parent[MAX_NODES] = {};
+    uint8_t isRight[MAX_NODES] = {};
+    uint16_t heap[SYMBOLS + 1] = {};  // positions 1..heapSize
+    int heapSize = 0;
+    uint8_t codeLen[SYMBOLS] = {};
+    uint64_t shortCode[SYMBOLS] = {};          // codes of up to 56 bits
+    uint8_t longCode[SYMBOLS][MAX_INNER] = {};  // every code, one bit per byte
+
+    void SiftDown(int p) {
+        uint16_t node = heap[p];
+        for (;;) {
+            int child = 2 * p;
+            if (child > heapSize) break;
+            if (child < heapSize && count[heap[child]] > count[heap[child + 1]]) ++child;
+            if (count[node] <= count[heap[child]]) break;
+            heap[p] = heap[child];
+            p = child;
+        }
+        heap[p] = node;
+    }
+};
+
+struct BitWriter {
+    ByteBlock& out;
+    uint64_t acc = 0;
+    int pending = 0;
+
+    // len <= 56
+    void Put(uint64_t value, int len) {
+        acc = (acc << len) | value;
+        pending += len;
+        while (pending >= 8) {
+            pending -= 8;
+            out.push_back(uint8_t(acc >> pending));
+        }
+    }
+    void Flush() { Put(0, 7); }  // completes a started byte, writes nothing otherwise
+};
+
+void WriteTree(const EncoderState& st, BitWriter& w, int node) {
+    if (node >= FIRST_INNER) {
+        w.Put(1, 1);
+        WriteTree(st, w, st.left[node]);
+        WriteTree(st, w, st.right[node]);
+    } else {
+        w.Put(uint64_t(node), 9);  // a 0 bit, then the symbol
+    }
+}
+
+// ---- decoder -------------------------------------------------------------
+
+constexpr int TABLE_BITS = 11;
+constexpr int TABLE_SIZE = 1 << TABLE_BITS;
+
+struct DecoderState {
+    const uint8_t* stream = nullptr;
+    uint32_t size = 0;       // stream bytes
+    uint64_t bitPos = 0;     // bits taken so far
+    int nextInner = FIRST_INNER;
+    uint16_t left[MAX_NODES] = {};
+    uint16_t right[MAX_NODES] = {};
+
+    // A bit beyond the stream reads as 1.
+    int Bit() {
+        uint64_t byte = bitPos >> 3;
+        int bit = byte < size ? (stream[byte] >> (7 - (bitPos & 7))) & 1 : 1;
+        ++bitPos;
+        return bit;
+    }
+    bool TreeBitsLeft(int n) const { return bitPos + uint64_t(n) <= uint64_t(size) * 8; }
+
+    // Reads a subtree in pre-order; -1 when the stream ends inside the tree
+    // or it declares more inner nodes than the tables hold.
+    int ReadTree(int depth) {
+        if (!TreeBitsLeft(1)) return -1;
+        if (Bit() == 0) {
+            if (!TreeBitsLeft(8)) return -1;
+            int symbol = 0;
+            for (int i = 0; i < 8; ++i) symbol = symbol << 1 | Bit();
+            return symbol;
+        }
+        if (nextInner >= MAX_NODES || depth > MAX_INNER) return -1;
+        int node = nextInner++;
+        int l = ReadTree(depth + 1);
+        if (l < 0) return -1;
+        int r = ReadTree(depth + 1);
+        if (r < 0) return -1;
+        left[node] = uint16_t(l);
+        right[node] = uint16_t(r);
+        return node;
+    }
+};
+
+// Splits the member header and reads the tree; root or -1.
+int StartDecode(const uint8_t* member, size_t size, DecoderState& st, uint32_t& length) {
+    if (member == nullptr || size < MEMBER_HEADER_SIZE) return -1;
+    uint32_t streamSize = Load32(member);
+    length = Load32(member + 4);
+    if (streamSize > size - MEMBER_HEADER_SIZE) return -1;
+    st.stream = member + MEMBER_HEADER_SIZE;
+    st.size = streamSize;
+    return st.ReadTree(0);
+}
+
+bool Allocate(ByteBlock& out, uint32_t length) {
+    try {
+        out.resize(length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Table entry: a leaf reached within TABLE_BITS bits (symbol, bits used) or
+// the inner node reached after all TABLE_BITS bits.
+struct TableEntry {
+    uint16_t node;  // symbol (< 256) or inner node
+    uint8_t bits;
+};
+
+void FillTable(const DecoderState& st, TableEntry* table, int node, uint32_t code, int depth) {
+    if (node < FIRST_INNER || depth == TABLE_BITS) {
+        int span = TABLE_BITS - depth;
+        uint32_t first = code << span;
+        for (uint32_t i = 0; i < (1u << span); ++i) table[first + i] = {uint16_t(node), uint8_t(depth)};
+        return;
+    }
+    FillTable(st, table, st.left[node], code << 1, depth + 1);
+    FillTable(st, table, st.right[node], code << 1 | 1, depth + 1);
+}
+
+// Bits MSB-aligned in a 64-bit word; bytes beyond the stream are 0xFF.
+struct BitBuffer {
+    const uint8_t* stream;
+    uint32_t size;
+    uint32_t pos;  // next byte to load
+    uint64_t buf = 0;
+    int count = 0;
+
+    void Refill() {
+        if (pos + 8 <= size) {
+            uint64_t v = 0;
+            for (int i = 0; i < 8; ++i) v = v << 8 | stream[pos + i];
+            buf |= v >> count;
+            int bytes = (63 - count) >> 3;
+            pos += uint32_t(bytes);
+            count += bytes * 8;
+            return;
+        }
+        while (count <= 56) {
+            uint64_t byte = pos < size ? stream[pos] : 0xFF;
+            if (pos < size) ++pos;
+            buf |= byte << (56 - count);
+            count += 8;
+        }
+    }
+    void Consume(int n) {
+        buf <<= n;
+        count -= n;
+    }
+};
+
+}  // namespace
+
+std::optional<ByteBlock> HuffmanEncode(const uint8_t* input, uint32_t length) {
+    auto stp = std::unique_ptr<EncoderState>(new (std::nothrow) EncoderState());
+    if (!stp) return std::nullopt;
+    EncoderState& st = *stp;
+
+    for (uint32_t i = 0; i < length; ++i) ++st.count[input[i]];
+    for (int s = 0; s < SYMBOLS; ++s) {
+        if (st.count[s] != 0) st.heap[++st.heapSize] = uint16_t(s);
+    }
+    for (int p = st.heapSize / 2; p >= 1; --p) st.SiftDown(p);
+
+    int root = st.heapSize > 0 ? st.heap[1] : 0;
+    int next = FIRST_INNER;
+    while (st.heapSize > 1) {
+        uint16_t i = st.heap[1];
+        st.heap[1] = st.heap[st.heapSize--];
+        st.SiftDown(1);
+        uint16_t j = st.heap[1];
+        uint16_t k = uint16_t(next++);
+        st.count[k] = st.count[i] + st.count[j];
+        st.heap[1] = k;
+        st.SiftDown(1);
+        st.left[k] = i;
+        st.right[k] = j;
+        st.parent[i] = k;
+        st.isRight[i] = 0;
+        st.parent[j] = k;
+        st.isRight[j] = 1;
+        root = k;
+    }
+
+    // Codes from the root down; at most 255 bits, kept as bytes of 0/1.
+    uint8_t* codeLen = st.codeLen;
+    uint64_t* shortCode = st.shortCode;
+    auto& longCode = st.longCode;
+    for (int s = 0; s < SYMBOLS; ++s) {
+        if (st.count[s] == 0 || s == root) continue;
+        uint8_t path[MAX_INNER];
+        int len = 0;
+        for (int n = s; n != root; n = st.parent[n]) path[len++] = st.isRight[n];
+        codeLen[s] = uint8_t(len);
+        for (int b = 0; b < len; ++b) {
+            longCode[s][b] = path[len - 1 - b];
+            if (len <= 56) shortCode[s] = shortCode[s] << 1 | path[len - 1 - b];
+        }
+    }
+
+    ByteBlock out;
+    try {
+        out.reserve(size_t(length) + 520 + MEMBER_HEADER_SIZE);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    out.resize(MEMBER_HEADER_SIZE);
+    BitWriter w{out};
+    WriteTree(st, w, root);
+    for (uint32_t i = 0; i < length; ++i) {
+        uint8_t s = input[i];
+        int len = codeLen[s];
+        if (len <= 56) {
+            if (len > 0) w.Put(shortCode[s], len);
+        } else {
+            for (int b = 0; b < len; ++b) w.Put(longCode[s][b], 1);
+        }
+    }
+    w.Flush();
+    Store32(out.data(), uint32_t(out.size() - MEMBER_HEADER_SIZE));
+    Store32(out.data() + 4, length);
+    return out;
+}
+
+std::optional<ByteBlock> HuffmanDecodeBitwise(const uint8_t* member, size_t size) {
+    auto st = std::unique_ptr<DecoderState>(new (std::nothrow) DecoderState());
+    if (!st) return std::nullopt;
+    uint32_t length = 0;
+    int root = StartDecode(member, size, *st, length);
+    if (root < 0) return std::nullopt;
+    ByteBlock out;
+    if (!Allocate(out, length)) return std::nullopt;
+    for (uint32_t i = 0; i < length; ++i) {
+        int node = root;
+        while (node >= FIRST_INNER) node = st->Bit() ? st->right[node] : st->left[node];
+        out[i] = uint8_t(node);
+    }
+    return out;
+}
+
+std::optional<ByteBlock> HuffmanDecode(const uint8_t* member, size_t size) {
+    auto st = std::unique_ptr<DecoderState>(new (std::nothrow) DecoderState());
+    if (!st) return std::nullopt;
+    uint32_t length = 0;
+    int root = StartDecode(member, size, *st, length);
+    if (root < 0) return std::nullopt;
+    ByteBlock out;
+    if (!Allocate(out, length)) return std::nullopt;
+    if (root < FIRST_INNER) {
+        if (length != 0) std::memset(out.data(), root, length);
+        return out;
+    }
+
+    TableEntry table[TABLE_SIZE];
+    FillTable(*st, table, root, 0, 0);
+
+    BitBuffer bits{st->stream, st->size, uint32_t(st->bitPos >> 3)};
+    // The tree may end inside a byte: load that byte and drop the tree's bits.
+    bits.Refill();
+    bits.Consume(int(st->bitPos & 7));
+
+    uint8_t* dst = out.data();
+    uint8_t* end = dst + length;
+    auto decodeOne = [&]() {
+        const TableEntry& e = table[bits.buf >> (64 - TABLE_BITS)];
+        int node = e.node;
+        bits.Consume(e.bits);
+        while (node >= FIRST_INNER) {
+            if (bits.count == 0) bits.Refill();
+            int bit = int(bits.buf >> 63);
+            bits.Consume(1);
+            node = bit ? st->right[node] : st->left[node];
+        }
+        *dst++ = uint8_t(node);
+    };
+    // Every table step needs TABLE_BITS bits held; a refill brings at
+    // least 56, so it is needed about once every five codes.
+    while (dst < end) {
+        if (bits.count < TABLE_BITS) bits.Refill();
+        decodeOne();
+    }
+    return out;
+}
