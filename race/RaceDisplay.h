@@ -1,9 +1,21 @@
-// The race picture: the view (camera) and the three frame procedures the
-// race run calls. Each frame procedure ends with Present and returns its
-// result (1 shown, 0 not shown).
+// The race picture: the view (camera), the three frame procedures the race
+// run calls, and the incremental repair of the playfield they are built on.
+// Each frame procedure ends with Present and returns its result (1 shown,
+// 0 not shown).
+//
+// The playfield is the 512 x 448 area at screen (0, 20). A playfield pixel
+// (px, py) shows map pixel (scrollX + px, scrollY + py). Instead of drawing
+// 896 tiles a frame, each frame copies the last one shifted by the change of
+// scroll and redraws only the uncovered strips, the tiles under the old car
+// sprite and the tiles under the centre messages.
 #pragma once
 
 #include "race/RaceState.h"
+
+struct Course;
+
+constexpr int PLAYFIELD_W = 512;
+constexpr int PLAYFIELD_H = 448;
 
 // First scroll from the start position and the first picture (two presents).
 void SetUpView(RaceRun& run);
@@ -13,3 +25,16 @@ void UpdateView(RaceRun& run);
 int DrawCountdownFrame(RaceRun& run);
 int DrawRacingFrame(RaceRun& run);
 int DrawFinishFrame(RaceRun& run);
+
+// The whole playfield from map tile (column, row), wrapping around the map.
+void DrawFullView(const Course& course, int column, int row);
+// The strips that a scroll by (dx, dy) from (oldScrollX, oldScrollY)
+// uncovered, tile piece by tile piece.
+void DrawExposedStrips(const Course& course, int oldScrollX, int oldScrollY, int dx, int dy);
+// The 4 x 4 tiles from the tile under map pixel (mapX, mapY), drawn where
+// they lie in the view (scrollX, scrollY) and clipped to the playfield.
+// Tiles beyond the map are skipped.
+void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int scrollY);
+// The map under the centre messages of the frame drawn at the old scroll.
+void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, int scrollX,
+                        int scrollY);

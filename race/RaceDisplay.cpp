@@ -1,0 +1,242 @@
+#include "race/RaceDisplay.h"
+
+#include "app/GameWindow.h"
+#include "course/CourseModel.h"
+#include "race/RaceHud.h"
+
+namespace {
+
+constexpr int TILE = 16;
+constexpr Rect PLAYFIELD{0, 0, PLAYFIELD_W, PLAYFIELD_H};
+
+// Playfield zone within which the car's box moves without scrolling.
+constexpr int ZONE_LEFT = 184, ZONE_RIGHT = 328;
+constexpr int ZONE_TOP = 184, ZONE_BOTTOM = 264;
+// Start position relative to the first scroll.
+constexpr int START_X = 328, START_Y = 296;
+// Top-left of the centre messages' area on the playfield.
+constexpr int MESSAGE_X = 176, MESSAGE_Y = 204;
+
+GameWindow& W() { return *theGameWindow; }
+
+const Course& CourseOf(const RaceRun& run) { return CourseTable.courses[run.course]; }
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The tile code at (column, row), or -1 beyond the map.
+int TileOrNone(const Course& c, int column, int row) {
+    if (column < 0 || row < 0 || column >= c.width || row >= c.height) return -1;
+    return c.TileAt(column, row);
+}
+
+// Fills the playfield rectangle [x0, x1) x [y0, y1) from the map at the view
+// (sx, sy), one DrawTilePart piece per tile it touches.
+void FillFromMap(const Course& c, int sx, int sy, int x0, int y0, int x1, int y1) {
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > PLAYFIELD_W) x1 = PLAYFIELD_W;
+    if (y1 > PLAYFIELD_H) y1 = PLAYFIELD_H;
+    for (int y = y0; y < y1;) {
+        int my = sy + y;
+        int row = FloorDiv(my, TILE);
+        int dy = my - row * TILE;
+        int h = TILE - dy < y1 - y ? TILE - dy : y1 - y;
+        for (int x = x0; x < x1;) {
+            int mx = sx + x;
+            int column = FloorDiv(mx, TILE);
+            int dx = mx - column * TILE;
+            int w = TILE - dx < x1 - x ? TILE - dx : x1 - x;
+            int tile = TileOrNone(c, column, row);
+            if (tile >= 0) W().DrawTilePart(x, y, tile, dx, dy, w, h);
+            x += w;
+        }
+        y += h;
+    }
+}
+
+void DrawCarSprite(const RaceRun& run, int sector) {
+    W().DrawTile32Keyed(0, run.carScreenX - 8, run.carScreenY - 8, sector, 0);
+}
+
+void DrawFreeRunLabel(const RaceRun& run) {
+    if (run.mode == FreeRun) W().DrawText(512, 432, "FREE RUN", 2, 1, 16);
+}
+
+// FINISH or TIME UP by the state; false when neither applies.
+bool DrawEndMessage(const RaceRun& run) {
+    if (run.state == Finished) {
+        DrawFinishMessage(static_cast<int>(run.finishTicks), run.totalLaps);
+        return true;
+    }
+    if (run.state == TimeUp) {
+        DrawTimeUpMessage(static_cast<int>(run.finishTicks));
+        return true;
+    }
+    return false;
+}
+
+// Racing frame steps 1-4: the shifted copy of the last frame, the uncovered
+// strips, the old sprite's and the messages' tiles, and the car.
+void RepairPlayfield(RaceRun& run) {
+    const Course& c = CourseOf(run);
+    int dx = run.scrollX - run.lastScrollX;
+    int dy = run.scrollY - run.lastScrollY;
+    W().ScrollFromFront(PLAYFIELD, dx, dy);
+    DrawExposedStrips(c, run.lastScrollX, run.lastScrollY, dx, dy);
+    RedrawTileBlock(c, run.lastSpriteX + run.lastScrollX, run.lastSpriteY + run.lastScrollY,
+                    run.scrollX, run.scrollY);
+    RestoreMessageArea(c, run.lastScrollX, run.lastScrollY, run.scrollX, run.scrollY);
+    DrawCarSprite(run, run.car.headingSector);
+}
+
+}  // namespace
+
+void DrawFullView(const Course& course, int column, int row) {
+    if (course.width <= 0 || course.height <= 0) return;
+    for (int i = 0; i < PLAYFIELD_H / TILE; ++i)
+        for (int j = 0; j < PLAYFIELD_W / TILE; ++j) {
+            int r = ((row + i) % course.height + course.height) % course.height;
+            int col = ((column + j) % course.width + course.width) % course.width;
+            W().DrawTile16(0, TILE * j, TILE * i, course.TileAt(col, r));
+        }
+}
+
+void DrawExposedStrips(const Course& course, int oldScrollX, int oldScrollY, int dx, int dy) {
+    int nx = oldScrollX + dx, ny = oldScrollY + dy;
+    if (dx > 0)
+        FillFromMap(course, nx, ny, PLAYFIELD_W - dx, 0, PLAYFIELD_W, PLAYFIELD_H);
+    else if (dx < 0)
+        FillFromMap(course, nx, ny, 0, 0, -dx, PLAYFIELD_H);
+    if (dy > 0)
+        FillFromMap(course, nx, ny, 0, PLAYFIELD_H - dy, PLAYFIELD_W, PLAYFIELD_H);
+    else if (dy < 0)
+        FillFromMap(course, nx, ny, 0, 0, PLAYFIELD_W, -dy);
+}
+
+void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int scrollY) {
+    int c0 = mapX / TILE, r0 = mapY / TILE;
+    int x0 = TILE * c0 - scrollX, y0 = TILE * r0 - scrollY;
+    if (x0 < -31 || x0 > 543 || y0 < -31 || y0 > 479) return;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            int tile = TileOrNone(course, c0 + i, r0 + j);
+            if (tile < 0) continue;
+            int x = x0 + TILE * i, y = y0 + TILE * j;
+            // The part of the tile inside the playfield.
+            int left = x < 0 ? -x : 0, top = y < 0 ? -y : 0;
+            int right = x + TILE > PLAYFIELD_W ? PLAYFIELD_W - x : TILE;
+            int bottom = y + TILE > PLAYFIELD_H ? PLAYFIELD_H - y : TILE;
+            if (left >= right || top >= bottom) continue;
+            W().DrawTilePart(x + left, y + top, tile, left, top, right - left, bottom - top);
+        }
+}
+
+void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, int scrollX,
+                        int scrollY) {
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            RedrawTileBlock(course, oldScrollX + MESSAGE_X + 48 * c, oldScrollY + MESSAGE_Y + 48 * r,
+                            scrollX, scrollY);
+}
+
+void SetUpView(RaceRun& run) {
+    GameWindow& w = W();
+    const Course& c = CourseOf(run);
+    int xi = static_cast<int>(run.car.x), yi = static_cast<int>(run.car.y);
+    int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
+
+    run.scrollX = xi - START_X;
+    if (run.scrollX < 0)
+        run.scrollX = 0;
+    else if (run.scrollX > maxX)
+        run.scrollX = maxX;
+    run.scrollY = yi - START_Y;
+    if (run.scrollY < 0)
+        run.scrollY = 0;
+    else if (run.scrollY > maxY)
+        run.scrollY = maxY;
+    run.carScreenX = xi - run.scrollX;
+    run.carScreenY = yi - run.scrollY;
+
+    // The race pictures are all in slot 0.
+    w.SelectBitmap(0);
+    int column = run.scrollX / TILE, row = run.scrollY / TILE;
+    DrawFullView(c, column, row);
+    w.Present();
+    w.ScrollFromFront(PLAYFIELD, run.scrollX % TILE, run.scrollY % TILE);
+    DrawExposedStrips(c, column * TILE, row * TILE, run.scrollX % TILE, run.scrollY % TILE);
+    DrawCarSprite(run, 0);
+    w.Present();
+
+    run.lastScrollX = run.scrollX;
+    run.lastScrollY = run.scrollY;
+    run.lastSpriteX = run.carScreenX - 8;
+    run.lastSpriteY = run.carScreenY - 8;
+}
+
+void UpdateView(RaceRun& run) {
+    const Course& c = CourseOf(run);
+    int xi = static_cast<int>(run.car.x), yi = static_cast<int>(run.car.y);
+    int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
+    double vx = run.car.vx, vy = run.car.vy;
+
+    if (run.carScreenX < ZONE_LEFT && run.scrollX > 0 && vx < 0)
+        run.scrollX = xi - ZONE_LEFT > 0 ? xi - ZONE_LEFT : 0;
+    else if (run.carScreenX > ZONE_RIGHT && run.scrollX < maxX && vx > 0)
+        run.scrollX = xi - ZONE_RIGHT < maxX ? xi - ZONE_RIGHT : maxX;
+    else
+        run.carScreenX = xi - run.scrollX;
+
+    // vy is positive upwards.
+    if (run.carScreenY < ZONE_TOP && run.scrollY > 0 && vy > 0)
+        run.scrollY = yi - ZONE_TOP > 0 ? yi - ZONE_TOP : 0;
+    else if (run.carScreenY > ZONE_BOTTOM && run.scrollY < maxY && vy < 0)
+        run.scrollY = yi - ZONE_BOTTOM < maxY ? yi - ZONE_BOTTOM : maxY;
+    else
+        run.carScreenY = yi - run.scrollY;
+}
+
+int DrawCountdownFrame(RaceRun& run) {
+    GameWindow& w = W();
+    const Course& c = CourseOf(run);
+    w.ScrollFromFront(PLAYFIELD, 0, 0);
+    RestoreMessageArea(c, run.scrollX, run.scrollY, run.scrollX, run.scrollY);
+    DrawLogoPlate();
+    DrawLapTimePanel(0, 0, 0, 0, 1, run.totalLaps);
+    DrawRound(run.course);
+    DrawRemain(0);
+    DrawCarSprite(run, 0);
+    DrawReadyMessage(static_cast<int>(run.raceTicks));
+    DrawFreeRunLabel(run);
+    return w.Present();
+}
+
+int DrawRacingFrame(RaceRun& run) {
+    GameWindow& w = W();
+    RepairPlayfield(run);
+    int finished = run.state == Finished || run.state == TimeUp ? 1 : 0;
+    DrawLapTimePanel(run.lapsDone, run.lapClock[LAP_MINUTES], run.lapClock[LAP_SECONDS],
+                     run.lapClock[LAP_MILLIS], finished, run.totalLaps);
+    DrawRound(run.course);
+    DrawLogoPlate();
+    DrawStartMessage(static_cast<int>(run.raceTicks));
+    if (!DrawEndMessage(run)) DrawRemain(run.remainingMs);
+    DrawFreeRunLabel(run);
+    int shown = w.Present();
+    run.lastScrollX = run.scrollX;
+    run.lastScrollY = run.scrollY;
+    run.lastSpriteX = run.carScreenX - 8;
+    run.lastSpriteY = run.carScreenY - 8;
+    return shown;
+}
+
+int DrawFinishFrame(RaceRun& run) {
+    GameWindow& w = W();
+    RepairPlayfield(run);
+    DrawRound(run.course);
+    DrawLogoPlate();
+    DrawLapTimePanel(run.lapsDone, 0, 0, 0, 1, run.totalLaps);
+    DrawEndMessage(run);
+    DrawFreeRunLabel(run);
+    return w.Present();
+}
