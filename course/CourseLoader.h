@@ -35,13 +35,14 @@ int LoadCourses(const char* name);
 int AddCourses();
 
 // The course list part of LoadCourses: reads the records text from line 1
-// on, decoding one archive member per course block (the archive positioned
-// at member 1). Sets *oldFormat for a version below 10. 0 or -1 as
-// LoadCourses, with the same messages; at least one course is needed.
-int ReadCourseList(FILE* records, ArchiveHandle archive, bool* oldFormat);
+// on and opens archivePath after line 2, decoding one archive member per
+// course block. Sets *oldFormat for a version below 10. 0 when the list was
+// read (courseCount may still be 0); -1 after its message on a fault.
+int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat);
 
 // Decodes a map member ("me2" byte map or "me3" word map) into the map
 // fields of course (sizes, tiles with the filler row, start tile, gates,
-// checkGate). -1 for a wrong magic, a size outside 32..511 or a member
-// shorter than its header and map; the course is then left unchanged.
+// checkGate), releasing its previous tiles. -1 for a wrong magic, a size
+// outside 32..511, a check gate of 16 or more, or a member shorter than its
+// header and map; the course is then left unchanged.
 int DecodeMapMember(const uint8_t* data, size_t size, Course& course);

@@ -1,9 +1,174 @@
+// Replay files: five slots per course and ranking kind.
 #include "course/Replays.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "course/Archive.h"
+#include "course/CourseLoader.h"
+#include "course/ReplaceFile.h"
 
 uint8_t* ReplayBuffer = nullptr;
 uint32_t replayLength = 0;
 int replayLapCount = 0;
 uint32_t replayLapTimes[MAX_LAPS] = {};
+
+namespace {
+
+constexpr size_t REPLAY_HEADER_SIZE = 12 + 4 * REPLAY_SLOTS;
+
+uint32_t Load32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Append32(ByteBlock& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The whole file, or false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, ByteBlock& data) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    data.clear();
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        data.insert(data.end(), chunk, chunk + n);
+        if (n < sizeof chunk) {
+            ok = !std::ferror(file);
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool ValidSlot(int course, int kind) {
+    return course >= 0 && course < MAX_COURSES && (kind == REPLAY_LAP || kind == REPLAY_TOTAL);
+}
+
+}  // namespace
+
+std::string ReplayPath(int course, int kind) {
+    // The prefix comes from the records file: keep it to a file name.
+    std::string prefix = CourseTable.coursePrefix;
+    for (char& c : prefix) {
+        if (c == '/') c = '_';
+    }
+    char round[16];
+    std::snprintf(round, sizeof round, "%02d", course + 1);
+    return recordDir + "/" + RECORD_FOLDER + "/" + prefix + (kind == REPLAY_TOTAL ? "TT" : "LP") + round + ".REP";
+}
+
+int ParseReplayFile(const uint8_t* data, size_t size, ReplayFileImage& image) {
+    image = ReplayFileImage{};
+    if (data == nullptr || size < REPLAY_HEADER_SIZE) return -1;
+    if (Load32(data) != 0 || Load32(data + 4) != REPLAY_SLOTS) return -1;
+    uint32_t laps = Load32(data + 8);
+    if (laps > MAX_LAPS) return -1;
+    image.lapCount = laps;
+    size_t offset = REPLAY_HEADER_SIZE;
+    for (int i = 0; i < REPLAY_SLOTS; ++i) {
+        uint32_t length = Load32(data + 12 + 4 * i);
+        if (length < 4 * laps || length > size - offset) return -1;
+        image.length[i] = length;
+        for (uint32_t k = 0; k < laps; ++k) image.lapTimes[i][k] = Load32(data + offset + 4 * k);
+        if (length > 4 * laps) image.stream[i] = data + offset + 4 * laps;
+        offset += length;
+    }
+    return 0;
+}
+
+int QueryReplays(int course, int kind, int flags[REPLAY_SLOTS]) {
+    for (int i = 0; i < REPLAY_SLOTS; ++i) flags[i] = 0;
+    if (!ValidSlot(course, kind)) return -1;
+    ByteBlock data;
+    ReplayFileImage image;
+    if (!ReadWholeFile(ReplayPath(course, kind), data) || ParseReplayFile(data.data(), data.size(), image) != 0) {
+        return -1;
+    }
+    for (int i = 0; i < REPLAY_SLOTS; ++i) flags[i] = image.stream[i] != nullptr ? 1 : 0;
+    return 0;
+}
+
+int LoadReplay(int course, int position, int kind) {
+    FreeReplay();
+    if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
+    ByteBlock data;
+    ReplayFileImage image;
+    if (!ReadWholeFile(ReplayPath(course, kind), data) || ParseReplayFile(data.data(), data.size(), image) != 0) {
+        return -1;
+    }
+    uint32_t length = image.length[position] - 4 * image.lapCount;
+    uint8_t* stream = nullptr;
+    if (length > 0) {
+        stream = new (std::nothrow) uint8_t[length];
+        if (stream == nullptr) return -1;
+        std::memcpy(stream, image.stream[position], length);
+    }
+    replayLapCount = int(image.lapCount);
+    std::memset(replayLapTimes, 0, sizeof replayLapTimes);
+    std::memcpy(replayLapTimes, image.lapTimes[position], 4 * image.lapCount);
+    ReplayBuffer = stream;
+    replayLength = length;
+    return 0;
+}
+
+int SaveReplay(int course, int position, int kind) {
+    if (ReplayBuffer == nullptr || replayLength == 0) return -1;
+    if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
+    std::string path = ReplayPath(course, kind);
+
+    ByteBlock old;
+    ReplayFileImage image;
+    if (ReadWholeFile(path, old)) {
+        // A file this program did not write is left alone.
+        if (ParseReplayFile(old.data(), old.size(), image) != 0) return -1;
+    } else {
+        int laps = CourseTable.raceLaps;
+        image.lapCount = uint32_t(laps < 0 ? 0 : (laps > MAX_LAPS ? MAX_LAPS : laps));
+        for (uint32_t& length : image.length) length = 4 * image.lapCount;
+    }
+    uint32_t laps = image.lapCount;
+    if (replayLength > UINT32_MAX - 4 * laps) return -1;
+
+    for (int k = REPLAY_SLOTS - 2; k >= position; --k) {
+        image.length[k + 1] = image.length[k];
+        image.stream[k + 1] = image.stream[k];
+        std::memcpy(image.lapTimes[k + 1], image.lapTimes[k], sizeof image.lapTimes[k]);
+    }
+    image.length[position] = replayLength + 4 * laps;
+    image.stream[position] = ReplayBuffer;
+    std::memset(image.lapTimes[position], 0, sizeof image.lapTimes[position]);
+    std::memcpy(image.lapTimes[position], CourseTable.lapTimes, 4 * laps);
+
+    ByteBlock out;
+    try {
+        size_t total = REPLAY_HEADER_SIZE;
+        for (uint32_t length : image.length) total += length;
+        out.reserve(total);
+        Append32(out, 0);
+        Append32(out, REPLAY_SLOTS);
+        Append32(out, laps);
+        for (uint32_t length : image.length) Append32(out, length);
+        for (int i = 0; i < REPLAY_SLOTS; ++i) {
+            for (uint32_t k = 0; k < laps; ++k) Append32(out, image.lapTimes[i][k]);
+            if (image.stream[i] != nullptr) out.insert(out.end(), image.stream[i], image.stream[i] + (image.length[i] - 4 * laps));
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+
+    ReplaceFile file;
+    if (!BeginReplace(path, file)) return -1;
+    if (std::fwrite(out.data(), 1, out.size(), file.file) != out.size()) {
+        AbandonReplace(file);
+        return -1;
+    }
+    return FinishReplace(file);
+}
 
 void FreeReplay() {
     delete[] ReplayBuffer;

@@ -1,0 +1,215 @@
+// The course loader: the records file names the courses, the archive holds
+// their maps.
+#include "course/CourseLoader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+
+#include "app/Messages.h"
+#include "course/Records.h"
+#include "course/ReplaceFile.h"
+
+namespace {
+
+int Load16BE(const uint8_t* p) { return p[0] << 8 | p[1]; }
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Copies a bounded text field into a fixed record field.
+template <size_t N>
+void CopyField(char (&dst)[N], const char* src) {
+    std::strncpy(dst, src, N - 1);
+    dst[N - 1] = '\0';
+}
+
+// The template is copied line by line through a temporary file, so a
+// failed copy never leaves a partial records file behind.
+bool CopyTemplate(FILE* from, const std::string& to) {
+    ReplaceFile out;
+    if (!BeginReplace(to, out)) return false;
+    char line[256];
+    while (std::fgets(line, sizeof line, from) != nullptr) std::fputs(line, out.file);
+    if (std::ferror(from)) {
+        AbandonReplace(out);
+        return false;
+    }
+    return FinishReplace(out) == 0;
+}
+
+int Fail(int message, ArchiveHandle archive = INVALID_ARCHIVE) {
+    if (archive != INVALID_ARCHIVE) CloseArchive(archive);
+    ShowStringMessage(message);
+    return -1;
+}
+
+}  // namespace
+
+void SetupPaths() {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string dir = ".";
+    if (n > 0) {
+        buffer[n] = '\0';
+        std::string exe = buffer;
+        size_t slash = exe.find_last_of('/');
+        if (slash != std::string::npos) dir = exe.substr(0, slash);
+    }
+    // An installed program keeps its data under <prefix>/share/kavro.
+    if (!IsFolder(dir + "/data") && IsFolder(dir + "/../share/kavro/data")) dir += "/../share/kavro";
+    SetupPaths(dir);
+}
+
+void SetupPaths(const std::string& dir) {
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    installDir = d;
+    recordDir = d;
+}
+
+int InstallFileExists(const char* name) {
+    std::string path = installDir + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return 0;
+    std::fclose(file);
+    return 1;
+}
+
+int DecodeMapMember(const uint8_t* data, size_t size, Course& course) {
+    if (data == nullptr || size < MAP_HEADER_SIZE) return -1;
+    if (data[0] != 'm' || data[1] != 'e' || (data[2] != '2' && data[2] != '3')) return -1;
+    int width = Load16BE(data + 3);
+    int height = Load16BE(data + 5);
+    if (width < MIN_MAP_SIZE || width > MAX_MAP_SIZE || height < MIN_MAP_SIZE || height > MAX_MAP_SIZE) return -1;
+    bool wordMap = data[2] == '3';
+    if (!wordMap) width = height = 64;
+    size_t mapBytes = wordMap ? size_t(width) * size_t(height) * 2 : 64 * 64;
+    if (size - MAP_HEADER_SIZE < mapBytes) return -1;
+    // The race reads gates[checkGate]: a check gate outside the table is faulty data.
+    if (data[7] >= MAX_GATES) return -1;
+
+    size_t entries = size_t(width) * size_t(height + 1);
+    uint16_t* tiles = new (std::nothrow) uint16_t[entries];
+    if (tiles == nullptr) return -1;
+    for (size_t i = 0; i < entries; ++i) tiles[i] = FILLER_TILE;
+    const uint8_t* map = data + MAP_HEADER_SIZE;
+    size_t cells = size_t(width) * size_t(height);
+    for (size_t i = 0; i < cells; ++i) tiles[i] = wordMap ? uint16_t(map[2 * i] | map[2 * i + 1] << 8) : map[i];
+
+    delete[] course.tiles;
+    course.tiles = tiles;
+    course.width = int16_t(width);
+    course.height = int16_t(height);
+    course.checkGate = data[7];
+    course.startColumn = int16_t(Load16BE(data + 10));
+    course.startRow = int16_t(Load16BE(data + 12));
+    for (int g = 0; g < MAX_GATES; ++g) {
+        const uint8_t* p = data + 42 + g * 12;
+        Gate& gate = course.gates[g];
+        gate.left = int16_t(Load16BE(p));
+        gate.top = int16_t(Load16BE(p + 2));
+        gate.right = int16_t(Load16BE(p + 4));
+        gate.bottom = int16_t(Load16BE(p + 6));
+        gate.dirX = int16_t(Load16BE(p + 8));
+        gate.dirY = int16_t(Load16BE(p + 10));
+    }
+    return 0;
+}
+
+int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat) {
+    RecordFields fields;
+    CourseTable.courseCount = 0;
+    // Lines 1 and 2 do not fail on a refused field: it simply reads empty.
+    ReadRecordLine(records, fields);
+    if (fields[1][0] == '\0') return Fail(IDS_COURSE_LOAD_FAILED);
+    int laps = RecordFieldValue(fields[1]);
+    // Lap times and replay slots hold at most MAX_LAPS laps.
+    if (laps < 0 || laps > MAX_LAPS) return Fail(IDS_COURSE_LOAD_FAILED);
+    CourseTable.raceLaps = laps;
+    bool old = RecordFieldValue(fields[0]) < RECORD_VERSION;
+    if (oldFormat != nullptr) *oldFormat = old;
+
+    ReadRecordLine(records, fields);
+    if (std::strlen(fields[0]) > sizeof CourseTable.coursePrefix - 1) return Fail(IDS_PREFIX_TOO_LONG);
+    CopyField(CourseTable.coursePrefix, fields[0]);
+
+    ArchiveHandle archive = OpenArchive(archivePath.c_str());
+    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED);
+
+    while (CourseTable.courseCount < MAX_COURSES) {
+        if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, archive);
+        if (fields[0][0] == '\0') break;
+
+        Course& course = CourseTable.courses[CourseTable.courseCount];
+        std::optional<ByteBlock> member = ReadArchiveMember(archive, READ_NEXT_MEMBER);
+        if (!member || DecodeMapMember(member->data(), member->size(), course) != 0) {
+            return Fail(IDS_COURSE_DATA_BAD, archive);
+        }
+        CourseTable.courseCount += 1;
+
+        if (old && ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, archive);
+        course.timeLimit = RecordFieldValue(fields[0]);
+        course.lapExtension = RecordFieldValue(fields[1]);
+
+        for (RankEntry* ranking : {course.lapRanking, course.totalRanking}) {
+            for (int i = 0; i < RANK_PLACES; ++i) {
+                if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, archive);
+                RankEntry& e = ranking[i];
+                CopyField(e.name, fields[0]);
+                e.time = uint32_t(RecordFieldValue(fields[1]));
+                CopyField(e.tag, fields[2][0] != '\0' ? fields[2] : "-");
+            }
+        }
+    }
+    CloseArchive(archive);
+    return 0;
+}
+
+int LoadCourses(const char* name) {
+    std::string path = recordDir + "/" + name;
+    FILE* records = std::fopen(path.c_str(), "r");
+    if (records == nullptr) {
+        std::string templateName = name;
+        if (!templateName.empty()) templateName.back() = '_';
+        std::string templatePath = installDir + "/data/" + templateName;
+        FILE* from = std::fopen(templatePath.c_str(), "r");
+        if (from == nullptr) return Fail(IDS_RECORD_TEMPLATE_MISSING);
+        bool copied = CopyTemplate(from, path);
+        std::fclose(from);
+        if (!copied) return Fail(IDS_RECORD_CREATE_FAILED);
+        records = std::fopen(path.c_str(), "r");
+        if (records == nullptr) return Fail(IDS_RECORD_READ_FAILED);
+    }
+    recordPath = path;
+
+    bool old = false;
+    int result = ReadCourseList(records, installDir + "/" + ARCHIVE_FILE, &old);
+    std::fclose(records);
+    if (result != 0) return -1;
+    if (old) SaveRecords();
+    return CourseTable.courseCount > 0 ? 0 : -1;
+}
+
+int AddCourses() {
+    SaveRecords();
+    std::string archivePath = installDir + "/" + ARCHIVE_FILE;
+    ArchiveHandle archive = OpenArchive(archivePath.c_str());
+    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED), 0;
+    ArchiveEntry table[BONUS_MEMBER];
+    ListArchiveMembers(archive, table, BONUS_MEMBER);
+    std::optional<ByteBlock> bonus = ReadArchiveMember(archive, BONUS_MEMBER);
+    if (!bonus) return Fail(IDS_COURSE_LOAD_FAILED, archive), 0;
+    FILE* file = std::fopen(recordPath.c_str(), "ab");
+    if (file == nullptr) return Fail(IDS_ADD_COURSES_FAILED, archive), 0;
+    bool written = std::fwrite(bonus->data(), 1, bonus->size(), file) == bonus->size();
+    written = (std::fclose(file) == 0) && written;
+    CloseArchive(archive);
+    if (!written) return Fail(IDS_ADD_COURSES_FAILED), 0;
+    if (LoadCourses(RECORD_FILE) != 0) return Fail(IDS_ADD_COURSES_FAILED), 0;
+    return 1;
+}
