@@ -1,9 +1,247 @@
 #include "race/Race.h"
 
+#include <cmath>
+#include <new>
+
+#include "app/GameWindow.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "app/Tick.h"
+#include "app/WindowHost.h"
+#include "course/CourseModel.h"
+#include "course/Replays.h"
+#include "race/Car.h"
+#include "race/Laps.h"
+#include "race/RaceDisplay.h"
+#include "race/RaceProbe.h"
+#include "race/ScreenFades.h"
+#include "race/Secrets.h"
+#include "race/Walls.h"
+
 double SpeedFactor = 1.0;
 bool adaptSpeedFactor = false;
 FrameStatsType FrameStats;
 int freeRunLaps = 3;
 int readyBlink = 0;
 
-int RunRace(int, RaceMode) { return -1; }
+namespace {
+
+constexpr const char* NO_MEMORY_MESSAGE = "メモリが不足しています。";
+
+void FrameDrawn(const RaceRun& run, uint32_t frameStart) {
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->FrameDrawn(run, frameStart);
+}
+
+// Running average of the frame durations since the last reset.
+void AddFrameToAverage(uint32_t ft) {
+    FrameStats.avgCount += 1;
+    FrameStats.avgFrameMs =
+        (static_cast<double>(FrameStats.avgCount - 1) * FrameStats.avgFrameMs + static_cast<double>(ft)) /
+        static_cast<double>(FrameStats.avgCount);
+}
+
+int ClampLaps(int laps) {
+    if (laps < 1) return 1;
+    if (laps > MAX_LAPS) return MAX_LAPS;
+    return laps;
+}
+
+int32_t InitialAllowance(const Course& course, RaceMode mode) {
+    int64_t ms = static_cast<int64_t>(course.timeLimit) * 1000;
+    if (mode == FreeRun) {
+        ms += 70000;
+        if (ms > 100000) ms = 100000;
+    }
+    if (ms > INT32_MAX) ms = INT32_MAX;
+    if (ms < INT32_MIN) ms = INT32_MIN;
+    return static_cast<int32_t>(ms);
+}
+
+int SongFor(int course, RaceMode mode) {
+    return mode == TimeAttack ? 1 + (course / 3) % 4 : 11 + (course / 3) % 2;
+}
+
+// Discards the recording and stops the music after a failed present.
+int PresentFailed() {
+    FreeReplay();
+    RaceStopBgm();
+    return -1;
+}
+
+// Escape during the countdown or the race.
+int Abandon() {
+    RaceFadeOutBgm(1000);
+    theGameWindow->ClearScreen();
+    theGameWindow->WaitMs(300);
+    theGameWindow->EscapeRequested = false;
+    return -1;
+}
+
+}  // namespace
+
+int RunRace(int courseIndex, RaceMode mode) {
+    if (courseIndex < 0 || courseIndex >= CourseTable.courseCount || courseIndex >= MAX_COURSES) return -1;
+    const Course& course = CourseTable.courses[courseIndex];
+    if (course.tiles == nullptr) return -1;
+
+    RaceRun run;
+    run.course = courseIndex;
+    run.mode = mode;
+
+    // Set-up.
+    LoadCarTuning(CarTune());
+    BuildDirectionTable();
+    theGameWindow->ClearScreen();
+    run.totalLaps = ClampLaps(mode == TimeAttack ? CourseTable.raceLaps : freeRunLaps);
+    run.remainingMs = InitialAllowance(course, mode);
+    run.car.x = static_cast<double>(course.startColumn * 16 + 8);
+    run.car.y = static_cast<double>(course.startRow * 16 + 8);
+    run.car.prevX = run.car.x;
+    run.car.prevY = run.car.y;
+    SetUpView(run);
+    run.lastRecordedX = TruncToInt(run.car.x);
+    run.lastRecordedY = TruncToInt(run.car.y);
+
+    FreeReplay();
+    if (mode == TimeAttack) {
+        ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
+        if (ReplayBuffer == nullptr) {
+            ShowMessage(NO_MEMORY_MESSAGE);
+            if (theGameWindow->host) theGameWindow->host->PostQuitKey();
+            replayLength = 0;
+            return -1;
+        }
+        WriteReplayHead(ReplayBuffer, run.lastRecordedX, run.lastRecordedY);
+        replayLength = REPLAY_HEAD_SIZE;
+    }
+
+    const uint32_t countdownStart = GetTickCount();
+    RacePlaySe(0);
+    run.raceTicks = 4.0;
+
+    // Countdown: READY, 3, 2, 1; the frame rate is measured meanwhile.
+    do {
+        const uint32_t frameStart = GetTickCount();
+        if (DrawCountdownFrame(run) == 0) return PresentFailed();
+        FrameDrawn(run, frameStart);
+        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+        const uint32_t now = GetTickCount();
+        const int count = static_cast<int>(std::trunc(run.raceTicks));
+        if (static_cast<int32_t>(now - (countdownStart + 5000u - 1000u * static_cast<uint32_t>(count))) > 0) {
+            run.raceTicks -= 1;
+            if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
+        }
+        AddFrameToAverage(now - frameStart);
+        if (theGameWindow->EscapeRequested) {
+            FreeReplay();
+            return Abandon();
+        }
+    } while (std::trunc(run.raceTicks) >= 0);
+
+    // GO.
+    RacePlaySe(2);
+    SpeedFactor = REF_FRAME_MS / FrameStats.avgFrameMs;
+    if (SpeedFactor <= 0.46) SpeedFactor = 0.46;
+    BuildGateRects(run, course);
+    FrameStats.avgFrameMs = 0;
+    FrameStats.avgCount = 0;
+    FrameStats.maxFrameMs = 0;
+    FrameStats.minFrameMs = 50000;
+    FrameStats.jamCount = 0;
+    RacePlayBgm(SongFor(courseIndex, mode));
+    if (GraphicConfig() != GRAPHIC_NORMAL) {
+        SpeedFactor = 1.0;
+        adaptSpeedFactor = false;
+    } else {
+        adaptSpeedFactor = true;
+    }
+    {
+        const uint8_t typed = RaceGetTypedChar();
+        const InputBits held = RaceGetInput();
+        run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
+    }
+
+    // Racing frames until the finish phase.
+    for (;;) {
+        const uint32_t frameStart = GetTickCount();
+        const InputBits input = RaceGetInput();
+        if (theGameWindow->EscapeRequested) {
+            if (run.state == Finished) return 0;
+            return Abandon();
+        }
+        UpdateCar(run.car, input, run.state, run.remainingMs);
+        TestGates(run, course);
+        TestWalls(run.car, course, CourseTable.roadMask);
+        UpdateView(run);
+        if (mode == TimeAttack) AppendReplayRecord(run);
+        if (DrawRacingFrame(run) == 0) return PresentFailed();
+        FrameDrawn(run, frameStart);
+        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+
+        const uint32_t ft = GetTickCount() - frameStart;
+        AddFrameToAverage(ft);
+        if (ft > FrameStats.maxFrameMs) FrameStats.maxFrameMs = ft;
+        if (ft < FrameStats.minFrameMs) FrameStats.minFrameMs = ft;
+
+        if (FrameStats.avgCount > 15 && adaptSpeedFactor) {
+            double t = REF_FRAME_MS / FrameStats.avgFrameMs;
+            if (t <= 0.2) t = 0.2;
+            if (SpeedFactor - t > 1.2) {
+                FrameStats.jamCount += 1;
+            } else {
+                SpeedFactor = t;
+            }
+            FrameStats.avgCount = 0;
+            FrameStats.avgFrameMs = 0;
+        }
+
+        UpdateClocks(run);
+
+        run.raceTicks += 1 / SpeedFactor;
+        bool finishPhase = false;
+        if (run.state == Finished || run.state == TimeUp) {
+            run.finishTicks += 1 / SpeedFactor;
+            finishPhase = run.lapClock[LAP_MILLIS] > 700;
+        }
+        if (RaceProbe* probe = CurrentRaceProbe()) probe->RacingFrameDone(run);
+        if (finishPhase) break;
+    }
+
+    // Finish phase: the picture stays until a control is pressed and released.
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->FinishPhaseBegins(run);
+    RaceWaitInputRelease();
+    bool exitArmed = false;
+    for (;;) {
+        const uint32_t frameStart = GetTickCount();
+        if (DrawFinishFrame(run) == 0) {
+            RaceStopBgm();
+            FreeReplay();
+            return -1;
+        }
+        FrameDrawn(run, frameStart);
+        if (exitArmed && run.finishTicks > 0) break;
+        run.finishTicks += 1 / SpeedFactor;
+        if (RaceGetInput() != 0) {
+            exitArmed = true;
+            run.finishTicks = 0;
+        }
+        if (theGameWindow->EscapeRequested) {
+            theGameWindow->EscapeRequested = false;
+            break;
+        }
+    }
+    RaceWaitInputRelease();
+
+    if (run.state == TimeUp) {
+        FreeReplay();
+        return -1;
+    }
+    if (mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
+    if ((MusicType() & 1) == 1) {
+        FadeOutScreen(350, 3);
+        theGameWindow->WaitMs(900);
+    } else {
+        FadeOutScreen(250, 3);
+    }
+    return 0;
+}

@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// trunc toward zero into an int, for car positions ("the integer position").
+// Values beyond the int range (never reached on a closed course) saturate.
+inline int TruncToInt(double v) {
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v != v) return 0;
+    return static_cast<int>(v);
+}
+
 enum RaceMode : int { TimeAttack = 0, FreeRun = 1 };
 
 enum RaceState : int { Racing = 0, CheckpointPassed = 1, Finished = 10, TimeUp = 20 };

@@ -1,0 +1,52 @@
+#include "race/RaceProbe.h"
+
+#include "app/GameWindow.h"
+
+namespace {
+RaceProbe* currentProbe = nullptr;
+}
+
+void SetRaceProbe(RaceProbe* probe) { currentProbe = probe; }
+RaceProbe* CurrentRaceProbe() { return currentProbe; }
+
+InputBits RaceGetInput() {
+    return currentProbe ? currentProbe->ReadInput() : theGameWindow->GetInput();
+}
+
+uint8_t RaceGetTypedChar() {
+    return currentProbe ? currentProbe->ReadTypedChar() : theGameWindow->GetTypedChar();
+}
+
+void RaceWaitInputRelease() {
+    if (!currentProbe) {
+        theGameWindow->WaitInputRelease();
+        return;
+    }
+    while (currentProbe->ReadInput() != 0) theGameWindow->CheckEnd();
+    theGameWindow->CheckEnd();
+}
+
+void RacePlaySe(int slot) {
+    if (currentProbe) currentProbe->Sound(SOUND_PLAY_SE, slot, 0, 0);
+    theGameWindow->PlaySe(slot);
+}
+
+void RaceControlSe(int slot, int volume, int pan) {
+    if (currentProbe) currentProbe->Sound(SOUND_CONTROL_SE, slot, volume, pan);
+    theGameWindow->ControlSe(slot, volume, pan);
+}
+
+void RacePlayBgm(int song) {
+    if (currentProbe) currentProbe->Sound(SOUND_PLAY_BGM, song, 0, 0);
+    theGameWindow->PlayBgm(song);
+}
+
+void RaceFadeOutBgm(int ms) {
+    if (currentProbe) currentProbe->Sound(SOUND_FADE_OUT_BGM, ms, 0, 0);
+    theGameWindow->FadeOutBgm(ms);
+}
+
+void RaceStopBgm() {
+    if (currentProbe) currentProbe->Sound(SOUND_STOP_BGM, 0, 0, 0);
+    theGameWindow->StopBgm();
+}
