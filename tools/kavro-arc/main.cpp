@@ -1,0 +1,143 @@
+// kavro-arc: the course archive tool.
+//
+//   kavro-arc list ARCHIVE                 index (from 1), S and N of every member
+//   kavro-arc extract ARCHIVE INDEX OUT    the decoded bytes of member INDEX
+//   kavro-arc pack ARCHIVE FILE...         a new archive, one member per file
+//
+// Bad input gives one line on stderr and exit status 1.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "course/Archive.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kavro-arc: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: kavro-arc list ARCHIVE | extract ARCHIVE INDEX OUTFILE | pack ARCHIVE FILE...\n");
+    return 1;
+}
+
+bool ReadFile(const char* path, std::vector<uint8_t>& data) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    data.clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+bool WriteFile(const char* path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(data, 1, size, file) == size;
+    ok = (std::fclose(file) == 0) && ok;
+    return ok;
+}
+
+ArchiveHandle Open(const char* path, std::string& error) {
+    ArchiveHandle archive = OpenArchive(path);
+    if (archive == INVALID_ARCHIVE) {
+        FILE* probe = std::fopen(path, "rb");
+        if (probe == nullptr) {
+            error = std::string(path) + ": " + std::strerror(errno);
+        } else {
+            std::fclose(probe);
+            error = std::string(path) + ": not a course archive";
+        }
+    }
+    return archive;
+}
+
+int List(const char* path) {
+    std::string error;
+    ArchiveHandle archive = Open(path, error);
+    if (archive == INVALID_ARCHIVE) return Fail(error);
+    struct stat info;
+    size_t max = fstat(archive, &info) == 0 ? size_t(info.st_size) / MEMBER_HEADER_SIZE + 1 : 1;
+    std::vector<ArchiveEntry> table(max);
+    int count = ListArchiveMembers(archive, table.data(), int(max));
+    CloseArchive(archive);
+    for (int i = 0; i < count; ++i) std::printf("%d %u %u\n", i + 1, table[i].size, table[i].length);
+    return 0;
+}
+
+int Extract(const char* path, const char* indexText, const char* outPath) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long index = std::strtoul(indexText, &end, 10);
+    if (indexText[0] < '0' || indexText[0] > '9' || *end != '\0' || errno != 0 || index < 1 || index >= READ_NEXT_MEMBER) {
+        return Fail(std::string("bad member index: ") + indexText);
+    }
+    std::string error;
+    ArchiveHandle archive = Open(path, error);
+    if (archive == INVALID_ARCHIVE) return Fail(error);
+    struct stat info;
+    int count = 0;
+    if (fstat(archive, &info) == 0) {
+        std::vector<ArchiveEntry> table(size_t(info.st_size) / MEMBER_HEADER_SIZE + 1);
+        count = ListArchiveMembers(archive, table.data(), int(table.size()));
+    }
+    if (index > unsigned(count)) {
+        CloseArchive(archive);
+        return Fail(std::string(path) + ": no member " + indexText + " (the archive has " + std::to_string(count) + ")");
+    }
+    std::optional<ByteBlock> data = ReadArchiveMember(archive, uint32_t(index));
+    CloseArchive(archive);
+    if (!data) return Fail(std::string(path) + ": member " + indexText + " is malformed");
+    if (!WriteFile(outPath, data->data(), data->size())) return Fail(std::string(outPath) + ": " + std::strerror(errno));
+    return 0;
+}
+
+int Pack(const char* path, int fileCount, char** files) {
+    std::string temp = std::string(path) + ".part";
+    ArchiveHandle archive = CreateArchive(temp.c_str());
+    if (archive == INVALID_ARCHIVE) return Fail(temp + ": " + std::strerror(errno));
+    for (int i = 0; i < fileCount; ++i) {
+        std::vector<uint8_t> data;
+        std::string error;
+        if (!ReadFile(files[i], data)) {
+            error = std::string(files[i]) + ": " + std::strerror(errno);
+        } else if (data.size() > 0xFFFFFFF0u) {
+            error = std::string(files[i]) + ": too large for an archive member";
+        } else if (WriteArchiveMember(archive, data.data(), uint32_t(data.size())) == 0) {
+            error = temp + ": cannot write the member of " + files[i];
+        }
+        if (!error.empty()) {
+            CloseArchive(archive);
+            unlink(temp.c_str());
+            return Fail(error);
+        }
+    }
+    if (CloseArchive(archive) != 0 || std::rename(temp.c_str(), path) != 0) {
+        unlink(temp.c_str());
+        return Fail(std::string(path) + ": " + std::strerror(errno));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    if (command == "list" && argc == 3) return List(argv[2]);
+    if (command == "extract" && argc == 5) return Extract(argv[2], argv[3], argv[4]);
+    if (command == "pack" && argc >= 3) return Pack(argv[2], argc - 3, argv + 3);
+    return Usage();
+}
