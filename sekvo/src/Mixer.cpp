@@ -1,5 +1,5 @@
-// Mixer: sums the synthesizer into a 16-bit stereo stream for the audio
-// device or for offline rendering.
+// Mixer: sums the synthesizer and the sound buffers into a 16-bit stereo
+// stream for the audio device or for offline rendering; the sum saturates.
 #include "Mixer.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "AudioDevice.h"
+#include "SoundBuffer.h"
 
 namespace sekvo {
 
@@ -84,6 +85,7 @@ void MixerFill(int16_t* out, int frames) {
     std::memset(gLeft, 0, sizeof(float) * n);
     std::memset(gRight, 0, sizeof(float) * n);
     if (gSynth) gSynth(gLeft, gRight, n, gFrames.load(), gSynthUser);
+    BuffersMix(gLeft, gRight, n, gRate);
     for (int i = 0; i < n; ++i) {
       out[2 * i] = ToSample(gLeft[i]);
       out[2 * i + 1] = ToSample(gRight[i]);
