@@ -1,0 +1,249 @@
+// The built-in synthesizer: FluidSynth with a General MIDI SoundFont,
+// rendered through the mixer. Every message is stamped with the callback
+// count that sent it and applied at the audio frame belonging to that
+// millisecond, so the timer thread's jitter does not reach the music; live,
+// that costs a fixed latency of about one audio buffer.
+#include <fluidsynth.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "Mixer.h"
+#include "MidiOut.h"
+
+namespace sekvo {
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int kBlock = 64;          // FluidSynth renders in blocks of this many frames
+constexpr int kQueue = 8192;        // pending messages
+constexpr int kSysexSlots = 8;
+constexpr int kSysexSize = 8192;
+
+const char* FindSoundFont() {
+  const char* env = std::getenv("SEKVO_SOUNDFONT");
+  if (env && *env) return env;
+  static const char* const kPaths[] = {
+      "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+      "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2"};
+  for (const char* p : kPaths)
+    if (access(p, R_OK) == 0) return p;
+  return nullptr;
+}
+
+struct Pending {
+  int64_t frame;
+  uint32_t message;  // short message, or 0 for a SysEx in sysex slot `slot`
+  int slot;
+  int length;
+};
+
+class SynthOut : public MidiOut {
+ public:
+  ~SynthOut() override {
+    if (attached_) MixerSetSynth(nullptr, nullptr);
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+    if (mixerOpen_) MixerClose();
+  }
+
+  bool Open() {
+    const char* font = FindSoundFont();
+    if (!font) return false;
+    if (!MixerOpen(kSampleRate)) return false;
+    mixerOpen_ = true;
+    live_ = !MixerIsOffline();
+    settings_ = new_fluid_settings();
+    if (!settings_) return false;
+    fluid_settings_setnum(settings_, "synth.sample-rate", MixerSampleRate());
+    fluid_settings_setint(settings_, "synth.device-id", 16);  // so GS and XG resets are honoured
+    synth_ = new_fluid_synth(settings_);
+    if (!synth_) return false;
+    if (fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) return false;
+    latency_ = 2 * MixerBufferFrames();
+    chunkStart_ = static_cast<int64_t>(MixerFramesRendered());
+    MixerSetSynth(&SynthOut::RenderThunk, this);
+    attached_ = true;
+    return true;
+  }
+
+  bool Short(uint32_t message, uint32_t tick) override {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    return Push(Target(tick), message, -1, 0);
+  }
+
+  bool Long(const uint8_t* data, int length, uint32_t tick) override {
+    if (length <= 0) return true;
+    std::lock_guard<std::mutex> lock(queueLock_);
+    int64_t frame = Target(tick);
+    if (data[0] == 0xF0) {
+      if (length > kSysexSize || sysexUsed_ == kSysexSlots) return false;
+      int slot = sysexHead_;
+      std::memcpy(sysex_[slot], data, length);
+      sysexHead_ = (sysexHead_ + 1) % kSysexSlots;
+      ++sysexUsed_;
+      return Push(frame, 0, slot, length);
+    }
+    // A run of channel messages (with running status), as the level is sent.
+    uint8_t status = 0;
+    int i = 0;
+    bool ok = true;
+    while (i < length) {
+      if (data[i] & 0x80) status = data[i++];
+      if (status < 0x80 || status >= 0xF0) {
+        ++i;
+        continue;
+      }
+      int need = MidiMessageLength(status) - 1;
+      if (length - i < need) break;
+      uint32_t m = status | (uint32_t{data[i]} << 8) | (need == 2 ? uint32_t{data[i + 1]} << 16 : 0);
+      i += need;
+      ok = Push(frame, m, -1, 0) && ok;
+    }
+    return ok;
+  }
+
+ private:
+  // The frame at which a message sent by callback `tick` sounds.
+  int64_t Target(uint32_t tick) {
+    int64_t rendered = chunkStart_.load();
+    if (!anchored_) {
+      anchored_ = true;
+      anchorTick_ = tick;
+      anchorFrame_ = rendered + (live_ ? latency_ : 0);
+    }
+    int64_t frame = anchorFrame_ + static_cast<int64_t>(tick - anchorTick_) * MixerSampleRate() / 1000;
+    if (live_ && (frame < rendered - latency_ || frame > rendered + 8 * latency_)) {
+      // The audio clock and the timer have drifted apart (or the device
+      // stalled): tie them together again at this message.
+      anchorTick_ = tick;
+      anchorFrame_ = rendered + latency_;
+      frame = anchorFrame_;
+    }
+    if (frame < lastFrame_) frame = lastFrame_;
+    lastFrame_ = frame;
+    return frame;
+  }
+
+  bool Push(int64_t frame, uint32_t message, int slot, int length) {
+    if (count_ == kQueue) return false;
+    queue_[(first_ + count_) % kQueue] = {frame, message, slot, length};
+    ++count_;
+    return true;
+  }
+
+  void Apply(uint32_t m) {
+    int status = m & 0xFF, d1 = (m >> 8) & 0x7F, d2 = (m >> 16) & 0x7F, ch = status & 0x0F;
+    switch (status & 0xF0) {
+      case 0x80: fluid_synth_noteoff(synth_, ch, d1); break;
+      case 0x90:
+        if (d2) fluid_synth_noteon(synth_, ch, d1, d2);
+        else fluid_synth_noteoff(synth_, ch, d1);
+        break;
+      case 0xA0: fluid_synth_key_pressure(synth_, ch, d1, d2); break;
+      case 0xB0: fluid_synth_cc(synth_, ch, d1, d2); break;
+      case 0xC0: fluid_synth_program_change(synth_, ch, d1); break;
+      case 0xD0: fluid_synth_channel_pressure(synth_, ch, d1); break;
+      case 0xE0: fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7)); break;
+      default:
+        if (status == 0xFF) fluid_synth_system_reset(synth_);
+        break;
+    }
+  }
+
+  void ApplySysex(const uint8_t* data, int length) {
+    // FluidSynth takes the bytes between F0 and F7.
+    int n = length - 1;
+    if (n > 0 && data[length - 1] == 0xF7) --n;
+    if (n > 0) fluid_synth_sysex(synth_, reinterpret_cast<const char*>(data + 1), n, nullptr, nullptr, nullptr, 0);
+  }
+
+  // Applies the messages that fall before the middle of the block starting at
+  // `blockStart`, so that each lands within half a block of its frame.
+  void ApplyDue(int64_t blockStart) {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    while (count_ > 0 && queue_[first_].frame < blockStart + kBlock / 2) {
+      const Pending& p = queue_[first_];
+      if (p.slot >= 0) {
+        ApplySysex(sysex_[p.slot], p.length);
+        sysexTail_ = (sysexTail_ + 1) % kSysexSlots;
+        --sysexUsed_;
+      } else {
+        Apply(p.message);
+      }
+      first_ = (first_ + 1) % kQueue;
+      --count_;
+    }
+  }
+
+  static void RenderThunk(float* left, float* right, int frames, uint64_t, void* user) {
+    static_cast<SynthOut*>(user)->Render(left, right, frames);
+  }
+
+  void Render(float* left, float* right, int frames) {
+    int done = 0;
+    while (done < frames) {
+      if (carryLeft_ == 0) {
+        int64_t start = chunkStart_.load();
+        ApplyDue(start);
+        fluid_synth_write_float(synth_, kBlock, carryL_, 0, 1, carryR_, 0, 1);
+        carryPos_ = 0;
+        carryLeft_ = kBlock;
+        chunkStart_ = start + kBlock;
+      }
+      int n = std::min(carryLeft_, frames - done);
+      for (int i = 0; i < n; ++i) {
+        left[done + i] += carryL_[carryPos_ + i];
+        right[done + i] += carryR_[carryPos_ + i];
+      }
+      carryPos_ += n;
+      carryLeft_ -= n;
+      done += n;
+    }
+  }
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  bool mixerOpen_ = false;
+  bool attached_ = false;
+  bool live_ = true;
+  int latency_ = 0;
+
+  // Frame of the first sample of the next block FluidSynth renders.
+  std::atomic<int64_t> chunkStart_{0};
+  float carryL_[kBlock];
+  float carryR_[kBlock];
+  int carryPos_ = 0;
+  int carryLeft_ = 0;
+
+  std::mutex queueLock_;
+  bool anchored_ = false;
+  uint32_t anchorTick_ = 0;
+  int64_t anchorFrame_ = 0;
+  int64_t lastFrame_ = 0;
+  Pending queue_[kQueue];
+  int first_ = 0;
+  int count_ = 0;
+  uint8_t sysex_[kSysexSlots][kSysexSize];
+  int sysexHead_ = 0;
+  int sysexTail_ = 0;
+  int sysexUsed_ = 0;
+};
+
+}  // namespace
+
+MidiOut* SynthOutOpen() {
+  auto* out = new SynthOut;
+  if (!out->Open()) {
+    delete out;
+    return nullptr;
+  }
+  return out;
+}
+
+}  // namespace sekvo

@@ -1,0 +1,30 @@
+// Test seams of the library (linked through sekvo_static only): the capture
+// output, a simulated timer driven by direct calls, and offline rendering.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace sekvo {
+
+struct CapturedMessage {
+  uint32_t tick;               // callback count when it was sent
+  bool isLong;
+  std::vector<uint8_t> bytes;  // as many as the status carries, or the long message
+};
+
+// With capture on, svInit opens the capture output instead of a device (and
+// fails with 8 while refuseOpen is set).
+void TestUseCapture(bool on);
+void TestCaptureRefuseOpen(bool refuse);
+const std::vector<CapturedMessage>& TestCaptured();
+void TestClearCaptured();
+
+// With the simulated timer on, svInit starts no timer thread and the tick runs
+// only through SekvoTickForTest.
+void TestUseSimulatedTimer(bool on);
+void SekvoTickForTest(int callbacks);
+
+// Offline rendering of the built-in synthesizer (set before svInit).
+void TestUseOfflineAudio(bool on);
+
+}  // namespace sekvo

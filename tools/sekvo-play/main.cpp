@@ -1,0 +1,292 @@
+// sekvo-play: a command-line player on SEKVO's public interface.
+//
+//   sekvo-play [--device N] [--no-loop] [--marks NUMBER] FILE.mid
+//   sekvo-play --list-devices
+//   sekvo-play --render OUT.wav [--seconds S] [--marks NUMBER] FILE.mid
+//   sekvo-play --capture [--ms T] [--marks NUMBER] [--no-loop] [--at T:ACTION]... FILE.mid
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Mixer.h"
+#include "MidiOut.h"
+#include "TestApi.h"
+#include "sekvo.h"
+
+namespace {
+
+enum class Mode { Live, List, Render, Capture };
+
+struct Action {
+  long at;
+  std::string what;
+  long value;
+};
+
+struct Options {
+  Mode mode = Mode::Live;
+  int device = -1;
+  bool loop = true;
+  bool marks = false;
+  long markNumber = 0;
+  std::string out;
+  double seconds = -1;
+  long ms = -1;
+  std::vector<Action> actions;
+  std::string file;
+};
+
+std::atomic<bool> gInterrupted{false};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "sekvo-play: %s\n", message.c_str());
+  std::exit(1);
+}
+
+bool ParseLong(const char* text, long* value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 0);
+  if (*end) return false;
+  *value = v;
+  return true;
+}
+
+Action ParseAction(const std::string& spec) {
+  size_t colon = spec.find(':');
+  Action a{};
+  if (colon == std::string::npos || !ParseLong(spec.substr(0, colon).c_str(), &a.at) || a.at < 0)
+    Fail("bad --at " + spec);
+  std::string rest = spec.substr(colon + 1);
+  size_t c2 = rest.find(':');
+  a.what = rest.substr(0, c2);
+  bool needsValue = a.what == "fade-out" || a.what == "fade-in" || a.what == "volume" ||
+                    a.what == "seek" || a.what == "loop";
+  bool plain = a.what == "fade-cancel" || a.what == "mute" || a.what == "resume" ||
+               a.what == "stop" || a.what == "play";
+  if (needsValue) {
+    if (c2 == std::string::npos || !ParseLong(rest.substr(c2 + 1).c_str(), &a.value))
+      Fail("bad --at " + spec);
+  } else if (!plain || c2 != std::string::npos) {
+    Fail("bad --at " + spec);
+  }
+  return a;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  bool modeSet = false;
+  auto setMode = [&](Mode m) {
+    if (modeSet) Fail("only one of --list-devices, --render and --capture");
+    o.mode = m;
+    modeSet = true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) Fail("missing value after " + a);
+      return argv[++i];
+    };
+    long v = 0;
+    if (a == "--device") {
+      if (!ParseLong(next(), &v) || v < -1 || v > 0x7FFF) Fail("bad device number");
+      o.device = static_cast<int>(v);
+    } else if (a == "--no-loop") {
+      o.loop = false;
+    } else if (a == "--marks") {
+      if (!ParseLong(next(), &o.markNumber)) Fail("bad mark number");
+      o.marks = true;
+    } else if (a == "--list-devices") {
+      setMode(Mode::List);
+    } else if (a == "--render") {
+      setMode(Mode::Render);
+      o.out = next();
+    } else if (a == "--seconds") {
+      char* end = nullptr;
+      const char* t = next();
+      o.seconds = std::strtod(t, &end);
+      if (*end || !(o.seconds > 0) || o.seconds > 3600) Fail("bad --seconds value");
+    } else if (a == "--capture") {
+      setMode(Mode::Capture);
+    } else if (a == "--ms") {
+      if (!ParseLong(next(), &o.ms) || o.ms < 0) Fail("bad --ms value");
+    } else if (a == "--at") {
+      o.actions.push_back(ParseAction(next()));
+    } else if (!a.empty() && a[0] == '-') {
+      Fail("unknown option " + a);
+    } else if (o.file.empty()) {
+      o.file = a;
+    } else {
+      Fail("more than one file given");
+    }
+  }
+  if (o.mode != Mode::List && o.file.empty()) Fail("no MIDI file given");
+  if (o.mode == Mode::List && !o.file.empty()) Fail("--list-devices takes no file");
+  if (o.mode != Mode::Capture && (o.ms >= 0 || !o.actions.empty())) Fail("--ms and --at need --capture");
+  if (o.mode != Mode::Render && o.seconds > 0) Fail("--seconds needs --render");
+  if (o.mode == Mode::Render && o.device != -1) Fail("--render uses the built-in synthesizer");
+  return o;
+}
+
+// svInit, svEnableLoop, svSetEventText, svLoadMID and svPlay, in that order.
+void Start(const Options& o) {
+  int r = svInit(o.device);
+  if (r != SV_OK) Fail("cannot open MIDI output " + std::to_string(o.device) + " (" + std::to_string(r) + ")");
+  svEnableLoop(o.loop ? 1 : 0);
+  if (o.marks)
+    svSetEventText(reinterpret_cast<const char*>(-1), reinterpret_cast<const char*>(static_cast<intptr_t>(o.markNumber)));
+  r = svLoadMID(o.file.c_str(), 0);
+  if (r != SV_OK) {
+    svEnd();
+    Fail("cannot read " + o.file + " (" + std::to_string(r) + ")");
+  }
+  svPlay(0);
+}
+
+void RunAction(const Action& a) {
+  if (a.what == "fade-out") svFadeControl(1, static_cast<int>(a.value));
+  else if (a.what == "fade-in") svFadeControl(2, static_cast<int>(a.value));
+  else if (a.what == "fade-cancel") svFadeControl(0, 1000);
+  else if (a.what == "volume") svSetVolumeLevel(static_cast<int>(a.value));
+  else if (a.what == "mute") svMute();
+  else if (a.what == "resume") svResume();
+  else if (a.what == "stop") svStop();
+  else if (a.what == "play") svPlay(0);
+  else if (a.what == "seek") svSeekToPos(static_cast<int>(a.value));
+  else if (a.what == "loop") svEnableLoop(static_cast<int>(a.value));
+}
+
+int Capture(const Options& o) {
+  sekvo::TestUseCapture(true);
+  sekvo::TestUseSimulatedTimer(true);
+  Start(o);
+  size_t printed = 0;
+  auto flush = [&]() {
+    const auto& all = sekvo::TestCaptured();
+    for (; printed < all.size(); ++printed) {
+      const auto& m = all[printed];
+      std::printf("%u %c", m.tick, m.isLong ? 'L' : 'S');
+      for (uint8_t b : m.bytes) std::printf(" %02X", b);
+      std::printf("\n");
+    }
+  };
+  auto actionsAt = [&](long t) {
+    for (const Action& a : o.actions)
+      if (a.at == t) RunAction(a);
+  };
+  actionsAt(0);
+  flush();
+  long last = o.ms >= 0 ? o.ms : 600000;
+  for (long t = 1; t <= last; ++t) {
+    sekvo::SekvoTickForTest(1);
+    actionsAt(t);
+    flush();
+    if (o.ms < 0 && svGetStatus(-1) == SV_STATUS_ENDED) break;
+  }
+  std::printf("status %d spent %d volume %d total %d\n", svGetStatus(-1), svGetSpentTime(1),
+              svGetVolumeLevel(), svGetTotalTime(0));
+  svEnd();
+  return 0;
+}
+
+void PutLe(FILE* f, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+int Render(const Options& o) {
+  FILE* f = std::fopen(o.out.c_str(), "wb");
+  if (!f) Fail("cannot write " + o.out);
+  sekvo::TestUseSimulatedTimer(true);
+  sekvo::TestUseOfflineAudio(true);
+  Start(o);
+  const int rate = sekvo::MixerSampleRate();
+  std::fwrite("RIFF\0\0\0\0WAVEfmt ", 1, 16, f);
+  PutLe(f, 16, 4);
+  PutLe(f, 1, 2);
+  PutLe(f, 2, 2);
+  PutLe(f, static_cast<uint32_t>(rate), 4);
+  PutLe(f, static_cast<uint32_t>(rate) * 4, 4);
+  PutLe(f, 4, 2);
+  PutLe(f, 16, 2);
+  std::fwrite("data\0\0\0\0", 1, 8, f);
+
+  static int16_t buffer[2 * 4096];
+  uint64_t written = 0;
+  auto renderTo = [&](uint64_t frame) {
+    while (written < frame) {
+      int n = static_cast<int>(frame - written < 4096 ? frame - written : 4096);
+      sekvo::MixerRenderOffline(buffer, n);
+      std::fwrite(buffer, 4, static_cast<size_t>(n), f);
+      written += static_cast<uint64_t>(n);
+    }
+  };
+  // Without --seconds: until the song ends, plus two seconds for the last notes to fade.
+  long totalMs = o.seconds > 0 ? static_cast<long>(o.seconds * 1000) : 600000;
+  long endAt = -1;
+  for (long t = 1; t <= totalMs; ++t) {
+    sekvo::SekvoTickForTest(1);
+    // Stay a little behind the ticks, so every message is queued before its frame is rendered.
+    if (t % 10 == 0) {
+      int64_t frame = static_cast<int64_t>(t) * rate / 1000 - 256;
+      if (frame > 0) renderTo(static_cast<uint64_t>(frame));
+    }
+    if (o.seconds <= 0 && endAt < 0 && svGetStatus(-1) != SV_STATUS_PLAYING) endAt = t;
+    if (endAt >= 0 && t >= endAt + 2000) break;
+  }
+  uint64_t endFrame = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * rate)
+                                    : static_cast<uint64_t>(sekvo::MixerFramesRendered() + 256);
+  renderTo(endFrame);
+  svEnd();
+  uint32_t dataBytes = static_cast<uint32_t>(written * 4);
+  std::fseek(f, 4, SEEK_SET);
+  PutLe(f, 36 + dataBytes, 4);
+  std::fseek(f, 40, SEEK_SET);
+  PutLe(f, dataBytes, 4);
+  std::fclose(f);
+  return 0;
+}
+
+int Live(const Options& o) {
+  std::signal(SIGINT, [](int) { gInterrupted = true; });
+  std::signal(SIGTERM, [](int) { gInterrupted = true; });
+  Start(o);
+  if (svGetStatus(-1) == SV_STATUS_STOPPED) {
+    svEnd();
+    Fail(o.file + " is not a Standard MIDI File of format 0 or 1");
+  }
+  int total = svGetTotalTime(0);
+  std::printf("playing %s (%d:%02d.%03d)\n", o.file.c_str(), total / 60000, total / 1000 % 60, total % 1000);
+  std::fflush(stdout);
+  while (!gInterrupted && svGetStatus(-1) != SV_STATUS_ENDED) usleep(20000);
+  if (!gInterrupted) usleep(1500000);  // let the last notes ring out
+  svEnd();
+  return 0;
+}
+
+int List() {
+  std::printf("-1  built-in synthesizer (or $SEKVO_MIDI_PORT)\n");
+  static char names[256][128];
+  int n = sekvo::AlsaOutList(names, 256);
+  for (int i = 0; i < n && i < 256; ++i) std::printf("%d  %s\n", i, names[i]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = Parse(argc, argv);
+  switch (o.mode) {
+    case Mode::List: return List();
+    case Mode::Capture: return Capture(o);
+    case Mode::Render: return Render(o);
+    case Mode::Live: return Live(o);
+  }
+  return 1;
+}
