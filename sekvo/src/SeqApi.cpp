@@ -78,6 +78,11 @@ void AllSoundOff() {
 void TestUseSimulatedTimer(bool on) { gSimulatedTimer = on; }
 void TestUseOfflineAudio(bool on) { MixerSetOffline(on); }
 
+void TestResetAccumulator() {
+  std::lock_guard<std::mutex> lock(gLock);
+  g.accumulator = 0;
+}
+
 void SekvoTickForTest(int callbacks) {
   for (int i = 0; i < callbacks; ++i) EngineTick();
 }

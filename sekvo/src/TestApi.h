@@ -24,6 +24,9 @@ void TestClearCaptured();
 void TestUseSimulatedTimer(bool on);
 void SekvoTickForTest(int callbacks);
 
+// The tick accumulator is kept across songs; tests start it from 0.
+void TestResetAccumulator();
+
 // Offline rendering of the built-in synthesizer (set before svInit).
 void TestUseOfflineAudio(bool on);
 
