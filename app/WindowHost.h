@@ -26,4 +26,7 @@ public:
     // Key Config menu items (32776-32778): grey / enable, and the check mark.
     virtual void EnableKeyConfigMenu(bool /*on*/) {}
     virtual void CheckKeyConfigMenu(int /*n*/) {}
+    // Teardown's last step: the menu and the window go away (the window
+    // object itself is deleted by the application once its game window is).
+    virtual void DestroyWindow() {}
 };

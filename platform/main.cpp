@@ -1,7 +1,10 @@
-// Placeholder entry point until the application shell is written.
-#include <cstdio>
+// KAVRO for Linux: start-up, the message loop, the orderly stop.
+#include "platform/GameApp.h"
 
-int main() {
-    std::puts("KAVRO for Linux: the application shell is not built yet.");
-    return 0;
+int main(int argc, char** argv) {
+    GameApp app(argc, argv);
+    int result = 0;
+    if (app.InitInstance()) result = app.exec();
+    app.ExitInstance();
+    return result;
 }

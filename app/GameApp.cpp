@@ -1,0 +1,222 @@
+#include "app/GameApp.h"
+
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "app/SoundStart.h"
+#include "app/WindowHost.h"
+#include "course/CourseLoader.h"
+#include "course/CourseModel.h"
+#include "course/Replays.h"
+#include "course/RoadMask.h"
+#include "results/RecordFolder.h"
+#include "screens/MainMenu.h"
+
+namespace {
+
+AppPlatform* thePlatform = nullptr;
+// The framework's main window is set: cleared during a display switch.
+bool hasMainWindow = false;
+
+constexpr uint32_t MODE_START_CLEAR = 0x20030;  // GraphicConfig and bit 17
+constexpr uint32_t MODE_WINDOW_BIT = 0x10000;
+constexpr uint32_t MODE_CD_AUDIO_BITS = 0x300;
+constexpr uint32_t MODE_CREATED_BIT = 0x20000;
+
+// The read-only program folder: records go to the folder stored as
+// "RECORD", asked for when it is missing or unusable.
+void ApplyRecordFolderRule(AppPlatform& platform) {
+    if (!InstallFileExists(LoadStringResource(IDS_CD_MARKER_FILE))) return;
+    SettingsStore& store = platform.Store();
+    recordDir = store.ReadString("RECORD", "");
+    if (Utf8Length(recordDir) <= RECORD_DIR_CHARS && IsWritableDirectory(recordDir)) return;
+    std::string chosen = recordDir;
+    if (platform.RecordFolderDialog(chosen)) {
+        recordDir = chosen;
+        store.WriteString("RECORD", recordDir);
+    }
+    if (InstallFileExists(LoadStringResource(IDS_CDDALIST_FILE))) {
+        Mode = (Mode.load() & 0xFC) | 0x102;
+    }
+}
+
+bool AllTenCoursesHoldTotals() {
+    if (CourseTable.courseCount != 10) return false;
+    for (int c = 0; c < 10; ++c) {
+        if (CourseTable.courses[c].totalRanking[0].IsEmpty()) return false;
+    }
+    return true;
+}
+
+void DestroyGameWindow() {
+    if (theGameWindow) {
+        theGameWindow->Teardown();
+        delete theGameWindow;
+        theGameWindow = nullptr;
+    }
+    if (thePlatform) thePlatform->CloseWindow();
+}
+
+}  // namespace
+
+void AppPlatform::SetupFolders() { SetupPaths(); }
+
+BitmapSet StartupBitmapSet() {
+    static const struct {
+        const char* name;
+        int width, height;
+    } files[4] = {
+        {"data/kavro.bmp", 256, 400},
+        {"data/font1.bmp", 256, 96},
+        {"data/road5.bmp", 640, 480},
+        {"data/medal_d.bmp", 128, 128},
+    };
+    BitmapSet set;
+    for (int i = 0; i < 4; ++i) {
+        set.entries[i].path = installDir + "/" + files[i].name;
+        set.entries[i].width = files[i].width;
+        set.entries[i].height = files[i].height;
+    }
+    set.count = 4;
+    return set;
+}
+
+bool InitInstance(AppPlatform& platform) {
+    thePlatform = &platform;
+    hasMainWindow = false;
+    Mode = platform.Store().ReadDword("Mode", MODE_DEFAULT);
+    // Every start is in a window with the NORMAL graphic configuration.
+    Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
+    platform.SetupFolders();
+    ApplyRecordFolderRule(platform);
+    Mode = Mode.load() & ~MODE_CD_AUDIO_BITS;
+
+    LoadRoadMask(ROAD_MASK_FILE);
+    if (LoadCourses(RECORD_FILE) == -1) return false;
+    if (AllTenCoursesHoldTotals()) AddCourses();
+    FreeReplay();
+
+    Mode = Mode.load() | MODE_CREATED_BIT;
+    if (!CreateGameWindow(WindowMode() != 0)) return true;  // the quit request is posted
+    hasMainWindow = true;
+    StartSoundService(*theGameWindow);
+    theGameWindow->ResumeGameThread();
+    return true;
+}
+
+int ExitInstance() {
+    DestroyGameWindow();
+    hasMainWindow = false;
+    if (thePlatform) thePlatform->Store().WriteDword("Mode", Mode.load());
+    FreeReplay();
+    FreeCourses();
+    thePlatform = nullptr;
+    return 0;
+}
+
+bool CreateGameWindow(bool windowed) {
+    AppPlatform& platform = *thePlatform;
+    // A second copy ends after its data loading, without a message.
+    if (platform.RaiseOtherInstance()) {
+        platform.PostQuit();
+        return false;
+    }
+    WindowHost* host = nullptr;
+    DisplayBackend* display = nullptr;
+    if (!platform.OpenWindow(windowed, &host, &display)) {
+        platform.PostQuit();
+        return false;
+    }
+    GameWindow* window = new GameWindow(display, host, windowed);
+    theGameWindow = window;
+    if (!window->CreateSurfaces()) {
+        platform.PostQuit();
+        return false;
+    }
+    window->InitInput();
+    if (window->SelectInputDevice(1)) {
+        window->JoystickInUse = true;
+    } else {
+        window->SelectInputDevice(0);
+        window->JoystickInUse = false;
+    }
+    window->DrawOffsetX = 0;
+    window->DrawOffsetY = 20;
+    window->Active = true;
+    window->CreateGameThread(GameThreadMain);
+    GraphicsAlive = 1;
+    window->SetKeyConfig(0);
+    window->CheckKeyConfigMenu(0);
+    return true;
+}
+
+void SwitchDisplay(bool toWindowed) {
+    if (toWindowed) SetModeField(MODE_WINDOW_SHIFT, 1, 1);
+    hasMainWindow = false;
+    DestroyGameWindow();
+    if (!CreateGameWindow(toWindowed)) return;
+    hasMainWindow = true;
+    if (!toWindowed) SetModeField(MODE_WINDOW_SHIFT, 1, 0);
+    StartSoundService(*theGameWindow);
+    theGameWindow->ResumeGameThread();
+}
+
+bool HandleCommand(int commandId) {
+    if (!thePlatform) return false;
+    switch (commandId) {
+    case ID_QUIT_GAME:
+        thePlatform->PostClose();
+        return false;
+    case ID_FULL_SCREEN:
+        if (theGameWindow && theGameWindow->Windowed && hasMainWindow) {
+            SwitchDisplay(false);
+            return true;
+        }
+        return false;
+    case ID_WINDOW_MODE:
+        if (theGameWindow && !theGameWindow->Windowed && hasMainWindow) {
+            SwitchDisplay(true);
+            return true;
+        }
+        return false;
+    case ID_KEYS_NORMAL:
+    case ID_KEYS_REVERSE1:
+    case ID_KEYS_REVERSE2: {
+        int n = commandId - ID_KEYS_NORMAL;
+        SetModeField(MODE_KEYS_SHIFT, 3, static_cast<uint32_t>(n));
+        if (theGameWindow) theGameWindow->CheckKeyConfigMenu(n);
+        return false;
+    }
+    case ID_ABOUT:
+        thePlatform->ShowAbout();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OnCloseWindow() {
+    if (theGameWindow) theGameWindow->Teardown();
+}
+
+void TeardownAndQuit() {
+    if (theGameWindow) theGameWindow->Teardown();
+    if (thePlatform) thePlatform->PostQuit();
+}
+
+void GameThreadMain(GameWindow& window) {
+    try {
+        BitmapSet set = StartupBitmapSet();
+        if (!window.LoadBitmapSet(&set)) {
+            // Its message has been shown; the program ends as after any
+            // start-up failure.
+            if (window.host) window.host->PostQuitKey();
+            return;
+        }
+        RegisterSongs(window);
+        window.EscapeRequested = false;
+        MainMenu();
+        window.Teardown();
+    } catch (const GameThreadExit&) {
+        // EndRequested was seen: the thread ends here, nothing more runs.
+    }
+}

@@ -1,0 +1,43 @@
+// The application object: QApplication plus the platform part of start-up
+// (settings store, dialogs, single instance, the main window).
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+#include "app/GameApp.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/SdlJoystick.h"
+#include "platform/SingleInstance.h"
+
+#include "platform/MainWindow.h"
+
+class GameApp : public QApplication, public AppPlatform {
+public:
+    GameApp(int& argc, char** argv);
+    ~GameApp() override;
+
+    // Start-up; false ends the program before the message loop.
+    bool InitInstance();
+    // The orderly stop; runs after the loop and after a failed start-up.
+    int ExitInstance();
+
+    MainWindow* Window() const { return window_; }
+
+    // AppPlatform
+    SettingsStore& Store() override { return *store_; }
+    bool RecordFolderDialog(std::string& path) override;
+    bool RaiseOtherInstance() override;
+    bool OpenWindow(bool windowed, WindowHost** host, DisplayBackend** display) override;
+    void CloseWindow() override;
+    void PostQuit() override;
+    void PostClose() override;
+    void ShowAbout() override;
+
+private:
+    std::unique_ptr<QtSettingsStore> store_;
+    SingleInstance instance_;
+    SdlJoystick joystick_;
+    QPointer<MainWindow> window_;
+};

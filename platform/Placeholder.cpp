@@ -1,1 +1,0 @@
-// The Qt and SDL2 side of the program.

@@ -1,0 +1,74 @@
+#include "results/RecordFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+const char* const RECORD_FOLDER_TITLE = "記録ﾃﾞｰﾀの保存ﾌｫﾙﾀﾞ";
+const char* const RECORD_FOLDER_LABEL = "記録ﾃﾞｰﾀを保存するﾌｫﾙﾀﾞ：";
+const char* const RECORD_FOLDER_NOTE = "※このﾌｫﾙﾀﾞにはﾀｲﾑ・ﾘﾌﾟﾚｲﾃﾞｰﾀが保存されます。";
+const char* const RECORD_FOLDER_CANCEL = "保存しない";
+const char* const RECORD_FOLDER_BROWSE_TITLE =
+    "ｹﾞｰﾑの記録ﾃﾞｰﾀを保存する既存のﾌｫﾙﾀﾞを選択して下さい。";
+const char* const RECORD_FOLDER_EMPTY_MESSAGE = "正しいﾌｫﾙﾀﾞを指定して下さい";
+const char* const RECORD_FOLDER_UNUSABLE_MESSAGE =
+    "指定したﾌｫﾙﾀﾞには保存できません。\n書き込み可能なﾌｫﾙﾀﾞを指定して下さい。";
+
+std::string DefaultRecordFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/KavroW";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share/KavroW";
+}
+
+bool IsWritableDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+size_t Utf8Length(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+namespace {
+
+// The first count characters of UTF-8 text.
+std::string Utf8Prefix(const std::string& text, size_t count) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == count) return text.substr(0, i);
+            ++chars;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+RecordFolderResult CheckRecordFolder(std::string& path) {
+    path = Utf8Prefix(path, RECORD_FOLDER_EDIT_CHARS);
+    if (path.empty()) return RECORD_FOLDER_EMPTY;
+    if (path.back() == '/') path.pop_back();
+    // recordDir keeps at most 255 characters: refuse before anything is made.
+    if (path.empty() || Utf8Length(path) > RECORD_DIR_CHARS) return RECORD_FOLDER_UNUSABLE;
+    if (IsWritableDirectory(path)) return RECORD_FOLDER_ACCEPTED;
+    if (mkdir(path.c_str(), 0777) != 0) return RECORD_FOLDER_UNUSABLE;
+    return RECORD_FOLDER_ACCEPTED;
+}
+
+const char* RecordFolderMessage(RecordFolderResult result) {
+    switch (result) {
+    case RECORD_FOLDER_EMPTY: return RECORD_FOLDER_EMPTY_MESSAGE;
+    case RECORD_FOLDER_UNUSABLE: return RECORD_FOLDER_UNUSABLE_MESSAGE;
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,42 @@
+// The record-folder choice used when the program folder cannot be written:
+// the default folder, the OK checks of the dialog and their messages. The
+// dialog itself is the platform's (platform/RecordFolderDialog).
+#pragma once
+
+#include <string>
+
+// The edit box takes up to 259 characters; recordDir holds at most 255.
+constexpr size_t RECORD_FOLDER_EDIT_CHARS = 259;
+constexpr size_t RECORD_DIR_CHARS = 255;
+
+extern const char* const RECORD_FOLDER_TITLE;        // dialog caption
+extern const char* const RECORD_FOLDER_LABEL;        // text above the edit box
+extern const char* const RECORD_FOLDER_NOTE;         // text below it
+extern const char* const RECORD_FOLDER_CANCEL;       // the Cancel button
+extern const char* const RECORD_FOLDER_BROWSE_TITLE; // the folder chooser's title
+extern const char* const RECORD_FOLDER_EMPTY_MESSAGE;
+extern const char* const RECORD_FOLDER_UNUSABLE_MESSAGE;
+
+// $XDG_DATA_HOME/KavroW, or $HOME/.local/share/KavroW.
+std::string DefaultRecordFolder();
+
+// An existing directory the program may create files in.
+bool IsWritableDirectory(const std::string& path);
+
+// Length in characters of UTF-8 text.
+size_t Utf8Length(const std::string& text);
+
+enum RecordFolderResult {
+    RECORD_FOLDER_ACCEPTED = 0,
+    RECORD_FOLDER_EMPTY = 1,     // first message, stay in the dialog
+    RECORD_FOLDER_UNUSABLE = 2,  // second message, stay in the dialog
+};
+
+// The OK button: path is the edit box text (cut to 259 characters). Removes
+// one trailing '/', accepts a writable directory, otherwise creates the
+// folder (one level); a path longer than 255 characters is refused. On
+// acceptance path holds the folder to take over as recordDir.
+RecordFolderResult CheckRecordFolder(std::string& path);
+
+// The message of a refusal (nullptr for RECORD_FOLDER_ACCEPTED).
+const char* RecordFolderMessage(RecordFolderResult result);
