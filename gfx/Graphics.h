@@ -8,6 +8,7 @@
 // release.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ struct WindowFlags;
 constexpr int BITMAP_SLOTS = 16;
 constexpr int WORK_SURFACE_SIZE = 132;
 constexpr int COLORBAR_SLOT = 4;
+// The built-in colour-bar bitmap: its name in a bitmap set and its size.
+constexpr const char* COLORBAR_NAME = "IDB_COLORBAR";
+constexpr int COLORBAR_WIDTH = 156;
+constexpr int COLORBAR_HEIGHT = 36;
+// The palette build accepts at most this many colours from the bitmaps.
+constexpr int PALETTE_BITMAP_COLOURS = 216;
+// Window mode waits until a frame has taken at least this long.
+constexpr uint32_t WINDOW_FRAME_MS = 13;
 
 // Inclusive where the operation says so (FillRect), else left/top inclusive
 // and right/bottom exclusive (ScrollFromFront).
@@ -114,10 +123,45 @@ public:
     // Pixel value of palette entry / fixed colour in this display mode.
     uint32_t PixelValue(int paletteEntry) const;
 
+    // The pixel values RGB (0, 0, 0) and magenta (255, 0, 255) map to in this
+    // display mode (full screen: the nearest palette entry, lowest first).
+    uint32_t BlackValue() const { return blackValue_; }
+    uint32_t MagentaValue() const { return magentaValue_; }
+    // Pixel value of any colour in this display mode.
+    uint32_t PixelValueOf(RGB colour) const;
+
+    // Full screen: shows the current front again with the current palette,
+    // without swapping or pacing, so a palette change written through
+    // Palette() shows at once (the screen fades). Window mode: nothing.
+    void ShowPaletteChange();
+    // Writes count entries from first on and shows the change (full screen).
+    void SetPaletteEntries(int first, int count, const RGB* entries);
+
+    // Any thread: the next Present (game thread) reloads every slot before it
+    // shows the frame. For the window thread's restore after a minimise,
+    // which must not touch the surfaces while the game thread draws.
+    void RequestRestoreSurfaces() { restoreRequested_.store(true); }
+
+    // The slot that holds the colour-bar bitmap (COLORBAR_SLOT after the
+    // start-up load), or -1.
+    int ColorBarSlot() const { return colorBarSlot_; }
+
 protected:
+    bool FullScreen() const;
+    // The surface of the current slot, or nullptr when it has none.
+    const Surface* SourceSurface() const;
+    // Builds slot n's picture from its name; 1, or 0 after a message.
+    int LoadSlotPicture(int n, const std::vector<uint8_t>& file);
+    void ComputeKeyValues();
+    void ApplyPaletteTo(const Surface& s);
+
     WindowFlags& flags_;
     DisplayBackend* display_;
     Surface front_, back_, work_;
     BitmapSlot slots_[BITMAP_SLOTS];
     RGB palette_[256];
+    uint32_t blackValue_ = 0, magentaValue_ = 0xFF00FF;
+    int colorBarSlot_ = -1;
+    std::vector<uint32_t> frame_;  // full screen: the palette-applied frame
+    std::atomic<bool> restoreRequested_{false};
 };

@@ -1,24 +1,194 @@
-// Placeholder bodies until the input layer is written.
+// The input layer: the game thread's polls and waits, and the window
+// thread's key handlers.
 #include "input/Input.h"
 
+#include <cctype>
+#include <chrono>
+#include <thread>
+
 #include "app/WindowFlags.h"
+#include "app/WindowHost.h"
+#include "input/KeyBindings.h"
 
 std::atomic<uint8_t> KeyboardBits{0};
 std::atomic<uint8_t> TypedChar{0};
 
-void SetJoystickSource(JoystickSource*) {}
-Input::Input(WindowFlags& flags) : inputFlags_(flags) {}
-bool Input::InitInput() { return true; }
-bool Input::SelectInputDevice(int) { return true; }
+namespace {
+
+std::atomic<JoystickSource*> joystickSource{nullptr};
+
+// The busy waits for a release poll this often, so they do not burn a core.
+void PollPause() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+
+}  // namespace
+
+void SetJoystickSource(JoystickSource* source) { joystickSource.store(source); }
+JoystickSource* CurrentJoystickSource() { return joystickSource.load(); }
+
+InputBits JoystickBits(int x, int y, bool button1, bool button2) {
+    InputBits bits = 0;
+    if (x < 0) bits |= INPUT_LEFT;
+    if (x > 0) bits |= INPUT_RIGHT;
+    if (y < 0) bits |= INPUT_UP;
+    if (y > 0) bits |= INPUT_DOWN;
+    if (button1) bits |= INPUT_BUTTON1;
+    if (button2) bits |= INPUT_BUTTON2;
+    return bits;
+}
+
+Input::Input(WindowFlags& flags) : inputFlags_(flags) { InstallLayout(0); }
+
+void Input::InstallLayout(int n) {
+    const int* keys = KeyLayout(n);
+    if (!keys) return;
+    for (int i = 0; i < BOUND_KEY_COUNT; ++i) boundKeys_[i].store(keys[i]);
+}
+
+int Input::BoundKey(int index) const {
+    return index >= 0 && index < BOUND_KEY_COUNT ? boundKeys_[index].load() : KEY_NONE;
+}
+
+InputBits Input::KeyBit(int key, bool withBackspace) const {
+    if (key == KEY_RETURN) return INPUT_ENTER;
+    if (withBackspace && key == KEY_BACKSPACE) return INPUT_BACKSPACE;
+    for (int i = 0; i < BOUND_KEY_COUNT; ++i)
+        if (boundKeys_[i].load() == key) return BOUND_KEY_BITS[i];
+    return 0;
+}
+
+// ---- Device set-up --------------------------------------------------------
+
+bool Input::InitInput() {
+    // The keyboard device is the event buffer; joysticks come from the
+    // joystick source, first one first.
+    int joysticks = 0;
+    if (JoystickSource* js = CurrentJoystickSource()) {
+        joysticks = js->Count();
+        if (joysticks < 0) joysticks = 0;
+        if (joysticks > MAX_INPUT_DEVICES - 1) joysticks = MAX_INPUT_DEVICES - 1;
+    }
+    deviceCount_ = 1 + joysticks;
+    deviceBits_ = 0;
+    KeyEvent drop[KeyEventBuffer::CAPACITY];
+    keyEvents_.Drain(drop, KeyEventBuffer::CAPACITY);
+    keyEvents_.TakeOverflow();
+    SelectInputDevice(0);
+    inputReady_.store(true);
+    return true;
+}
+
+bool Input::SelectInputDevice(int n) {
+    if (n < 0 || n >= deviceCount_) return false;
+    selectedDevice_ = n;
+    JoystickInUse = n >= 1;
+    AcquireInput();
+    return true;
+}
+
 bool Input::AcquireInput() { return true; }
-void Input::ShutdownInput() {}
-InputBits Input::GetInput() { return KeyboardBits.load(); }
-void Input::WaitInputRelease() { inputFlags_.CheckEnd(); }
+
+void Input::ShutdownInput() {
+    inputReady_.store(false);
+    deviceCount_ = 0;
+    selectedDevice_ = 0;
+    deviceBits_ = 0;
+}
+
+// ---- Game thread ----------------------------------------------------------
+
+InputBits Input::PollKeyboardDevice() {
+    if (!inputReady_.load()) return 0;
+    KeyEvent events[KeyEventBuffer::CAPACITY];
+    int n = keyEvents_.Drain(events, KeyEventBuffer::CAPACITY);
+    for (int i = 0; i < n; ++i) {
+        InputBits bit = KeyBit(events[i].key, false);
+        if (events[i].down)
+            deviceBits_ |= bit;
+        else
+            deviceBits_ &= static_cast<InputBits>(~bit);
+    }
+    // Lost events: the window's own key state has seen every event, and both
+    // follow the same bindings.
+    if (keyEvents_.TakeOverflow())
+        deviceBits_ = static_cast<InputBits>(KeyboardBits.load() & ~INPUT_BACKSPACE);
+    return deviceBits_;
+}
+
+InputBits Input::PollJoystick() {
+    JoystickSource* js = CurrentJoystickSource();
+    if (!inputReady_.load() || !js) return 0;
+    int x = 0, y = 0;
+    bool b1 = false, b2 = false;
+    if (!js->Poll(x, y, b1, b2)) return 0;
+    return JoystickBits(x, y, b1, b2);
+}
+
+InputBits Input::GetInput() {
+    if (JoystickInUse) return static_cast<InputBits>(PollJoystick() | KeyboardBits.load());
+    return PollKeyboardDevice();
+}
+
+void Input::WaitInputRelease() {
+    for (;;) {
+        inputFlags_.CheckEnd();
+        if (GetInput() == 0) return;
+        PollPause();
+    }
+}
+
 uint8_t Input::GetTypedChar() { return TypedChar.load(); }
-void Input::WaitCharRelease() { inputFlags_.CheckEnd(); }
-void Input::SetKeyConfig(int) {}
-void Input::EnableKeyConfigMenu(int) {}
-void Input::CheckKeyConfigMenu(int) {}
-void Input::OnKeyDown(int, bool) {}
-void Input::OnKeyUp(int) {}
-void Input::OnChar(uint32_t) {}
+
+void Input::WaitCharRelease() {
+    for (;;) {
+        inputFlags_.CheckEnd();
+        if (TypedChar.load() == 0) return;
+        PollPause();
+    }
+}
+
+void Input::SetKeyConfig(int n) {
+    if (GraphicsAlive.load() == 0) return;
+    InstallLayout(n);
+}
+
+void Input::EnableKeyConfigMenu(int on) {
+    if (inputFlags_.host) inputFlags_.host->EnableKeyConfigMenu(on == 1);
+}
+
+void Input::CheckKeyConfigMenu(int n) {
+    if (inputFlags_.host) inputFlags_.host->CheckKeyConfigMenu(n);
+}
+
+// ---- Window thread --------------------------------------------------------
+
+void Input::OnKeyDown(int key, bool autoRepeat) {
+    if (key == KEY_ESCAPE) inputFlags_.EscapeRequested.store(true);
+    if (key == KEY_F4) {
+        if (inputFlags_.host)
+            inputFlags_.host->PostCommand(inputFlags_.Windowed ? ID_FULL_SCREEN : ID_WINDOW_MODE);
+        return;
+    }
+    if (key == KEY_F12) {
+        // Teardown may destroy this window: nothing of it is touched after.
+        if (inputFlags_.host) inputFlags_.host->TeardownAndQuit();
+        return;
+    }
+    InputBits bit = KeyBit(key, true);
+    if (bit) KeyboardBits.fetch_or(bit);
+    // The keyboard device reports changes of state, not the repeats.
+    if (!autoRepeat) keyEvents_.Push(KeyEvent{key, true});
+}
+
+void Input::OnKeyUp(int key) {
+    InputBits bit = KeyBit(key, true);
+    if (bit) KeyboardBits.fetch_and(static_cast<uint8_t>(~bit));
+    TypedChar.store(0);
+    if (key != KEY_F4 && key != KEY_F12) keyEvents_.Push(KeyEvent{key, false});
+}
+
+void Input::OnChar(uint32_t ch) {
+    if (ch == '\r' || ch >= 0x80) return;
+    int c = std::toupper(static_cast<int>(ch));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-')
+        TypedChar.store(static_cast<uint8_t>(c));
+}

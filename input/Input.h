@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "input/KeyEventBuffer.h"
+
 struct WindowFlags;
 
 using InputBits = uint8_t;
@@ -48,6 +50,14 @@ public:
     virtual bool Poll(int& x, int& y, bool& button1, bool& button2) = 0;
 };
 void SetJoystickSource(JoystickSource* source);  // nullptr: none
+JoystickSource* CurrentJoystickSource();
+
+// The joystick's bits: X < 0 LEFT, X > 0 RIGHT, Y < 0 UP, Y > 0 DOWN,
+// button 1 BUTTON1, button 2 BUTTON2.
+InputBits JoystickBits(int x, int y, bool button1, bool button2);
+
+// At most this many devices: the keyboard and up to nine joysticks.
+constexpr int MAX_INPUT_DEVICES = 10;
 
 class Input {
 public:
@@ -73,8 +83,29 @@ public:
     void OnKeyUp(int key);
     void OnChar(uint32_t ch);
 
+    // Set by SelectInputDevice: true when a joystick (device 1 or later) is
+    // selected.
     bool JoystickInUse = false;
 
+    // Devices listed by InitInput (0 before and after Teardown).
+    int InputDeviceCount() const { return deviceCount_; }
+    bool InputReady() const { return inputReady_.load(); }
+    // The key bound to LEFT, RIGHT, UP, DOWN, BUTTON1, BUTTON2 (index 0-5).
+    int BoundKey(int index) const;
+
 protected:
+    // The bit of key under the current bindings, with Return and, when
+    // withBackspace, Backspace.
+    InputBits KeyBit(int key, bool withBackspace) const;
+    InputBits PollKeyboardDevice();
+    InputBits PollJoystick();
+    void InstallLayout(int n);
+
     WindowFlags& inputFlags_;
+    std::atomic<int> boundKeys_[6];
+    KeyEventBuffer keyEvents_;
+    InputBits deviceBits_ = 0;  // the keyboard device's state, game thread
+    std::atomic<bool> inputReady_{false};
+    int deviceCount_ = 0;
+    int selectedDevice_ = 0;
 };

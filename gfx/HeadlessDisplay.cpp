@@ -1,0 +1,96 @@
+#include "gfx/HeadlessDisplay.h"
+
+#include "app/Tick.h"
+#include "gfx/PngWriter.h"
+
+HeadlessDisplay::HeadlessDisplay(size_t keepLast) : keepLast_(keepLast) {}
+
+void HeadlessDisplay::ShowFrame(const uint32_t* pixels) {
+    if (!pixels) return;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++frameCount_;
+        lastWasBlack_ = false;
+        if (keepLast_ > 0) {
+            if (frames_.size() >= keepLast_) {
+                // Reuse the oldest buffer.
+                std::vector<uint32_t> buf = std::move(frames_.front());
+                frames_.pop_front();
+                buf.assign(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+                frames_.push_back(std::move(buf));
+            } else {
+                frames_.emplace_back(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+            }
+        }
+    }
+    if (onFrame) onFrame(pixels);
+}
+
+void HeadlessDisplay::ShowBlack() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++blackCount_;
+    lastWasBlack_ = true;
+}
+
+void HeadlessDisplay::WaitForRefresh() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++refreshCount_;
+    }
+    if (refreshHz <= 0) return;
+    TickSource& src = CurrentTickSource();
+    // The refreshes fall at k * 1000 / refreshHz ms of the tick.
+    uint64_t now = src.Now();
+    uint64_t k = now * static_cast<uint64_t>(refreshHz) / 1000 + 1;
+    uint32_t deadline = static_cast<uint32_t>((k * 1000 + refreshHz - 1) / refreshHz);
+    for (;;) {
+        if (endFlag && endFlag->load()) return;
+        uint32_t t = src.Now();
+        if (TickReached(t, deadline)) return;
+        src.WaitUntil(deadline - t > 5 ? t + 5 : deadline);
+    }
+}
+
+size_t HeadlessDisplay::FrameCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return frameCount_;
+}
+size_t HeadlessDisplay::BlackCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return blackCount_;
+}
+size_t HeadlessDisplay::RefreshCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return refreshCount_;
+}
+bool HeadlessDisplay::LastWasBlack() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastWasBlack_;
+}
+size_t HeadlessDisplay::KeptCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return frames_.size();
+}
+std::vector<uint32_t> HeadlessDisplay::Frame(size_t i) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return i < frames_.size() ? frames_[i] : std::vector<uint32_t>();
+}
+std::vector<uint32_t> HeadlessDisplay::LastFrame() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return frames_.empty() ? std::vector<uint32_t>() : frames_.back();
+}
+void HeadlessDisplay::Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    frames_.clear();
+    frameCount_ = blackCount_ = refreshCount_ = 0;
+    lastWasBlack_ = false;
+}
+
+bool HeadlessDisplay::WritePng(const std::string& path) const {
+    std::vector<uint32_t> f = LastFrame();
+    return !f.empty() && WritePngFile(path, f.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+bool HeadlessDisplay::WritePng(const std::string& path, size_t i) const {
+    std::vector<uint32_t> f = Frame(i);
+    return !f.empty() && WritePngFile(path, f.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+}
