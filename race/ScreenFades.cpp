@@ -41,8 +41,7 @@ void SavePalette() {
 }
 
 void RestorePalette() {
-    RGB* pal = theGameWindow->Palette();
-    for (int i = 0; i < 256; ++i) pal[i] = savedPalette[i];
+    theGameWindow->SetPaletteEntries(0, 256, savedPalette);
     paletteSaved = 0;
 }
 
@@ -68,8 +67,8 @@ void FadePalette(int level) {
         }
         faded[i] = RGB{ClampChannel(ch[0]), ClampChannel(ch[1]), ClampChannel(ch[2])};
     }
-    RGB* pal = w.Palette();
-    for (int i = 0; i < 256; ++i) pal[i] = faded[i];
+    // All 256 entries at once; in full screen the change shows at once.
+    w.SetPaletteEntries(0, 256, faded);
 }
 
 void WipeScreen(int level) {
@@ -78,10 +77,11 @@ void WipeScreen(int level) {
     if (n < 0 || n > DITHER_CELLS - 1) n = 0;
     int cellX = DITHER_CELL * n;
     Surface& back = w.Back();
+    int sheetSlot = w.ColorBarSlot() >= 0 ? w.ColorBarSlot() : COLORBAR_SLOT;
 
     if (wipePhase == 0) {
         int previous = w.SourceSlot;
-        w.SelectBitmap(COLORBAR_SLOT);
+        w.SelectBitmap(sheetSlot);
         for (int y = 0; y < SCREEN_HEIGHT; y += DITHER_CELL)
             for (int x = 0; x < SCREEN_WIDTH; x += DITHER_CELL) {
                 int width = SCREEN_WIDTH - x < DITHER_CELL ? SCREEN_WIDTH - x : DITHER_CELL;
@@ -93,7 +93,7 @@ void WipeScreen(int level) {
 
     // The cell twice, one above the other, on the work surface; its rows
     // p..p+11 are the cell shifted up by p rows with wrap-around.
-    const Surface& sheet = w.Slot(COLORBAR_SLOT).surface;
+    const Surface& sheet = w.Slot(sheetSlot).surface;
     Surface& work = w.Work();
     CopyPixels(sheet, cellX, DITHER_ROW, work, 0, 0, DITHER_CELL, DITHER_CELL, false, 0);
     CopyPixels(sheet, cellX, DITHER_ROW, work, 0, DITHER_CELL, DITHER_CELL, DITHER_CELL, false, 0);

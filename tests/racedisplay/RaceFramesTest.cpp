@@ -1,0 +1,216 @@
+// The three race frames in both display modes: golden checksums of whole
+// presented frames, and the texts of the panel and the messages where they
+// belong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "DisplayFixture.h"
+#include "gfx/PngWriter.h"
+#include "race/RaceDisplay.h"
+#include "race/RaceHud.h"
+#include "race/RaceState.h"
+
+using namespace racedisplay;
+
+namespace {
+
+const std::string GOLDEN = std::string(KAVRO_SOURCE_DIR) + "/tests/fixtures/racedisplay/golden_frames.txt";
+
+std::map<std::string, std::string> ReadGolden() {
+    std::map<std::string, std::string> g;
+    std::ifstream in(GOLDEN);
+    std::string name, sum;
+    while (in >> name >> sum) g[name] = sum;
+    return g;
+}
+
+// Compares a frame's checksum with the stored one; KAVRO_UPDATE_GOLDEN=1
+// stores it instead, KAVRO_DUMP_FRAMES=dir also writes the frame as a PNG.
+void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels) {
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Checksum(pixels)));
+    if (const char* dir = std::getenv("KAVRO_DUMP_FRAMES"))
+        WritePngFile(std::string(dir) + "/" + name + ".png", pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    auto golden = ReadGolden();
+    if (std::getenv("KAVRO_UPDATE_GOLDEN")) {
+        golden[name] = sum;
+        std::ofstream out(GOLDEN);
+        for (const auto& [n, s] : golden) out << n << " " << s << "\n";
+        return;
+    }
+    ASSERT_TRUE(golden.count(name)) << "no golden checksum for " << name << " (" << sum << ")";
+    EXPECT_EQ(golden[name], sum) << name;
+}
+
+// True when text drawn alone at (x, y) gives exactly the frame's pixels in its
+// cells: all of them for opaque text, its glyph pixels for keyed text.
+::testing::AssertionResult TextShown(GameWindow& w, const std::vector<uint32_t>& frame, int x, int y,
+                                     const char* text, int colour, int keyed) {
+    w.ClearBackBuffer();
+    w.DrawText(x, y, text, colour, keyed, 16);
+    const Surface& back = w.Back();
+    int cells = static_cast<int>(std::strlen(text));
+    for (int py = y; py < y + 16; ++py)
+        for (int px = x; px < x + 16 * cells; ++px) {
+            size_t i = static_cast<size_t>(py) * SCREEN_WIDTH + px;
+            if (keyed && back.pixels[i] == 0) continue;
+            if (back.pixels[i] != frame[i])
+                return ::testing::AssertionFailure() << "\"" << text << "\" differs at " << px << "," << py;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// True when none of text's glyph pixels show at (x, y).
+bool TextAbsent(GameWindow& w, const std::vector<uint32_t>& frame, int x, int y, const char* text, int colour) {
+    w.ClearBackBuffer();
+    w.DrawText(x, y, text, colour, 1, 16);
+    const Surface& back = w.Back();
+    int cells = static_cast<int>(std::strlen(text));
+    int same = 0, ink = 0;
+    for (int py = y; py < y + 16; ++py)
+        for (int px = x; px < x + 16 * cells; ++px) {
+            size_t i = static_cast<size_t>(py) * SCREEN_WIDTH + px;
+            if (back.pixels[i] == 0) continue;
+            ++ink;
+            same += back.pixels[i] == frame[i];
+        }
+    return ink > 0 && same < ink / 2;
+}
+
+class RaceFrames : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        f = std::make_unique<WindowFixture>(GetParam());
+        ASSERT_TRUE(f->ok);
+        CourseTable.courseCount = 5;
+        fc.Build(CourseTable.courses[4], 48, 40);
+        CourseTable.lapTimes[0] = 61234;
+        CourseTable.lapTimes[1] = 59876;
+        CourseTable.lapTimes[2] = 60001;
+        readyBlink = 0;
+        run.course = 4;
+        run.totalLaps = 3;
+        run.car.x = 400;
+        run.car.y = 300;
+        SetUpView(run);
+    }
+    std::string Mode() const { return GetParam() ? "window" : "fullscreen"; }
+    std::vector<uint32_t> Presented() { return f->w().Front().pixels; }
+
+    std::unique_ptr<WindowFixture> f;
+    FixtureCourse fc;
+    RaceRun run;
+};
+
+}  // namespace
+
+TEST_P(RaceFrames, Countdown) {
+    GameWindow& w = f->w();
+    run.raceTicks = 3;
+    for (int i = 0; i < 3; ++i) DrawCountdownFrame(run);  // READY blinks at 3
+    std::vector<uint32_t> at3 = Presented();
+    EXPECT_TRUE(TextShown(w, at3, 216, 224, "READY", 2, 1));  // readyBlink 2 when drawn: highlight
+    run.raceTicks = 2;
+    ASSERT_EQ(DrawCountdownFrame(run), 1);
+    ExpectGolden("countdown_" + Mode(), f->display.frames.back().pixels);
+    std::vector<uint32_t> fr = Presented();
+    EXPECT_EQ(readyBlink, 0);
+    EXPECT_TRUE(TextShown(w, fr, 216, 224, "READY", 7, 1));
+    EXPECT_TRUE(TextShown(w, fr, 248, 244, "3", 2, 1));
+    EXPECT_TRUE(TextShown(w, fr, 536, 56, "ROUND", 2, 1));
+    EXPECT_TRUE(TextShown(w, fr, 560, 76, "05", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 528, 124, "REMAIN", 2, 1));
+    EXPECT_TRUE(TextShown(w, fr, 544, 144, "  0", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 512, 192, "LAP TIME", 2, 1));
+    EXPECT_TRUE(TextShown(w, fr, 520, 212, "0:00:00", 7, 0));
+    EXPECT_TRUE(TextAbsent(w, fr, 512, 432, "FREE RUN", 2));
+}
+
+TEST_P(RaceFrames, RacingWithThePanel) {
+    GameWindow& w = f->w();
+    run.mode = FreeRun;
+    run.raceTicks = 300;
+    run.lapsDone = 2;
+    run.lapClock[LAP_MINUTES] = 0;
+    run.lapClock[LAP_SECONDS] = 41;
+    run.lapClock[LAP_MILLIS] = 239;
+    run.remainingMs = 54321;
+    run.car.headingSector = 7;
+    ASSERT_EQ(DrawRacingFrame(run), 1);
+    ExpectGolden("racing_" + Mode(), f->display.frames.back().pixels);
+    std::vector<uint32_t> fr = Presented();
+    EXPECT_TRUE(TextShown(w, fr, 520, 212, "1:01:23", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 520, 232, "0:59:87", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 520, 252, "0:41:23", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 544, 144, " 54", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 512, 432, "FREE RUN", 2, 1));
+    EXPECT_TRUE(TextAbsent(w, fr, 216, 232, "START", 7));
+}
+
+TEST_P(RaceFrames, FinishWithTheTotal) {
+    GameWindow& w = f->w();
+    run.raceTicks = 900;
+    run.lapsDone = 3;
+    run.state = Finished;
+    run.finishTicks = 20;
+    run.lapClock[LAP_MILLIS] = 555;
+    ASSERT_EQ(DrawRacingFrame(run), 1);
+    std::vector<uint32_t> racing = Presented();
+    // After 3 of 3 laps: three lines, the third the last lap time.
+    EXPECT_TRUE(TextShown(w, racing, 520, 252, "1:00:00", 7, 0));
+    ASSERT_EQ(DrawFinishFrame(run), 1);
+    ExpectGolden("finish_" + Mode(), f->display.frames.back().pixels);
+    std::vector<uint32_t> fr = Presented();
+    EXPECT_TRUE(TextShown(w, fr, 208, 224, "FINISH", 7, 1));
+    EXPECT_TRUE(TextShown(w, fr, 192, 244, "3:01:111", 2, 1));
+    EXPECT_TRUE(TextShown(w, fr, 520, 212, "1:01:23", 7, 0));
+    EXPECT_TRUE(TextShown(w, fr, 520, 252, "1:00:00", 7, 0));
+    EXPECT_TRUE(TextAbsent(w, fr, 520, 272, "0:00:00", 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDisplayModes, RaceFrames, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Window" : "FullScreen"; });
+
+// The blink rules of the messages, frame by frame.
+TEST(RaceMessages, BlinkRules) {
+    WindowFixture f(true);
+    ASSERT_TRUE(f.ok);
+    GameWindow& w = f.w();
+    auto drawn = [&](auto draw) {
+        w.ClearBackBuffer();
+        draw();
+        const Surface& b = w.Back();
+        return std::any_of(b.pixels.begin(), b.pixels.end(), [](uint32_t v) { return v != 0; });
+    };
+    struct Case {
+        int ticks;
+        bool start, finish, timeUp;
+    };
+    const Case cases[] = {
+        {0, true, true, true},      {39, true, true, true},     {40, true, true, true},
+        {50, false, true, true},    {60, true, true, true},     {61, true, true, true},
+        {70, false, false, true},   {120, true, true, true},    {130, false, false, false},
+        {239, false, false, false}, {238, false, false, false}, {229, true, true, true},
+        {240, false, true, true},   {500, false, true, true},   {510, false, false, false},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(drawn([&] { DrawStartMessage(k.ticks); }), k.start) << "START at " << k.ticks;
+        EXPECT_EQ(drawn([&] { DrawTimeUpMessage(k.ticks); }), k.timeUp) << "TIME UP at " << k.ticks;
+        // FINISH alone: a race of no laps draws only "0:00:000" besides it.
+        w.ClearBackBuffer();
+        DrawFinishMessage(k.ticks, 0);
+        std::vector<uint32_t> fr = w.Back().pixels;
+        bool finish = !TextAbsent(w, fr, 208, 224, "FINISH", 7);
+        EXPECT_EQ(finish, k.finish) << "FINISH at " << k.ticks;
+    }
+    // REMAIN: nothing at 100000 ms or more.
+    EXPECT_FALSE(drawn([] { DrawRemain(100000); }));
+    EXPECT_TRUE(drawn([] { DrawRemain(99999); }));
+}
