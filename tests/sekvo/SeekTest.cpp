@@ -1,0 +1,87 @@
+// Seek: the run-through's state copied into a paused song.
+#include "SekvoFixture.h"
+
+namespace sekvo_test {
+namespace {
+
+using Seek = SekvoTest;
+
+// Division 96: a step is 5.208 ms. Channel state set early, notes every quarter.
+Bytes SeekSong() {
+  TrackBuilder t;
+  t.Ev(0, {0xB0, 7, 100}).Ev(0, {0xC0, 5}).Ev(0, {0xE0, 0x00, 0x50}).Ev(0, {0xB0, 10, 20});
+  for (int i = 0; i < 8; ++i) t.Ev(i == 0 ? 0 : 96, {0x90, uint8_t(60 + i), 100});
+  t.End(96);
+  return Smf(96, {t, TrackBuilder().Ev(0, {0xC1, 9}).End(96 * 2)});
+}
+
+TEST_F(Seek, PausesAtTheTargetAndRestoresVolumeProgramAndBend) {
+  Play(SeekSong());
+  Tick(30);
+  svSetVolumeLevel(50);
+  sekvo::TestClearCaptured();
+  ASSERT_EQ(svSeekToPos(1600), SV_OK);
+  EXPECT_EQ(svGetStatus(-1), SV_STATUS_PAUSED);
+  EXPECT_EQ(svGetStatus(0), SV_STATUS_PAUSED);
+  EXPECT_EQ(svGetStatus(1), SV_STATUS_ENDED);  // track 1 ended before the target
+  // The run stops at the first step whose time reaches 1600 ms: 308 x 5.208.
+  EXPECT_EQ(svGetSpentTime(1), 1604);
+  std::vector<std::string> expected = AllSoundOff();
+  expected.insert(expected.end(), {"S B0 07 32", "S C0 05", "S E0 00 50", "S C1 09"});
+  EXPECT_EQ(Messages(), expected);  // a playing song keeps its level (50 %)
+  sekvo::TestClearCaptured();
+  Tick(1000);
+  EXPECT_TRUE(Messages().empty());
+  svResume();
+  Tick(600);
+  // The run played steps 1..307: the notes of steps 1, 97, 193 and 289 are
+  // behind, the one of step 385 comes 78 steps after the resume.
+  auto all = Messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0], "S 90 40 64");
+  EXPECT_NEAR(TicksOf("S 90 40 64")[0], 1030 + 78 * 5.208, 6.0);
+}
+
+TEST_F(Seek, SeekToZeroPausesAtTheStart) {
+  Play(SeekSong());
+  Tick(1000);
+  ASSERT_EQ(svSeekToPos(0), SV_OK);
+  EXPECT_EQ(svGetSpentTime(1), 5);  // the run stops after adding its first step
+  EXPECT_EQ(svGetStatus(-1), SV_STATUS_PAUSED);
+  sekvo::TestClearCaptured();
+  svResume();
+  Tick(10);
+  EXPECT_EQ(TicksOf("S 90 3C 64").size(), 1u);
+}
+
+TEST_F(Seek, SeekOfAStoppedSongStartsItFirst) {
+  Play(SeekSong());
+  svStop();
+  sekvo::TestClearCaptured();
+  ASSERT_EQ(svSeekToPos(600), SV_OK);
+  auto all = Messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0].substr(0, 10), "L B0 07 3F");  // the start's volume level (100 %)
+  EXPECT_EQ(svGetStatus(-1), SV_STATUS_PAUSED);
+  EXPECT_EQ(svGetVolumeLevel(), 100);
+}
+
+TEST_F(Seek, RefusedSeeksLeavePlaybackAlone) {
+  EXPECT_EQ(svSeekToPos(0), SV_ERR_SLOT);  // no current song
+  Play(SeekSong());
+  Tick(100);
+  sekvo::TestClearCaptured();
+  for (int ms : {4006, 1000000, -5}) {
+    SCOPED_TRACE(ms);
+    EXPECT_EQ(svSeekToPos(ms), SV_ERR_SLOT);
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(svGetStatus(-1), SV_STATUS_PLAYING);
+  EXPECT_EQ(svGetSpentTime(1), 100);
+  // Seeking to 4 or 6 ms is a position like any other, not an error code.
+  EXPECT_EQ(svSeekToPos(6), SV_OK);
+  EXPECT_EQ(svSeekToPos(4), SV_OK);
+}
+
+}  // namespace
+}  // namespace sekvo_test
