@@ -45,6 +45,36 @@ int HeadingSector(double angle) {
     return (static_cast<int>(std::trunc(angle)) % 360) / 15;
 }
 
+double WrapHeading(double h) {
+    // Above 360 the fraction is dropped; below 0 the value is reflected
+    // above 360 and reduced by the next wrap; 360 itself stays.
+    if (h > 360) return static_cast<double>(static_cast<int>(std::trunc(h)) % 360);
+    if (h < 0) return 360 - h;
+    return h;
+}
+
+double TrailSlideHeading(double heading, double slideHeading, double f) {
+    double d = heading - slideHeading;
+    if (std::fabs(d) > 180) {
+        if (slideHeading <= heading) {
+            d = heading - 360 - std::trunc(slideHeading);
+        } else {
+            d = heading - std::trunc(slideHeading - 360);
+        }
+    }
+    if (std::fabs(d) < 1) {
+        slideHeading = heading;
+    } else {
+        slideHeading += d / (65 * f);
+    }
+    if (slideHeading > 360) {
+        slideHeading = slideHeading - 360;
+    } else if (slideHeading < 0) {
+        slideHeading = 360 - slideHeading;
+    }
+    return slideHeading;
+}
+
 void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainingMs) {
     const double f = SpeedFactor;
     const bool throttle = (input & (INPUT_UP | INPUT_BUTTON2)) != 0;
@@ -155,36 +185,9 @@ void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainin
     if (car.yawRate > limit) car.yawRate = limit;
     if (car.yawRate < -limit) car.yawRate = -limit;
 
-    // 12. Heading wrap: above 360 the fraction is dropped; below 0 the value
-    // is reflected above 360 and reduced by the next wrap.
-    const double h = car.heading + car.yawRate;
-    if (h > 360) {
-        car.heading = static_cast<double>(static_cast<int>(std::trunc(h)) % 360);
-    } else if (h < 0) {
-        car.heading = 360 - h;
-    } else {
-        car.heading = h;
-    }
-
-    // 13. The slide heading trails the heading.
-    double d = car.heading - car.slideHeading;
-    if (std::fabs(d) > 180) {
-        if (car.slideHeading <= car.heading) {
-            d = car.heading - 360 - std::trunc(car.slideHeading);
-        } else {
-            d = car.heading - std::trunc(car.slideHeading - 360);
-        }
-    }
-    if (std::fabs(d) < 1) {
-        car.slideHeading = car.heading;
-    } else {
-        car.slideHeading += d / (65 * f);
-    }
-    if (car.slideHeading > 360) {
-        car.slideHeading = car.slideHeading - 360;
-    } else if (car.slideHeading < 0) {
-        car.slideHeading = 360 - car.slideHeading;
-    }
+    // 12, 13. Heading and slide heading.
+    car.heading = WrapHeading(car.heading + car.yawRate);
+    car.slideHeading = TrailSlideHeading(car.heading, car.slideHeading, f);
 
     // 14. Velocity from the two quantised headings.
     car.headingSector = HeadingSector(car.heading);

@@ -36,6 +36,11 @@ void BuildDirectionTable();
 // (trunc(angle) mod 360) div 15.
 int HeadingSector(double angle);
 
+// The heading after adding the yaw rate (h).
+double WrapHeading(double h);
+// The slide heading moved towards heading, for SpeedFactor f.
+double TrailSlideHeading(double heading, double slideHeading, double f);
+
 // One racing frame of the car with the frame's input bits, the race state
 // and the time allowance left; every per-frame amount is divided by
 // SpeedFactor. Leaves the previous position in prevX/prevY and the new
