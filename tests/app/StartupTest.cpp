@@ -1,0 +1,275 @@
+// Start-up, the display switch and the ways out, with the test thread as the
+// window thread and headless displays.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "AppHarness.h"
+#include "Fixture.h"
+#include "app/GameWindow.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "course/CourseModel.h"
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = MakeTempDir();
+        ASSERT_FALSE(dir.empty());
+        Mode = MODE_DEFAULT;
+    }
+    void TearDown() override {
+        if (platform) ExitInstance();
+    }
+    TestPlatform& MakePlatform(const FixtureOptions& options = {}) {
+        EXPECT_TRUE(WriteFixtureDataSet(dir, options));
+        platform = std::make_unique<TestPlatform>(dir);
+        return *platform;
+    }
+    // Started and at the main menu.
+    void StartToMenu() {
+        ASSERT_TRUE(InitInstance(*platform));
+        ASSERT_NE(theGameWindow, nullptr);
+        ASSERT_TRUE(platform->WaitFrames(5));
+    }
+    uint32_t PixelOfLastFrame(int x, int y) {
+        std::vector<uint32_t> frame = platform->Display()->LastFrame();
+        return frame.empty() ? 0xDEADBEEF : frame[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF;
+    }
+
+    std::string dir;
+    std::unique_ptr<TestPlatform> platform;
+};
+
+TEST_F(Startup, FreshSettingsStartInAWindowAndStoreModeAtExit) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    EXPECT_TRUE(theGameWindow->Windowed);
+    EXPECT_EQ(GraphicsAlive.load(), 1);
+    EXPECT_EQ(p.Host()->keyMenuChecked.load(), 0);
+    EXPECT_EQ(recordDir, dir);
+    EXPECT_TRUE(FileExists(dir + "/RECORD.DAT"));  // made from the template
+    EXPECT_EQ(CourseTable.courseCount, 3);
+    // The main menu's logo comes from slot 0 (the fixture's red picture).
+    EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);
+
+    theGameWindow->OnKeyDown(KEY_F12);
+    EXPECT_TRUE(p.quitPosted.load());
+    ExitInstance();
+    ASSERT_TRUE(p.store.Has("Mode"));
+    EXPECT_EQ(p.store.dwords["Mode"], 0x40u | 0x10000u | 0x20000u);
+    EXPECT_EQ(theGameWindow, nullptr);
+    platform.reset();
+}
+
+TEST_F(Startup, StoredFullScreenAndNoWaitStillStartInAWindowWithNormalGraphics) {
+    TestPlatform& p = MakePlatform();
+    // XG music, REV1 keys, NO-WAIT, SPEED; CD-audio bits; full screen; bit 17.
+    p.store.dwords["Mode"] = 0x00020396;
+    StartToMenu();
+    ASSERT_EQ(p.hosts.size(), 1u);
+    EXPECT_TRUE(p.hosts[0]->windowed);
+    EXPECT_EQ(Mode.load(), 0x00030086u);
+    EXPECT_EQ(GraphicConfig(), GRAPHIC_NORMAL);
+    EXPECT_EQ(MusicType(), MUSIC_XG);
+    EXPECT_EQ(CarTune(), TUNE_SPEED);
+}
+
+TEST_F(Startup, MissingCourseDataEndsWithItsMessageAndNoWindowButStoresMode) {
+    platform = std::make_unique<TestPlatform>(dir);  // an empty program folder
+    platform->store.dwords["Mode"] = 0x41;
+    MessageLog log;
+    EXPECT_FALSE(InitInstance(*platform));
+    // The road mask's own message does not stop start-up; the loader's does.
+    EXPECT_EQ(log.Ids(), (std::vector<int>{IDS_MASK_MISSING, IDS_RECORD_TEMPLATE_MISSING}));
+    EXPECT_TRUE(platform->hosts.empty());
+    EXPECT_EQ(theGameWindow, nullptr);
+    ExitInstance();
+    EXPECT_EQ(platform->store.dwords["Mode"], 0x10041u);
+    platform.reset();
+}
+
+TEST_F(Startup, SecondCopyEndsQuietlyAfterLoading) {
+    TestPlatform& p = MakePlatform();
+    p.otherInstance = true;
+    MessageLog log;
+    EXPECT_TRUE(InitInstance(p));
+    EXPECT_TRUE(p.quitPosted.load());
+    EXPECT_TRUE(p.hosts.empty());
+    EXPECT_TRUE(log.Ids().empty());
+}
+
+// The marker file of a read-only program folder and the stored "RECORD".
+struct MarkerCase {
+    const char* name;
+    bool marker;
+    bool cddalist;
+    const char* storedRecord;  // "" none, "good" an existing folder, "gone" a deleted one
+    bool dialogOk;
+    // expected
+    int dialogShown;
+    const char* recordDirIs;  // "program", "good", "chosen", "gone"
+    bool recordWritten;
+    bool fullScreenXg;
+};
+
+class MarkerFile : public Startup, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerFile, DecidesTheRecordFolderAndTheDialog) {
+    const MarkerCase& c = GetParam();
+    TestPlatform& p = MakePlatform();
+    if (c.marker) {
+        ASSERT_TRUE(WriteFile(dir + "/kvrw_cd.def", ""));
+    }
+    if (c.cddalist) {
+        ASSERT_TRUE(WriteFile(dir + "/cddalist.def", ""));
+    }
+    std::string good = MakeTempDir();
+    std::string gone = MakeTempDir();
+    rmdir(gone.c_str());
+    std::string chosen = MakeTempDir();
+    if (std::string(c.storedRecord) == "good") p.store.strings["RECORD"] = good;
+    if (std::string(c.storedRecord) == "gone") p.store.strings["RECORD"] = gone;
+    p.recordDialogOk = c.dialogOk;
+    p.recordDialogAnswer = chosen;
+    p.store.dwords["Mode"] = 0x49;  // GS music, REV2 keys... kept fields
+
+    MessageLog log;
+    InitInstance(p);
+    EXPECT_EQ(p.recordDialogShown, c.dialogShown);
+    std::string expectDir = std::string(c.recordDirIs) == "program" ? dir
+                            : std::string(c.recordDirIs) == "good"  ? good
+                            : std::string(c.recordDirIs) == "gone"  ? gone
+                                                                    : chosen;
+    EXPECT_EQ(recordDir, expectDir);
+    if (std::string(c.storedRecord) == "gone") {
+        EXPECT_EQ(p.recordDialogPrefill, gone);
+    }
+    EXPECT_EQ(p.store.strings.count("RECORD") && p.store.strings["RECORD"] == chosen, c.recordWritten);
+    if (c.fullScreenXg) {
+        ASSERT_FALSE(p.hosts.empty());
+        EXPECT_FALSE(p.hosts[0]->windowed);
+        EXPECT_EQ(MusicType(), MUSIC_XG);
+        EXPECT_EQ(KeyConfig(), KEYS_REV2);
+        EXPECT_EQ(CarTune(), TUNE_SEMI_DR);
+        EXPECT_EQ(WindowMode(), 0);
+    } else if (!p.hosts.empty()) {
+        EXPECT_TRUE(p.hosts[0]->windowed);
+        EXPECT_EQ(MusicType(), MUSIC_GS);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MarkerFile,
+    ::testing::Values(
+        // No marker: RECORD is neither read nor written, records stay here.
+        MarkerCase{"NoMarker", false, true, "good", true, 0, "program", false, false},
+        // A valid stored folder: no dialog, and no "cddalist.def" rule.
+        MarkerCase{"StoredFolder", true, true, "good", true, 0, "good", false, false},
+        // Nothing stored: the dialog; OK stores the choice.
+        MarkerCase{"DialogOk", true, false, "", true, 1, "chosen", true, false},
+        // With "cddalist.def" the start after the dialog is full screen, XG.
+        MarkerCase{"DialogAndCddalist", true, true, "", true, 1, "chosen", true, true},
+        // A deleted folder: the dialog again, pre-filled; Cancel keeps it.
+        MarkerCase{"DeletedFolderCancel", true, false, "gone", false, 1, "gone", false, false}),
+    [](const ::testing::TestParamInfo<MarkerCase>& info) { return info.param.name; });
+
+TEST_F(Startup, AllTenCoursesClearedAddTheBonusCourses) {
+    FixtureOptions options;
+    options.courses = 10;
+    options.totalsEverywhere = true;
+    options.bonusMember = true;
+    TestPlatform& p = MakePlatform(options);
+    EXPECT_TRUE(InitInstance(p));
+    EXPECT_EQ(CourseTable.courseCount, 12);
+}
+
+TEST_F(Startup, F4TwiceComesBackToAWindowAtTheMainMenu) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    GameWindow* first = theGameWindow;
+    first->OnKeyDown(KEY_F4);
+    first->OnKeyUp(KEY_F4);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.hosts.size() == 2; }));
+    EXPECT_TRUE(p.hosts[0]->destroyed.load());
+    EXPECT_FALSE(theGameWindow->Windowed);
+    EXPECT_EQ(WindowMode(), 0);
+    ASSERT_TRUE(p.WaitFrames(5));
+
+    theGameWindow->OnKeyDown(KEY_F4);
+    theGameWindow->OnKeyUp(KEY_F4);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.hosts.size() == 3; }));
+    EXPECT_TRUE(theGameWindow->Windowed);
+    EXPECT_EQ(WindowMode(), 1);
+    EXPECT_EQ(p.windowsClosed, 2);
+    ASSERT_TRUE(p.WaitFrames(5));
+    EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);
+    // The earlier displays show nothing more: their game threads are gone.
+    size_t shown = p.displays[1]->FrameCount();
+    p.WaitFrames(3);
+    EXPECT_EQ(p.displays[1]->FrameCount(), shown);
+}
+
+TEST_F(Startup, DisplayCommandsThatDoNotFitTheModeDoNothing) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    EXPECT_FALSE(HandleCommand(ID_WINDOW_MODE));
+    EXPECT_EQ(p.hosts.size(), 1u);
+    EXPECT_TRUE(HandleCommand(ID_ABOUT));
+    EXPECT_EQ(p.aboutShown, 1);
+    EXPECT_FALSE(HandleCommand(ID_KEYS_REVERSE2));
+    EXPECT_EQ(KeyConfig(), KEYS_REV2);
+    EXPECT_EQ(p.Host()->keyMenuChecked.load(), 2);
+}
+
+// QUIT, F12, the close box and "Quit Game" end the program the same way.
+enum class WayOut { Quit, F12, CloseBox, QuitGame };
+
+class Ending : public Startup, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(Ending, EndsTheGameThreadAndStoresMode) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    HeadlessDisplay* display = p.Display();
+    switch (GetParam()) {
+    case WayOut::Quit:
+        p.Tap(KEY_UP);  // from TIME ATTACK up to QUIT
+        p.Tap(KEY_RETURN);
+        break;
+    case WayOut::F12:
+        theGameWindow->OnKeyDown(KEY_F12);
+        break;
+    case WayOut::CloseBox:
+        p.Post([&p] {
+            OnCloseWindow();
+            p.quitPosted = true;
+        });
+        break;
+    case WayOut::QuitGame:
+        HandleCommand(ID_QUIT_GAME);
+        break;
+    }
+    ASSERT_TRUE(p.PumpUntil([&] { return p.quitPosted.load(); }));
+    EXPECT_EQ(GraphicsAlive.load(), 0);
+    EXPECT_TRUE(p.Host()->destroyed.load());
+    size_t shown = display->FrameCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(display->FrameCount(), shown);
+    // WaitMs after Teardown returns at once.
+    auto start = std::chrono::steady_clock::now();
+    theGameWindow->WaitMs(500);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    ExitInstance();
+    EXPECT_EQ(p.store.dwords["Mode"], 0x30040u);
+    platform.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Ending,
+                         ::testing::Values(WayOut::Quit, WayOut::F12, WayOut::CloseBox, WayOut::QuitGame));
+
+}  // namespace
