@@ -47,7 +47,6 @@ int Graphics::CreateSurfaces() {
         ResizeSurface(front_, SCREEN_WIDTH, SCREEN_HEIGHT);
         ResizeSurface(back_, SCREEN_WIDTH, SCREEN_HEIGHT);
         ResizeSurface(work_, WORK_SURFACE_SIZE, WORK_SURFACE_SIZE);
-        frame_.assign(FullScreen() ? static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT : 0, 0);
     } catch (const std::bad_alloc&) {
         ReleaseSurfaces();
         ShowMessage("ビデオメモリが足りません。");
@@ -63,7 +62,6 @@ void Graphics::ReleaseSurfaces() {
     ReleaseSurface(front_);
     ReleaseSurface(back_);
     ReleaseSurface(work_);
-    std::vector<uint32_t>().swap(frame_);
     FixedOnlyPalette(palette_);
     colorBarSlot_ = -1;
     SourceSlot = 0;

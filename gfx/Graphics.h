@@ -153,7 +153,8 @@ protected:
     // Builds slot n's picture from its name; 1, or 0 after a message.
     int LoadSlotPicture(int n, const std::vector<uint8_t>& file);
     void ComputeKeyValues();
-    void ApplyPaletteTo(const Surface& s);
+    // The palette as 0xRRGGBB values.
+    void PaletteLookup(uint32_t out[256]) const;
 
     WindowFlags& flags_;
     DisplayBackend* display_;
@@ -162,6 +163,5 @@ protected:
     RGB palette_[256];
     uint32_t blackValue_ = 0, magentaValue_ = 0xFF00FF;
     int colorBarSlot_ = -1;
-    std::vector<uint32_t> frame_;  // full screen: the palette-applied frame
     std::atomic<bool> restoreRequested_{false};
 };

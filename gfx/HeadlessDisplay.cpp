@@ -1,29 +1,54 @@
 #include "gfx/HeadlessDisplay.h"
 
+#include <algorithm>
+
 #include "app/Tick.h"
 #include "gfx/PngWriter.h"
 
 HeadlessDisplay::HeadlessDisplay(size_t keepLast) : keepLast_(keepLast) {}
 
+std::vector<uint32_t> HeadlessDisplay::NextBuffer() {
+    std::vector<uint32_t> buf;
+    if (keepLast_ > 0 && frames_.size() >= keepLast_) {
+        buf = std::move(frames_.front());
+        frames_.pop_front();
+    }
+    buf.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    return buf;
+}
+
+void HeadlessDisplay::Keep(std::vector<uint32_t> frame) {
+    ++frameCount_;
+    lastWasBlack_ = false;
+    frames_.push_back(std::move(frame));
+}
+
 void HeadlessDisplay::ShowFrame(const uint32_t* pixels) {
     if (!pixels) return;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        ++frameCount_;
-        lastWasBlack_ = false;
-        if (keepLast_ > 0) {
-            if (frames_.size() >= keepLast_) {
-                // Reuse the oldest buffer.
-                std::vector<uint32_t> buf = std::move(frames_.front());
-                frames_.pop_front();
-                buf.assign(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
-                frames_.push_back(std::move(buf));
-            } else {
-                frames_.emplace_back(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
-            }
+        if (keepLast_ == 0) {
+            ++frameCount_;
+            lastWasBlack_ = false;
+        } else {
+            std::vector<uint32_t> buf = NextBuffer();
+            std::copy(pixels, pixels + buf.size(), buf.begin());
+            Keep(std::move(buf));
         }
     }
     if (onFrame) onFrame(pixels);
+}
+
+void HeadlessDisplay::ShowIndexedFrame(const uint32_t* indices, const uint32_t* palette) {
+    if (!indices || !palette) return;
+    if (keepLast_ == 0 || onFrame) {
+        DisplayBackend::ShowIndexedFrame(indices, palette);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<uint32_t> buf = NextBuffer();
+    ApplyPalette(indices, palette, buf.data(), buf.size());
+    Keep(std::move(buf));
 }
 
 void HeadlessDisplay::ShowBlack() {

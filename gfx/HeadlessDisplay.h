@@ -22,6 +22,7 @@ public:
     explicit HeadlessDisplay(size_t keepLast = 16);
 
     void ShowFrame(const uint32_t* pixels) override;
+    void ShowIndexedFrame(const uint32_t* indices, const uint32_t* palette) override;
     void ShowBlack() override;
     // Waits for the next tick of a refreshHz clock on the current tick source
     // (a test clock simply moves on); returns at once when endFlag is set.
@@ -48,6 +49,10 @@ public:
     bool WritePng(const std::string& path, size_t i) const;
 
 private:
+    // A buffer for the next kept frame (the oldest one's when all are taken).
+    std::vector<uint32_t> NextBuffer();
+    void Keep(std::vector<uint32_t> frame);
+
     mutable std::mutex lock_;
     size_t keepLast_;
     std::deque<std::vector<uint32_t>> frames_;

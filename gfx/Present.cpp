@@ -7,13 +7,8 @@
 #include "gfx/Palette.h"
 #include "gfx/Surface.h"
 
-void Graphics::ApplyPaletteTo(const Surface& s) {
-    uint32_t lookup[256];
-    for (int i = 0; i < 256; ++i) lookup[i] = PackRGB(palette_[i]);
-    frame_.resize(s.pixels.size());
-    const uint32_t* src = s.pixels.data();
-    uint32_t* dst = frame_.data();
-    for (size_t i = 0, n = s.pixels.size(); i < n; ++i) dst[i] = lookup[src[i] & 0xFF];
+void Graphics::PaletteLookup(uint32_t out[256]) const {
+    for (int i = 0; i < 256; ++i) out[i] = PackRGB(palette_[i]);
 }
 
 int Graphics::Present() {
@@ -32,11 +27,14 @@ int Graphics::Present() {
         flags_.WaitUntilTick(start + WINDOW_FRAME_MS);
     } else {
         std::swap(front_, back_);
-        ApplyPaletteTo(front_);
         if (display_) {
+            // The palette is applied here, on the game thread, as the frame
+            // is handed over.
+            uint32_t lookup[256];
+            PaletteLookup(lookup);
             display_->WaitForRefresh();
             flags_.CheckEnd();
-            display_->ShowFrame(frame_.data());
+            display_->ShowIndexedFrame(front_.pixels.data(), lookup);
         }
     }
     return 1;
@@ -49,9 +47,10 @@ void Graphics::ClearScreen(int) {
 }
 
 void Graphics::ShowPaletteChange() {
-    if (!FullScreen() || !HasPixels(front_) || !flags_.Active.load()) return;
-    ApplyPaletteTo(front_);
-    if (display_) display_->ShowFrame(frame_.data());
+    if (!FullScreen() || !HasPixels(front_) || !flags_.Active.load() || !display_) return;
+    uint32_t lookup[256];
+    PaletteLookup(lookup);
+    display_->ShowIndexedFrame(front_.pixels.data(), lookup);
 }
 
 void Graphics::SetPaletteEntries(int first, int count, const RGB* entries) {
