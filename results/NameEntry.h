@@ -1,0 +1,28 @@
+// The name entry for a new ranking entry: five characters chosen from a
+// 38-character alphabet with the stick, or typed.
+#pragma once
+
+#include <cstdint>
+
+constexpr int NAME_LENGTH = 5;
+extern const char NAME_ALPHABET[];  // " -0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+
+// The name kept for the whole run of the program, and whether no real name
+// has been entered yet.
+extern char nameBuffer[NAME_LENGTH + 1];
+extern int nameFresh;
+
+// The cursor and alphabet position of one entry, and what one frame's input
+// does to them and to nameBuffer. Returns true when the entry is finished.
+struct NameEntryState {
+    int k = 0;  // cursor position 0..4
+    int a = 0;  // alphabet index
+};
+int AlphabetIndex(char c);
+NameEntryState StartNameEntry();
+bool ApplyNameInput(NameEntryState& s, uint8_t typed, uint8_t input);
+// After an entry: a name with a non-space character clears nameFresh.
+void FinishNameEntry();
+
+// Runs the entry for ranking kind's place on course c, drawing the table.
+void EnterName(int course, int kind, int place, uint32_t time, int medal);

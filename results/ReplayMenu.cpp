@@ -1,0 +1,286 @@
+#include "results/ReplayMenu.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/GameWindow.h"
+#include "app/Tick.h"
+#include "course/CourseModel.h"
+#include "course/Replays.h"
+#include "input/Input.h"
+#include "race/RaceDisplay.h"
+#include "race/RaceHud.h"
+#include "race/RaceState.h"
+#include "race/ScreenFades.h"
+#include "results/RankingTable.h"
+
+namespace {
+
+GameWindow& W() { return *theGameWindow; }
+
+constexpr int TILE = 16;
+constexpr Rect PLAYFIELD{0, 0, PLAYFIELD_W, PLAYFIELD_H};
+constexpr int HOLD_TENTHS = 15;  // the car stands for the first 1.6 seconds
+
+// Camera and car of one playback.
+struct Playback {
+    double x = 0, y = 0;
+    int scrollX = 0, scrollY = 0;
+    int carScreenX = 0, carScreenY = 0;
+    int sector = 0;
+    int lastScrollX = 0, lastScrollY = 0;
+    int lastSpriteX = 0, lastSpriteY = 0;
+};
+
+int SignMagnitude(uint8_t b) { return (b & 0x80) ? -(b & 0x7F) : (b & 0x7F); }
+
+void FollowCar(Playback& pb, const Course& c, int dx, int dy) {
+    const int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
+    const int xi = TruncToInt(pb.x), yi = TruncToInt(pb.y);
+    if (pb.carScreenX < 168 && pb.scrollX > 0 && dx < 0)
+        pb.scrollX = std::max(xi - 168, 0);
+    else if (pb.carScreenX > 344 && pb.scrollX < maxX && dx > 0)
+        pb.scrollX = std::min(xi - 344, maxX);
+    else
+        pb.carScreenX = xi - pb.scrollX;
+    if (pb.carScreenY < 168 && pb.scrollY > 0 && dy < 0)
+        pb.scrollY = std::max(yi - 168, 0);
+    else if (pb.carScreenY > 280 && pb.scrollY < maxY && dy > 0)
+        pb.scrollY = std::min(yi - 280, maxY);
+    else
+        pb.carScreenY = yi - pb.scrollY;
+}
+
+// The playfield repaired from the last frame, as the race display does it.
+void RepairView(Playback& pb, const Course& c) {
+    int dx = pb.scrollX - pb.lastScrollX, dy = pb.scrollY - pb.lastScrollY;
+    W().ScrollFromFront(PLAYFIELD, dx, dy);
+    DrawExposedStrips(c, pb.lastScrollX, pb.lastScrollY, dx, dy);
+    RedrawTileBlock(c, pb.lastSpriteX + pb.lastScrollX, pb.lastSpriteY + pb.lastScrollY, pb.scrollX, pb.scrollY);
+    RestoreMessageArea(c, pb.lastScrollX, pb.lastScrollY, pb.scrollX, pb.scrollY);
+}
+
+void DrawCar(const Playback& pb) { W().DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0); }
+
+void DrawEmblem() {
+    W().SelectBitmap(0);
+    W().BlitRect(514, 18, 0, 336, 126, 26, 1);
+}
+
+void Remember(Playback& pb) {
+    pb.lastScrollX = pb.scrollX;
+    pb.lastScrollY = pb.scrollY;
+    pb.lastSpriteX = pb.carScreenX - 8;
+    pb.lastSpriteY = pb.carScreenY - 8;
+}
+
+}  // namespace
+
+bool ReadReplayHead(const uint8_t* s, size_t length, ReplayCursor& cur) {
+    cur = ReplayCursor{};
+    if (!s || length < 4) return false;
+    cur.current = s[0] == 0x01 && s[1] == 0xFF && s[2] == 0xFF && s[3] == 0xFF;
+    if (cur.current) {
+        if (length < 13) return false;
+        cur.startX = (s[8] & 0x1F) * 256 + s[9];
+        cur.startY = (s[10] & 0x1F) * 256 + s[11];
+        cur.offset = 13;
+    } else {
+        if (length < 9) return false;
+        cur.startX = (s[4] & 0x1F) * 256 + s[5];
+        cur.startY = (s[6] & 0x1F) * 256 + s[7];
+        cur.offset = 9;
+    }
+    return true;
+}
+
+bool ReadReplayFrame(const uint8_t* s, size_t length, ReplayCursor& cur, ReplayFrame& f) {
+    size_t size = cur.current ? 3 : 2;
+    if (cur.offset > length || length - cur.offset < size) return false;
+    const uint8_t* b = s + cur.offset;
+    if (cur.current) {
+        f.dx = SignMagnitude(b[0]);
+        f.dy = SignMagnitude(b[1]);
+        f.sector = b[2] & 0x1F;
+        f.lap = (b[2] & 0x80) != 0;
+    } else {
+        f.dx = (b[0] & 0x10) ? -(b[0] & 0x0F) : (b[0] & 0x0F);
+        f.dy = (b[1] & 0x10) ? -(b[1] & 0x0F) : (b[1] & 0x0F);
+        f.sector = ((b[0] >> 5) & 0x07) << 2 | ((b[1] >> 5) & 0x03);
+        f.lap = (b[1] & 0x80) != 0;
+    }
+    cur.offset += size;
+    return true;
+}
+
+void DrawReplayLabel(int t) {
+    if ((t / 5) % 2 == 0) W().DrawText(208, 232, "REPLAY", 7, 1, 16);
+}
+
+void DrawReplayLapPanel(int lap, int t, int count) {
+    if (count < 1) return;
+    GameWindow& w = W();
+    w.DrawText(512, 192, "LAP TIME", 2, 1, 16);
+    for (int i = 0; i < count && i < MAX_LAPS; ++i) {
+        uint32_t ms = replayLapTimes[i];
+        char text[32];
+        std::snprintf(text, sizeof text, "%1u:%02u:%02u", ms / 60000, (ms / 1000) % 60, (ms % 1000) / 10);
+        if (i == lap) {
+            w.DrawText(520, 212 + 20 * i, (t / 5) % 2 ? "       " : text, 2, 0, 16);
+        } else {
+            w.DrawText(520, 212 + 20 * i, text, 7, 0, 16);
+        }
+    }
+}
+
+int PlayReplay(int c) {
+    GameWindow& w = W();
+    const Course& course = CourseTable.courses[c];
+    ReplayCursor cur;
+    if (!ReadReplayHead(ReplayBuffer, replayLength, cur)) return 0;  // nothing to play
+    Playback pb;
+    pb.x = cur.startX;
+    pb.y = cur.startY;
+    int lapsSeen = 0, t = 0;
+
+    w.ClearScreen();
+    const int maxX = course.width * TILE - PLAYFIELD_W, maxY = course.height * TILE - PLAYFIELD_H;
+    pb.scrollX = std::clamp(TruncToInt(pb.x) - 328, 0, std::max(maxX, 0));
+    pb.scrollY = std::clamp(TruncToInt(pb.y) - 296, 0, std::max(maxY, 0));
+    pb.carScreenX = TruncToInt(pb.x) - pb.scrollX;
+    pb.carScreenY = TruncToInt(pb.y) - pb.scrollY;
+
+    // The first picture: the tiles from the scroll's tile, then moved by the
+    // scroll's fraction of a tile, as the race's first view.
+    w.SelectBitmap(0);
+    int column = pb.scrollX / TILE, row = pb.scrollY / TILE;
+    DrawFullView(course, column, row);
+    w.Present();
+    w.ScrollFromFront(PLAYFIELD, pb.scrollX % TILE, pb.scrollY % TILE);
+    DrawExposedStrips(course, column * TILE, row * TILE, pb.scrollX % TILE, pb.scrollY % TILE);
+    DrawCar(pb);
+    w.Present();
+    Remember(pb);
+
+    w.PlayBgm(14 + (c / 3) % 2);
+    uint32_t frameStamp = GetTickCount(), tenthStamp = frameStamp;
+
+    while (cur.offset < replayLength) {
+        ReplayFrame f;
+        if (t > HOLD_TENTHS) {
+            if (!ReadReplayFrame(ReplayBuffer, replayLength, cur, f)) break;  // the last whole frame was shown
+            pb.sector = f.sector;
+            if (f.lap) ++lapsSeen;
+        }
+        pb.x += f.dx;
+        pb.y += f.dy;
+        FollowCar(pb, course, f.dx, f.dy);
+
+        InputBits input = w.GetInput();
+        if (w.EscapeRequested.load() || input == INPUT_BUTTON1 || input == INPUT_BUTTON2) {
+            w.EscapeRequested = false;
+            w.FadeOutBgm(1000);
+            w.ClearScreen();
+            w.WaitMs(300);
+            return -1;
+        }
+
+        RepairView(pb, course);
+        DrawCar(pb);
+        DrawRound(c);
+        DrawEmblem();
+        DrawReplayLabel(t);
+        DrawReplayLapPanel(lapsSeen, t, replayLapCount);
+        w.DrawText(528, 124, "REMAIN", 2, 1, 16);
+        Remember(pb);
+        if (!w.Present()) {
+            w.StopBgm();
+            return -1;
+        }
+
+        w.WaitUntilTick(frameStamp + MIN_FRAME_MS);
+        uint32_t now = GetTickCount();
+        frameStamp = now;
+        if (now - tenthStamp > 100) {
+            ++t;
+            tenthStamp = now;
+        }
+    }
+
+    // The still end frame until a control is pressed.
+    w.FadeOutBgm(1500);
+    w.WaitInputRelease();
+    int u = 0;
+    uint32_t uStamp = GetTickCount();
+    for (;;) {
+        RepairView(pb, course);
+        DrawReplayLabel(u);
+        DrawCar(pb);
+        DrawRound(c);
+        DrawEmblem();
+        DrawReplayLapPanel(lapsSeen, u, replayLapCount);
+        w.DrawText(528, 124, "REMAIN", 2, 1, 16);
+        if (!w.Present()) {
+            w.StopBgm();
+            return -1;
+        }
+        if (w.GetInput() != 0 || w.EscapeRequested.load()) {
+            w.WaitInputRelease();
+            FadeOutScreen(250, 3);
+            return 0;
+        }
+        uint32_t now = GetTickCount();
+        if (now - uStamp > 100) {
+            ++u;
+            uStamp = now;
+        }
+    }
+}
+
+void ReplayMenu(int c, int kind) {
+    GameWindow& w = W();
+    int flags[REPLAY_SLOTS] = {};
+    QueryReplays(c, kind, flags);
+    int k = 0;
+    bool running = true;
+    while (running) {
+        if (w.EscapeRequested.load()) running = false;  // the caller clears the flag
+        InputBits input = w.GetInput();
+        if (w.GetTypedChar() == 'R') {
+            w.WaitCharRelease();
+            input = INPUT_BUTTON2;
+        }
+        switch (input) {
+        case INPUT_BUTTON1:
+            running = false;
+            break;
+        case INPUT_BUTTON2:
+        case INPUT_ENTER:
+            w.ClearScreen();
+            w.WaitMs(300);
+            w.WaitInputRelease();
+            LoadReplay(c, k, kind);
+            if (replayLength > 0) PlayReplay(c);
+            w.WaitInputRelease();
+            w.PlayBgm(5);
+            w.FadeInBgm(2200);
+            break;
+        case INPUT_DOWN:
+            k = k == REPLAY_SLOTS - 1 ? 0 : k + 1;
+            w.WaitInputRelease();
+            break;
+        case INPUT_UP:
+            k = k == 0 ? REPLAY_SLOTS - 1 : k - 1;
+            w.WaitInputRelease();
+            break;
+        default:
+            break;
+        }
+        DrawRankingTable(c, kind, TABLE_GROWN, 1);
+        w.DrawText(120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY", 2, 1, 16);
+        w.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
+        w.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
+        w.Present();
+    }
+    w.WaitInputRelease();
+}

@@ -1,0 +1,235 @@
+#include "results/Results.h"
+
+#include "app/GameWindow.h"
+#include "app/Tick.h"
+#include "course/CourseLoader.h"
+#include "course/CourseModel.h"
+#include "course/Records.h"
+#include "course/Replays.h"
+#include "input/Input.h"
+#include "race/ModeHooks.h"
+#include "race/ScreenFades.h"
+#include "results/NameEntry.h"
+#include "results/RankingTable.h"
+#include "results/ReplayMenu.h"
+
+namespace {
+
+GameWindow& W() { return *theGameWindow; }
+
+constexpr int BROWSE_LEAVE_P = 116;
+constexpr int BROWSE_HELP_P = 80;
+constexpr int BROWSE_FULL_P = 123;
+
+int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
+
+void DrawBackground() {
+    W().SelectBitmap(2);
+    W().BlitRect(0, 0, 0, 0, 640, 480, 1);
+}
+
+// The background picture fades in over 13 steps of 30 ms.
+void FadeInBackground() {
+    GameWindow& w = W();
+    if (!w.Windowed) {
+        w.ClearScreen();
+        SavePalette();
+        FadePalette(0);
+        DrawBackground();
+        w.Present();
+        for (int level = 0; level <= 96; level += 8) {
+            uint32_t start = GetTickCount();
+            FadePalette(level);
+            w.WaitUntilTick(start + 30);
+        }
+        RestorePalette();
+        w.SelectBitmap(0);
+        w.WaitMs(150);
+    } else {
+        w.ClearScreen();
+        for (int level = 0; level <= 96; level += 8) {
+            uint32_t start = GetTickCount();
+            DrawBackground();
+            FadePalette(level);
+            w.WaitUntilTick(start + 30);
+            w.Present();
+        }
+        w.SelectBitmap(0);
+    }
+}
+
+// Grows the table from nothing to its full height.
+void AnimateTable(int c, int kind, int medal) {
+    uint32_t start = GetTickCount();
+    for (;;) {
+        int p = Progress(start);
+        if (p > TABLE_GROWN) p = TABLE_GROWN;
+        DrawRankingTable(c, kind, p, medal);
+        W().Present();
+        if (p >= TABLE_GROWN) break;
+    }
+}
+
+// A new entry: the animation, the name entry, the final frame and a pause.
+void EnterNewRecord(int c, int kind, int place, uint32_t time) {
+    int medal = place == 0 ? 1 : 0;
+    AnimateTable(c, kind, medal);
+    EnterName(c, kind, place, time, medal);
+    DrawRankingTable(c, kind, TABLE_GROWN, medal);
+    W().Present();
+    W().WaitMs(1000);
+}
+
+}  // namespace
+
+uint32_t BestLapTime(const uint32_t* lapTimes, int laps) {
+    uint32_t best = 0xFFFFFFFFu;
+    for (int i = 0; i < laps; ++i) {
+        if (lapTimes[i] < best) best = lapTimes[i];
+    }
+    return best;
+}
+
+uint32_t TotalTime(const uint32_t* lapTimes, int laps) {
+    uint32_t total = 0;
+    for (int i = 0; i < laps; ++i) total += lapTimes[i];
+    return total;
+}
+
+bool ClearsLastCourse(int c) {
+    int empty = 0, which = -1;
+    for (int i = 0; i < CourseTable.courseCount; ++i) {
+        if (CourseTable.courses[i].totalRanking[0].IsEmpty()) {
+            ++empty;
+            which = i;
+        }
+    }
+    return empty == 1 && which == c;
+}
+
+void ApplyBrowseInput(BrowseState& s, uint8_t input, int courseCount) {
+    s.restart = false;
+    s.waitRelease = false;
+    switch (input) {
+    case INPUT_BUTTON1:
+    case INPUT_BUTTON2:
+    case INPUT_ENTER:
+        if (s.p >= BROWSE_LEAVE_P) s.leave = true;
+        break;
+    case INPUT_DOWN:
+        s.waitRelease = true;
+        s.course = s.course + 1 >= courseCount ? 0 : s.course + 1;
+        s.restart = true;
+        break;
+    case INPUT_UP:
+        s.waitRelease = true;
+        s.course = s.course == 0 ? courseCount - 1 : s.course - 1;
+        s.restart = true;
+        break;
+    case INPUT_LEFT:
+        s.waitRelease = true;
+        if (s.view == RANK_KIND_TOTAL) {
+            s.view = RANK_KIND_LAP;
+            s.restart = true;
+        }
+        break;
+    case INPUT_RIGHT:
+        if (s.view == RANK_KIND_LAP) {
+            s.view = RANK_KIND_TOTAL;
+            s.restart = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (s.restart) s.p = -2;
+}
+
+void ShowResults(int c, int mode) {
+    if (mode == -1) return;
+    GameWindow& w = W();
+    Course& course = CourseTable.courses[c];
+    int laps = CourseTable.raceLaps < MAX_LAPS ? CourseTable.raceLaps : MAX_LAPS;
+    if (laps < 1) laps = 1;
+
+    uint32_t bestLap = 0, total = 0;
+    int lapPlace = -1, totalPlace = -1;
+    if (mode == 0) {
+        bestLap = BestLapTime(CourseTable.lapTimes, laps);
+        total = TotalTime(CourseTable.lapTimes, laps);
+        lapPlace = RankPosition(course.lapRanking, bestLap);
+        totalPlace = RankPosition(course.totalRanking, total);
+    }
+
+    w.PlayBgm(totalPlace == 0 ? 7 : totalPlace > 0 ? 6 : 5);
+    w.WaitMs(300);
+    FadeInBackground();
+
+    bool clearsLast = false;
+    bool totalShown = false;
+    if (mode == 0) {
+        if (lapPlace >= 0) {
+            InsertRecord(course.lapRanking, lapPlace, bestLap);
+            SaveReplay(c, lapPlace, REPLAY_LAP);
+            EnterNewRecord(c, RANK_KIND_LAP, lapPlace, bestLap);
+        }
+        if (totalPlace >= 0) {
+            clearsLast = totalPlace == 0 && ClearsLastCourse(c);
+            InsertRecord(course.totalRanking, totalPlace, total);
+            SaveReplay(c, totalPlace, REPLAY_TOTAL);
+            EnterNewRecord(c, RANK_KIND_TOTAL, totalPlace, total);
+            totalShown = true;
+        }
+        if (lapPlace >= 0 || totalPlace >= 0) SaveRecords();
+    }
+
+    BrowseState s;
+    s.course = c;
+    s.view = totalShown ? RANK_KIND_TOTAL : RANK_KIND_LAP;
+    s.p = -4;
+    uint32_t start = GetTickCount();
+    while (!s.leave) {
+        if (w.EscapeRequested.load()) {
+            w.FadeOutBgm(1000);
+            w.ClearScreen();
+            w.WaitMs(300);
+            w.EscapeRequested = false;
+            return;
+        }
+        InputBits input = w.GetInput();
+        if (w.GetTypedChar() == 'R') {
+            w.WaitCharRelease();
+            ReplayMenu(s.course, s.view);
+            w.EscapeRequested = false;
+            continue;
+        }
+        ApplyBrowseInput(s, input, CourseTable.courseCount);
+        if (s.waitRelease) w.WaitInputRelease();
+        if (s.restart) start = GetTickCount();
+        if (s.leave) break;
+
+        DrawRankingTable(s.course, s.view, s.p, 1);
+        if (s.p > BROWSE_HELP_P) {
+            const char* line = s.view == RANK_KIND_LAP ? "@RTOTAL-TIME @UPREVIOUS @DNEXT"
+                                                       : "@LLAP-TIME @UPREVIOUS @DNEXT";
+            w.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
+            w.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
+        }
+        w.Present();
+        if (s.p < BROWSE_FULL_P) s.p = Progress(start);
+    }
+
+    if (clearsLast) {
+        if (CourseTable.courseCount == 10) AddCourses();
+        w.FadeOutBgm(1500);
+        FadeOutScreen(400, 8);
+        w.ClearScreen();
+        w.WaitMs(800);
+        ShowEnding();
+    } else {
+        w.FadeOutBgm(800);
+        FadeOutScreen(400, 8);
+        w.WaitMs(500);
+        w.WaitInputRelease();
+    }
+}
