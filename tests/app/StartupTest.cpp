@@ -227,6 +227,26 @@ TEST_F(Startup, DisplayCommandsThatDoNotFitTheModeDoNothing) {
     EXPECT_EQ(p.Host()->keyMenuChecked.load(), 2);
 }
 
+TEST_F(Startup, SettingAppliesItsCopyWithMenuChangesWhenLeft) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    p.Tap(KEY_DOWN);
+    p.Tap(KEY_DOWN);
+    p.Tap(KEY_RETURN);  // SETTING
+    ASSERT_TRUE(p.WaitFrames(3));
+    p.Tap(KEY_DOWN);
+    p.Tap(KEY_RIGHT);  // MUSIC OPTION: GM -> GS, on the copy only
+    EXPECT_EQ(MusicType(), MUSIC_GM);
+    HandleCommand(ID_KEYS_REVERSE2);  // from the menu bar meanwhile
+    p.Tap(KEY_ESCAPE);                // leaves like MAIN MENU
+    ASSERT_TRUE(p.PumpUntil([] { return MusicType() == MUSIC_GS; }, 3000));
+    EXPECT_EQ(KeyConfig(), KEYS_REV2);
+    EXPECT_EQ(CarTune(), TUNE_SEMI_DR);
+    ASSERT_TRUE(p.WaitFrames(3));
+    EXPECT_EQ(p.Host()->keyMenuChecked.load(), 2);
+    EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);  // back at the main menu
+}
+
 // QUIT, F12, the close box and "Quit Game" end the program the same way.
 enum class WayOut { Quit, F12, CloseBox, QuitGame };
 
