@@ -48,7 +48,7 @@ InputBits TestProbe::ReadInput() {
 void TestProbe::FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     int k = phase == RacePhase::Countdown ? countdownFrames : phase == RacePhase::Racing ? racingFrames : finishFrames;
     const uint32_t end = frameStart + frameMs(phase, k);
-    if (!TickReached(clock_.Now(), end)) clock_.Set(end);
+    if (!TickReached(clock_->Now(), end)) clock_->Set(end);
     if (phase == RacePhase::Countdown) {
         countdownFrames += 1;
         if (onCountdownFrame) onCountdownFrame(run, k);
@@ -71,7 +71,7 @@ void TestProbe::FinishPhaseBegins(const RaceRun& run) {
 }
 
 void TestProbe::Sound(RaceSoundCall call, int a, int b, int c) {
-    sounds.push_back(SoundEvent{call, a, b, c, clock_.Now(), phase});
+    sounds.push_back(SoundEvent{call, a, b, c, clock_->Now(), phase});
 }
 
 int TestProbe::Count(RaceSoundCall call, int a) const {
@@ -80,7 +80,7 @@ int TestProbe::Count(RaceSoundCall call, int a) const {
     return n;
 }
 
-RaceHarness::RaceHarness() {
+RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
     SetTickSource(&clock);
     display.refreshHz = 0;
     theGameWindow = &window;

@@ -40,7 +40,7 @@ struct SoundEvent {
 // frames; records the sounds. The finish phase is left with one press.
 class TestProbe : public RaceProbe {
 public:
-    explicit TestProbe(TestClock& clock) : clock_(clock) {}
+    explicit TestProbe(TestClock& clock) : clock_(&clock) {}
 
     InputBits ReadInput() override;
     uint8_t ReadTypedChar() override { return typed; }
@@ -67,20 +67,22 @@ public:
     int Count(RaceSoundCall call, int a) const;
 
 private:
-    TestClock& clock_;
+    TestClock* clock_;
 };
 
-// A headless game window (full screen, no refresh wait) on a test clock,
-// with a probe installed; restores everything when it goes.
+// A headless game window on a test clock, with a probe installed; restores
+// everything when it goes. In window mode Present makes every frame last at
+// least 13 ms; full screen (with a display that never waits for a refresh)
+// adds no time but converts every frame through the palette, which is slower.
 class RaceHarness {
 public:
-    RaceHarness();
+    explicit RaceHarness(bool windowed = true);
     ~RaceHarness();
 
     TestClock clock{1000};
     HeadlessDisplay display{0};
     WindowHost host;
-    GameWindow window{&display, &host, false};
+    GameWindow window;
     TestProbe probe{clock};
 };
 
