@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ class RecordingDisplay : public DisplayBackend {
 public:
     void ShowFrame(const uint32_t* pixels) override {
         ++shown;
+        if (onShow) onShow();
         if (!keep) return;
         frames.push_back(Frame{GetTickCount(), std::vector<uint32_t>(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT)});
     }
@@ -41,6 +44,7 @@ public:
     }
     std::vector<Frame> frames;
     bool keep = true;  // false: only count
+    std::function<void()> onShow;  // called with every frame
     size_t shown = 0;
 };
 
@@ -208,6 +212,41 @@ inline uint64_t Checksum(const std::vector<uint32_t>& pixels) {
             h *= 1099511628211ull;
         }
     return h;
+}
+
+// True when text drawn alone at (x, y) gives exactly the frame's pixels in its
+// cells: all of them for opaque text, its glyph pixels for keyed text.
+inline ::testing::AssertionResult TextShown(GameWindow& w, const std::vector<uint32_t>& frame, int x, int y,
+                                     const char* text, int colour, int keyed) {
+    w.ClearBackBuffer();
+    w.DrawText(x, y, text, colour, keyed, 16);
+    const Surface& back = w.Back();
+    int cells = static_cast<int>(std::strlen(text));
+    for (int py = y; py < y + 16; ++py)
+        for (int px = x; px < x + 16 * cells; ++px) {
+            size_t i = static_cast<size_t>(py) * SCREEN_WIDTH + px;
+            if (keyed && back.pixels[i] == 0) continue;
+            if (back.pixels[i] != frame[i])
+                return ::testing::AssertionFailure() << "\"" << text << "\" differs at " << px << "," << py;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// True when none of text's glyph pixels show at (x, y).
+inline bool TextAbsent(GameWindow& w, const std::vector<uint32_t>& frame, int x, int y, const char* text, int colour) {
+    w.ClearBackBuffer();
+    w.DrawText(x, y, text, colour, 1, 16);
+    const Surface& back = w.Back();
+    int cells = static_cast<int>(std::strlen(text));
+    int same = 0, ink = 0;
+    for (int py = y; py < y + 16; ++py)
+        for (int px = x; px < x + 16 * cells; ++px) {
+            size_t i = static_cast<size_t>(py) * SCREEN_WIDTH + px;
+            if (back.pixels[i] == 0) continue;
+            ++ink;
+            same += back.pixels[i] == frame[i];
+        }
+    return ink > 0 && same < ink / 2;
 }
 
 }  // namespace racedisplay
