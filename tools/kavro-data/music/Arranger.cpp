@@ -239,7 +239,10 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
         const Voice& v = set == SET_GM ? part.gm : set == SET_GS ? part.gs : part.xg;
         if (part.kind == PartKind::Drums) {
             if (set == SET_XG) {
-                t.Control(SETUP_TICK, ch, 0, 127);
+                t.Control(SETUP_TICK, ch, 0, 127);   // XG drum voices
+                t.Control(SETUP_TICK, ch, 32, 0);
+            } else if (set == SET_GS) {
+                t.Control(SETUP_TICK, ch, 0, 0);     // GS: the kit is the program
                 t.Control(SETUP_TICK, ch, 32, 0);
             }
             t.Program(SETUP_TICK, ch, set == SET_GM ? 0 : v.program);

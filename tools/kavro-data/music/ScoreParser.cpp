@@ -119,6 +119,8 @@ bool ParseChordSymbol(const std::string& text, Chord& chord)
     if (sl != std::string::npos) {
         slash = s.substr(sl + 1);
         s = s.substr(0, sl);
+        if (slash.empty())
+            return false;
     }
     if (s.empty())
         return false;
@@ -438,6 +440,14 @@ struct Reader {
         }
         if (bars.empty())
             return Fail(file, line, "no chords");
+        if (static_cast<int>(bars.size()) > sec.bars)
+            return Fail(file, line, "more bars of chords than the section has");
+        for (const std::vector<std::string>& w : bars)
+            for (const std::string& sym : w) {
+                Chord c;
+                if (sym != "." && !ParseChordSymbol(sym, c))
+                    return Fail(file, line, "unknown chord " + sym);
+            }
         const int barTicks = score.BarTicks();
         Chord prev;
         prev.none = true;
