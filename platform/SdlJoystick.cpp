@@ -5,13 +5,7 @@
 
 #include <cstdio>
 
-int ScaleJoystickAxis(int raw) {
-    int v = raw * 1000 / (raw < 0 ? 32768 : 32767);
-    int magnitude = v < 0 ? -v : v;
-    if (magnitude < 500) return 0;
-    int scaled = (magnitude - 500) * 2;
-    return v < 0 ? -scaled : scaled;
-}
+#include "input/Joystick.h"
 
 SdlJoystick::~SdlJoystick() { Close(); }
 

@@ -27,7 +27,3 @@ private:
     bool started_ = false;
     _SDL_Joystick* joystick_ = nullptr;
 };
-
-// -32768..32767 of SDL to -1000..1000, 0 inside the dead zone (half the
-// range); outside it the rest of the range is spread over 0..1000 again.
-int ScaleJoystickAxis(int raw);

@@ -4,6 +4,7 @@
 #include "gfx/BmpFile.h"
 #include "gfx/ColorBar.h"
 #include "gfx/Palette.h"
+#include "gfx/Surface.h"
 
 namespace {
 
@@ -281,4 +282,26 @@ TEST_F(GfxTest, ColourBarByNameIsTheBuiltInBitmap) {
     EXPECT_EQ(Px(g->Slot(0).surface, 155, 20), 0xFF00FFu);
     EXPECT_EQ(Px(g->Slot(0).surface, 0, 20), 0u);
     EXPECT_EQ(g->Slot(0).surface.colourKey, 0xFF00FFu);
+}
+
+TEST_F(GfxTest, FullScreenKeyIsTheFirstBlackEntry) {
+    Make(false);
+    // Red first: black lands in entry 1 (not trailing), and black pixels with it.
+    std::vector<RGB> t = {{255, 0, 0}, {0, 0, 0}, {0, 0, 250}};
+    WriteFile(TempPath("k.bmp"), MakeBmp(4, 1, 8, t, [](int x, int) { return uint32_t(x % 3); }));
+    LoadSet({{TempPath("k.bmp"), {4, 1}}});
+    EXPECT_EQ(g->BlackValue(), 1u);
+    EXPECT_EQ(g->Slot(0).surface.colourKey, 1u);
+    EXPECT_EQ(g->Slot(0).surface.pixels[1], 1u);
+    EXPECT_EQ(g->Slot(0).surface.pixels[2], 2u);
+    EXPECT_EQ(g->MagentaValue(), 4u);  // after the bar's black in 3
+    EXPECT_EQ(g->Slot(1).surface.colourKey, 4u);
+    g->SetWorkSurfaceKey(0);
+    EXPECT_EQ(g->Work().colourKey, 1u);
+    // Keyed blits leave the black pixels out.
+    FillAll(g->Back(), 9);
+    g->BlitRect(0, 0, 0, 0, 4, 1, 1);
+    EXPECT_EQ(Px(g->Back(), 0, 0), 0u);  // entry 0 (red) copied
+    EXPECT_EQ(Px(g->Back(), 1, 0), 9u);  // black left out
+    EXPECT_EQ(Px(g->Back(), 2, 0), 2u);
 }

@@ -5,6 +5,7 @@
 #include "app/WindowFlags.h"
 #include "app/WindowHost.h"
 #include "input/Input.h"
+#include "input/Joystick.h"
 #include "input/KeyBindings.h"
 
 namespace {
@@ -268,4 +269,14 @@ TEST_F(InputTest, WaitsEndTheGameThreadWhenAsked) {
 TEST(JoystickBitsTable, DeadZoneReadsZero) {
     EXPECT_EQ(JoystickBits(0, 0, false, false), 0);
     EXPECT_EQ(JoystickBits(-1, 1, false, true), INPUT_LEFT | INPUT_DOWN | INPUT_BUTTON2);
+}
+
+TEST(JoystickAxis, ScaledWithADeadZoneOfHalfTheRange) {
+    struct Case {
+        int raw, scaled;
+    };
+    const Case cases[] = {{0, 0},         {16000, 0},      {-16383, 0},   {16384, 0},
+                          {16417, 2},     {-16417, -2},    {32767, 1000}, {-32768, -1000},
+                          {24576, 500},   {-100000, -1000}};
+    for (const Case& c : cases) EXPECT_EQ(ScaleJoystickAxis(c.raw), c.scaled) << c.raw;
 }
