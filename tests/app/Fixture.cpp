@@ -54,6 +54,25 @@ bool WriteBmp(const std::string& path, int width, int height, uint32_t rgb) {
     return WriteFile(path, b);
 }
 
+bool WriteBmp8(const std::string& path, int width, int height, uint32_t rgb) {
+    int stride = (width + 3) & ~3;
+    uint32_t pixelBytes = static_cast<uint32_t>(stride * height);
+    uint32_t offset = 54 + 2 * 4;
+    std::string b;
+    auto u16 = [&](uint32_t v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    b += "BM";
+    u32(offset + pixelBytes); u32(0); u32(offset);
+    u32(40); u32(static_cast<uint32_t>(width)); u32(static_cast<uint32_t>(height));
+    u16(1); u16(8); u32(0); u32(pixelBytes); u32(2835); u32(2835); u32(2); u32(0);
+    u32(0);  // entry 0: black
+    b += char(rgb & 0xFF); b += char((rgb >> 8) & 0xFF); b += char((rgb >> 16) & 0xFF); b += '\0';
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < stride; ++x) b += char(x < width ? 1 : 0);
+    }
+    return WriteFile(path, b);
+}
+
 namespace {
 
 std::vector<uint8_t> MapMember() {
@@ -137,7 +156,7 @@ bool WriteFixtureDataSet(const std::string& dir, const FixtureOptions& options) 
     if (!WriteFile(data + "/road_kvr.msk", mask)) return false;
 
     if (options.bitmaps) {
-        if (!WriteBmp(data + "/kavro.bmp", 16, 16, 0xFF0000)) return false;
+        if (!WriteBmp8(data + "/kavro.bmp", 16, 16, 0xFF0000)) return false;
         if (!WriteBmp(data + "/font1.bmp", 16, 16, 0xFFFFFF)) return false;
         if (!WriteBmp(data + "/road5.bmp", 16, 16, 0x00FF00)) return false;
         if (!WriteBmp(data + "/medal_d.bmp", 16, 16, 0x0000FF)) return false;

@@ -17,5 +17,8 @@ std::string MakeTempDir();
 bool WriteFixtureDataSet(const std::string& dir, const FixtureOptions& options);
 // Writes a 24-bit BMP of width x height in one colour.
 bool WriteBmp(const std::string& path, int width, int height, uint32_t rgb);
+// Writes an 8-bit BMP whose table is black and rgb, every pixel rgb: the
+// colour reaches the full-screen palette too.
+bool WriteBmp8(const std::string& path, int width, int height, uint32_t rgb);
 bool WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);

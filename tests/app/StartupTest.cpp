@@ -200,6 +200,7 @@ TEST_F(Startup, F4TwiceComesBackToAWindowAtTheMainMenu) {
     EXPECT_FALSE(theGameWindow->Windowed);
     EXPECT_EQ(WindowMode(), 0);
     ASSERT_TRUE(p.WaitFrames(5));
+    EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);  // through the palette now
 
     theGameWindow->OnKeyDown(KEY_F4);
     theGameWindow->OnKeyUp(KEY_F4);
