@@ -76,6 +76,8 @@ void Remember(Playback& pb) {
 
 }  // namespace
 
+void (*onReplayFrame)(int x, int y) = nullptr;
+
 bool ReadReplayHead(const uint8_t* s, size_t length, ReplayCursor& cur) {
     cur = ReplayCursor{};
     if (!s || length < 4) return false;
@@ -175,6 +177,7 @@ int PlayReplay(int c) {
         pb.x += f.dx;
         pb.y += f.dy;
         FollowCar(pb, course, f.dx, f.dy);
+        if (onReplayFrame && t > HOLD_TENTHS) onReplayFrame(TruncToInt(pb.x), TruncToInt(pb.y));
 
         InputBits input = w.GetInput();
         if (w.EscapeRequested.load() || input == INPUT_BUTTON1 || input == INPUT_BUTTON2) {

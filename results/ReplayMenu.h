@@ -11,6 +11,9 @@ void ReplayMenu(int course, int kind);
 // and the end frame was closed, -1 when stopped or a present failed.
 int PlayReplay(int course);
 
+// Called with the car's map position after every played frame (tests).
+extern void (*onReplayFrame)(int x, int y);
+
 // The blinking "REPLAY" (shown while T div 5 is even).
 void DrawReplayLabel(int t);
 // The recorded lap times, the current lap's row blinking.
