@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -24,8 +25,9 @@ bool IsFolder(const std::string& path) {
 // Copies a bounded text field into a fixed record field.
 template <size_t N>
 void CopyField(char (&dst)[N], const char* src) {
-    std::strncpy(dst, src, N - 1);
-    dst[N - 1] = '\0';
+    size_t length = std::min(std::strlen(src), N - 1);
+    std::memcpy(dst, src, length);
+    dst[length] = '\0';
 }
 
 // The template is copied line by line through a temporary file, so a

@@ -57,21 +57,48 @@ struct EncoderState {
     }
 };
 
+// Bits MSB first into out, from out's current end; out keeps its size
+// until Finish.
 struct BitWriter {
     ByteBlock& out;
+    size_t pos;
     uint64_t acc = 0;
-    int pending = 0;
+    int pending = 0;  // bits in acc not yet stored, below 32
 
-    // len <= 56
-    void Put(uint64_t value, int len) {
+    explicit BitWriter(ByteBlock& o) : out(o), pos(o.size()) { out.resize(out.capacity()); }
+
+    // len <= 32
+    void Put(uint32_t value, int len) {
         acc = (acc << len) | value;
         pending += len;
-        while (pending >= 8) {
-            pending -= 8;
-            out.push_back(uint8_t(acc >> pending));
+        if (pending >= 32) {
+            pending -= 32;
+            if (pos + 4 > out.size()) out.resize(out.size() * 2 + 8);
+            uint32_t word = uint32_t(acc >> pending);
+            out[pos] = uint8_t(word >> 24);
+            out[pos + 1] = uint8_t(word >> 16);
+            out[pos + 2] = uint8_t(word >> 8);
+            out[pos + 3] = uint8_t(word);
+            pos += 4;
         }
     }
-    void Flush() { Put(0, 7); }  // completes a started byte, writes nothing otherwise
+    void PutLong(uint64_t value, int len) {
+        if (len > 32) {
+            Put(uint32_t(value >> 32), len - 32);
+            len = 32;
+        }
+        Put(uint32_t(value), len);
+    }
+    // Writes seven 0 bits: completes a started byte, writes nothing otherwise.
+    void Finish() {
+        Put(0, 7);
+        while (pending >= 8) {
+            pending -= 8;
+            if (pos + 1 > out.size()) out.resize(out.size() + 8);
+            out[pos++] = uint8_t(acc >> pending);
+        }
+        out.resize(pos);
+    }
 };
 
 void WriteTree(const EncoderState& st, BitWriter& w, int node) {
@@ -80,13 +107,13 @@ void WriteTree(const EncoderState& st, BitWriter& w, int node) {
         WriteTree(st, w, st.left[node]);
         WriteTree(st, w, st.right[node]);
     } else {
-        w.Put(uint64_t(node), 9);  // a 0 bit, then the symbol
+        w.Put(uint32_t(node), 9);  // a 0 bit, then the symbol
     }
 }
 
 // ---- decoder -------------------------------------------------------------
 
-constexpr int TABLE_BITS = 11;
+constexpr int TABLE_BITS = 12;
 constexpr int TABLE_SIZE = 1 << TABLE_BITS;
 
 struct DecoderState {
@@ -148,25 +175,50 @@ bool Allocate(ByteBlock& out, uint32_t length) {
     return true;
 }
 
-// Table entry: a leaf reached within TABLE_BITS bits (symbol, bits used) or
-// the inner node reached after all TABLE_BITS bits.
-struct TableEntry {
-    uint16_t node;  // symbol (< 256) or inner node
-    uint8_t bits;
-};
+// Table entry for the next TABLE_BITS bits of the stream: up to
+// ENTRY_CODES whole codes (their symbols in bytes 0 to 3, the bits they take
+// in bits 32-39, their number in bits 40-47), or, when the first code is
+// longer than the table, ENTRY_INNER with the inner node reached after
+// TABLE_BITS bits.
+constexpr int ENTRY_CODES = 4;
+constexpr uint64_t ENTRY_INNER = uint64_t(1) << 63;
 
-void FillTable(const DecoderState& st, TableEntry* table, int node, uint32_t code, int depth) {
-    if (node < FIRST_INNER || depth == TABLE_BITS) {
-        int span = TABLE_BITS - depth;
-        uint32_t first = code << span;
-        for (uint32_t i = 0; i < (1u << span); ++i) table[first + i] = {uint16_t(node), uint8_t(depth)};
-        return;
+// Walks from node by the top bits of code (width bits); returns the leaf
+// reached and its depth in *used, or the inner node after all bits.
+int Walk(const DecoderState& st, int node, uint32_t code, int width, int* used) {
+    int d = 0;
+    while (node >= FIRST_INNER && d < width) {
+        node = (code >> (width - 1 - d)) & 1 ? st.right[node] : st.left[node];
+        ++d;
     }
-    FillTable(st, table, st.left[node], code << 1, depth + 1);
-    FillTable(st, table, st.right[node], code << 1 | 1, depth + 1);
+    *used = d;
+    return node;
 }
 
-// Bits MSB-aligned in a 64-bit word; bytes beyond the stream are 0xFF.
+void FillTable(const DecoderState& st, int root, uint64_t* table) {
+    for (uint32_t code = 0; code < TABLE_SIZE; ++code) {
+        int used;
+        int node = Walk(st, root, code, TABLE_BITS, &used);
+        if (node >= FIRST_INNER) {
+            table[code] = ENTRY_INNER | uint64_t(node);
+            continue;
+        }
+        uint64_t entry = uint64_t(node);
+        int total = used, count = 1;
+        while (count < ENTRY_CODES && total < TABLE_BITS) {
+            int rest = TABLE_BITS - total;
+            int next = Walk(st, root, code & ((1u << rest) - 1), rest, &used);
+            if (next >= FIRST_INNER) break;
+            entry |= uint64_t(next) << (8 * count);
+            total += used;
+            ++count;
+        }
+        table[code] = entry | uint64_t(total) << 32 | uint64_t(count) << 40;
+    }
+}
+
+// Bits MSB-aligned in a 64-bit word; bytes beyond the stream read as 0xFF.
+// Bits of buf below count are either zero or the stream's next bits.
 struct BitBuffer {
     const uint8_t* stream;
     uint32_t size;
@@ -174,10 +226,12 @@ struct BitBuffer {
     uint64_t buf = 0;
     int count = 0;
 
+    // Afterwards at least 56 bits are held.
     void Refill() {
-        if (pos + 8 <= size) {
-            uint64_t v = 0;
-            for (int i = 0; i < 8; ++i) v = v << 8 | stream[pos + i];
+        if (uint64_t(pos) + 8 <= size) {
+            uint64_t v;
+            std::memcpy(&v, stream + pos, 8);
+            v = __builtin_bswap64(v);
             buf |= v >> count;
             int bytes = (63 - count) >> 3;
             pos += uint32_t(bytes);
@@ -185,8 +239,8 @@ struct BitBuffer {
             return;
         }
         while (count <= 56) {
-            uint64_t byte = pos < size ? stream[pos] : 0xFF;
-            if (pos < size) ++pos;
+            uint64_t byte = 0xFF;
+            if (pos < size) byte = stream[pos++];
             buf |= byte << (56 - count);
             count += 8;
         }
@@ -194,6 +248,16 @@ struct BitBuffer {
     void Consume(int n) {
         buf <<= n;
         count -= n;
+    }
+    // Finishes a code longer than the table from inner node.
+    int WalkFrom(const DecoderState& st, int node) {
+        while (node >= FIRST_INNER) {
+            if (count == 0) Refill();
+            int bit = int(buf >> 63);
+            Consume(1);
+            node = bit ? st.right[node] : st.left[node];
+        }
+        return node;
     }
 };
 
@@ -253,18 +317,18 @@ std::optional<ByteBlock> HuffmanEncode(const uint8_t* input, uint32_t length) {
         return std::nullopt;
     }
     out.resize(MEMBER_HEADER_SIZE);
-    BitWriter w{out};
+    BitWriter w(out);
     WriteTree(st, w, root);
     for (uint32_t i = 0; i < length; ++i) {
         uint8_t s = input[i];
         int len = codeLen[s];
         if (len <= 56) {
-            if (len > 0) w.Put(shortCode[s], len);
+            w.PutLong(shortCode[s], len);
         } else {
             for (int b = 0; b < len; ++b) w.Put(longCode[s][b], 1);
         }
     }
-    w.Flush();
+    w.Finish();
     Store32(out.data(), uint32_t(out.size() - MEMBER_HEADER_SIZE));
     Store32(out.data() + 4, length);
     return out;
@@ -299,8 +363,9 @@ std::optional<ByteBlock> HuffmanDecode(const uint8_t* member, size_t size) {
         return out;
     }
 
-    TableEntry table[TABLE_SIZE];
-    FillTable(*st, table, root, 0, 0);
+    auto table = std::unique_ptr<uint64_t[]>(new (std::nothrow) uint64_t[TABLE_SIZE]);
+    if (!table) return std::nullopt;
+    FillTable(*st, root, table.get());
 
     BitBuffer bits{st->stream, st->size, uint32_t(st->bitPos >> 3)};
     // The tree may end inside a byte: load that byte and drop the tree's bits.
@@ -309,23 +374,25 @@ std::optional<ByteBlock> HuffmanDecode(const uint8_t* member, size_t size) {
 
     uint8_t* dst = out.data();
     uint8_t* end = dst + length;
-    auto decodeOne = [&]() {
-        const TableEntry& e = table[bits.buf >> (64 - TABLE_BITS)];
-        int node = e.node;
-        bits.Consume(e.bits);
-        while (node >= FIRST_INNER) {
-            if (bits.count == 0) bits.Refill();
-            int bit = int(bits.buf >> 63);
-            bits.Consume(1);
-            node = bit ? st->right[node] : st->left[node];
+    // Four table steps of at most TABLE_BITS bits fit in the 56 bits of a
+    // refill; each step stores four bytes and moves on by one to four.
+    static_assert(4 * TABLE_BITS <= 56);
+    while (end - dst >= 4 * ENTRY_CODES) {
+        bits.Refill();
+        for (int step = 0; step < 4; ++step) {
+            uint64_t e = table[bits.buf >> (64 - TABLE_BITS)];
+            if (e & ENTRY_INNER) {
+                bits.Consume(TABLE_BITS);
+                *dst++ = uint8_t(bits.WalkFrom(*st, int(e & 0x1FF)));
+                break;
+            }
+            uint32_t symbols = uint32_t(e);
+            std::memcpy(dst, &symbols, 4);  // little-endian: byte 0 first
+            dst += (e >> 40) & 0xFF;
+            bits.Consume(int((e >> 32) & 0xFF));
         }
-        *dst++ = uint8_t(node);
-    };
-    // Every table step needs TABLE_BITS bits held; a refill brings at
-    // least 56, so it is needed about once every five codes.
-    while (dst < end) {
-        if (bits.count < TABLE_BITS) bits.Refill();
-        decodeOne();
     }
+    // The last few codes one bit at a time.
+    while (dst < end) *dst++ = uint8_t(bits.WalkFrom(*st, root));
     return out;
 }
