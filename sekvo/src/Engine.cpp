@@ -306,6 +306,41 @@ int TruncMs(double time) {
   return static_cast<int>(time);
 }
 
+// Adds up to `steps` step lengths to `time`, one by one, and stops at the
+// step whose time reaches the target (that step is not counted). Only very
+// long silent stretches (a delta of over a million steps) are added in bulk,
+// so a damaged delta time cannot keep the caller busy for minutes.
+uint32_t Advance(double& time, double length, uint32_t steps, int targetMs, bool* atTarget) {
+  constexpr uint32_t kOneByOne = 1u << 20;
+  uint32_t done = 0;
+  while (done < steps) {
+    uint32_t left = steps - done;
+    if (left > kOneByOne) {
+      uint32_t n = left - kOneByOne;
+      if (targetMs >= 0 && TruncMs(time + n * length) >= targetMs - 1) {
+        uint32_t lo = 0, hi = n;  // the most steps that stay clear of the target
+        while (lo < hi) {
+          uint32_t mid = lo + (hi - lo + 1) / 2;
+          if (TruncMs(time + mid * length) < targetMs - 1) lo = mid; else hi = mid - 1;
+        }
+        n = lo;
+      }
+      if (n > 0) {
+        time += n * length;
+        done += n;
+        continue;
+      }
+    }
+    time += length;
+    if (targetMs >= 0 && TruncMs(time) >= targetMs) {
+      *atTarget = true;
+      return done;
+    }
+    ++done;
+  }
+  return done;
+}
+
 }  // namespace
 
 // ---- Start, stop, pause ------------------------------------------------------
@@ -425,16 +460,8 @@ int RunThrough(int song, int targetMs, bool* ended, int* error) {
       if (w < idle) idle = w;
     }
     if (idle == UINT32_MAX) idle = 0;  // no track playing
-    uint32_t done = 0;
     bool atTarget = false;
-    while (done < idle) {
-      time += run.stepLength;
-      if (targetMs >= 0 && TruncMs(time) >= targetMs) {
-        atTarget = true;
-        break;
-      }
-      ++done;
-    }
+    uint32_t done = Advance(time, run.stepLength, idle, targetMs, &atTarget);
     if (done > 0)
       for (int i = 0; i < s.trackCount; ++i)
         if (s.tracks[i].state == kPlaying) s.tracks[i].wait -= done;

@@ -217,6 +217,16 @@ TEST_F(Api, SysExLongerThanTheBufferIsNotSent) {
   EXPECT_EQ(Text(all[1]), "S 90 3C 01");
 }
 
+TEST_F(Api, HugeDeltaTimesAreMeasuredWithoutStepingThroughThem) {
+  // 268435455 steps of 0.192 ms (division 10240: 48 us per tick, 4 ticks a step).
+  Bytes song = Smf(10240, {TrackBuilder().Ev(0x0FFFFFFF, {0x90, 60, 1}).End()});
+  ASSERT_EQ(svLoadMID(WriteTemp(song).c_str(), 0), SV_OK);
+  EXPECT_NEAR(svGetTotalTime(0), 268435455 * 0.192, 2.0);
+  svPlay(0);
+  EXPECT_EQ(svSeekToPos(40000000), SV_OK);
+  EXPECT_EQ(svGetSpentTime(1), 40000000);
+}
+
 TEST_F(Api, SongWithoutTracksHasLengthOfOneStep) {
   Bytes none = Smf(96, {});
   ASSERT_EQ(svLoadMID(WriteTemp(none).c_str(), 0), SV_OK);
