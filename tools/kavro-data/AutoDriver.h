@@ -1,0 +1,72 @@
+// An automatic driver for any loaded course: it plans a line round the lap
+// from the tile map (shortest way from the start line back to it, kept away
+// from the walls), then steers the car along it frame by frame, braking
+// for the bends it can see coming.
+//
+// It gives the input bits a player would give; the race core does the rest.
+// AutoDriverProbe feeds it to RunRace through the race probe, so a whole
+// race (countdown, laps, finish) runs without a player.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "course/CourseModel.h"
+#include "input/Input.h"
+#include "race/RaceProbe.h"
+#include "race/RaceState.h"
+
+class AutoDriver {
+public:
+    // Plans the line for course with the road mask and the tune's limits
+    // (0 DRIFT, 1 SEMI-DR, 2 SPEED). False when the course has no way from
+    // the start line round to it.
+    bool Prepare(const Course& course, const uint8_t roadMask[256], int carTune);
+
+    // The input of the next racing frame for the car as the last frame left it.
+    InputBits Input(const CarState& car);
+
+    // The planned line: car-centre points in map pixels, 8 pixels apart, from
+    // the start line round the lap.
+    struct Point {
+        double x, y;
+        double maxSpeed;  // px per frame the driver allows here
+    };
+    const std::vector<Point>& Line() const { return line_; }
+    double LapLengthPx() const { return line_.size() * SPACING; }
+
+    static constexpr double SPACING = 8.0;
+
+private:
+    int NearestPoint(double x, double y);
+
+    std::vector<Point> line_;
+    int last_ = -1;
+    double yawLimit_ = 2.0;
+    double maxSpeed_ = 7.21;
+};
+
+// A race probe that drives with an AutoDriver: it reads the car after every
+// racing frame and answers the next input read; in the finish phase it
+// presses a button once so the race returns. It keeps every racing input.
+class AutoDriverProbe : public RaceProbe {
+public:
+    explicit AutoDriverProbe(AutoDriver& driver) : driver_(driver) {}
+
+    InputBits ReadInput() override;
+    void FrameDrawn(const RaceRun& run, uint32_t frameStart) override;
+    void RacingFrameDone(const RaceRun& run) override;
+    void FinishPhaseBegins(const RaceRun& run) override;
+
+    std::vector<InputBits> inputs;  // one per racing frame
+    RaceRun last;                   // the run after the last racing frame
+    int wallHits = 0;               // frames with a hit sound
+    void Sound(RaceSoundCall call, int a, int b, int c) override;
+
+private:
+    AutoDriver& driver_;
+    bool started_ = false;
+    bool finishing_ = false;
+    int finishReads_ = 0;
+    CarState car_;
+};
