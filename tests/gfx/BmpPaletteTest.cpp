@@ -305,3 +305,26 @@ TEST_F(GfxTest, FullScreenKeyIsTheFirstBlackEntry) {
     EXPECT_EQ(Px(g->Back(), 1, 0), 9u);  // black left out
     EXPECT_EQ(Px(g->Back(), 2, 0), 2u);
 }
+
+TEST(BmpFile, MutatedHeadersNeverReadOutside) {
+    // Random bytes written over the headers and the table of valid files of
+    // every depth; the sanitizers catch any read outside the copy.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int bits : {1, 4, 8, 24}) {
+        std::vector<RGB> table(bits == 24 ? 0 : (1u << bits), RGB{1, 2, 3});
+        std::vector<uint8_t> base = MakeBmp(9, 7, bits, table, [](int x, int y) { return uint32_t(x + y); });
+        for (int round = 0; round < 3000; ++round) {
+            std::vector<uint8_t> f = base;
+            int changes = 1 + next() % 4;
+            for (int i = 0; i < changes; ++i) {
+                size_t at = next() % std::min<size_t>(f.size(), 14 + 40 + 64);
+                f[at] = uint8_t(next() >> 24);
+            }
+            f.erase(f.end() - static_cast<long>(next() % 8), f.end());
+            std::vector<uint32_t> out;
+            DecodeBmpStretched(f.data(), f.size(), 1 + next() % 40, 1 + next() % 40, out);
+            BmpPaletteColours(f.data(), f.size());
+        }
+    }
+}
