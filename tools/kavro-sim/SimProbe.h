@@ -4,8 +4,9 @@
 // Timing: every countdown, racing and finish frame lasts exactly frameMs
 // ticks. After a frame has been drawn the clock is moved on to the frame's
 // start + frameMs (the race's own minimum wait then makes frames below
-// MIN_FRAME_MS last MIN_FRAME_MS). The window runs in full-screen mode with
-// a display that does not wait for a refresh, so Present adds no time.
+// MIN_FRAME_MS last MIN_FRAME_MS). Present adds no time: the window runs in
+// window mode for frames of 13 ms or more (its 13 ms pacing is met) and in
+// full screen, with a display that does not wait for a refresh, below that.
 //
 // Input: line k of the script is the input of racing frame k (and, for line
 // 0, of the read at GO); after the script the input is 0. In the finish

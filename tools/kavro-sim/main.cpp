@@ -210,8 +210,11 @@ int main(int argc, char** argv) {
         SimProbe::WriteTraceHeader(trace);
     }
 
-    // Full screen with a display that never waits: Present adds no time, so
-    // every frame lasts what the probe gives it.
+    // Present adds no time to a frame of 13 ms or more in window mode (its
+    // 13 ms pacing is already met); shorter frames run in full screen with a
+    // display that never waits for a refresh. Either way every frame lasts
+    // what the probe gives it (at least MIN_FRAME_MS).
+    const bool windowed = opt.frameMs >= 13;
     TestClock clock(0);
     SetTickSource(&clock);
     HeadlessDisplay display(0);
@@ -221,7 +224,7 @@ int main(int argc, char** argv) {
     bool stopped = false;
     SimProbe probe(clock, std::move(script), static_cast<uint32_t>(opt.frameMs), trace);
     {
-        GameWindow window(&display, &host, false);
+        GameWindow window(&display, &host, windowed);
         theGameWindow = &window;
         if (window.CreateSurfaces() != 1) {
             theGameWindow = nullptr;
