@@ -10,6 +10,16 @@ namespace sekvo {
 
 namespace {
 
+// Without a sequencer device ALSA would print its own errors; the result codes say enough.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+snd_seq_t* OpenSequencer() {
+  snd_lib_error_set_handler(QuietAlsa);
+  snd_seq_t* seq = nullptr;
+  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) return nullptr;
+  return seq;
+}
+
 struct PortAddress {
   int client;
   int port;
@@ -53,10 +63,8 @@ class AlsaOut : public MidiOut {
   }
 
   bool Open(int index, const char* address) {
-    if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
-      seq_ = nullptr;
-      return false;
-    }
+    seq_ = OpenSequencer();
+    if (!seq_) return false;
     snd_seq_set_client_name(seq_, "SEKVO");
     port_ = snd_seq_create_simple_port(seq_, "SEKVO out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
@@ -127,8 +135,8 @@ MidiOut* AlsaOutOpen(int index, const char* address) {
 }
 
 int AlsaOutList(char (*names)[128], int max) {
-  snd_seq_t* seq = nullptr;
-  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) return 0;
+  snd_seq_t* seq = OpenSequencer();
+  if (!seq) return 0;
   int n = ListPorts(seq, nullptr, names, max);
   snd_seq_close(seq);
   return n;
