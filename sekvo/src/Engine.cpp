@@ -308,10 +308,10 @@ int TruncMs(double time) {
 
 // Adds up to `steps` step lengths to `time`, one by one, and stops at the
 // step whose time reaches the target (that step is not counted). Only very
-// long silent stretches (a delta of over a million steps) are added in bulk,
+// long silent stretches (a delta of over 65536 steps) are added in bulk,
 // so a damaged delta time cannot keep the caller busy for minutes.
 uint32_t Advance(double& time, double length, uint32_t steps, int targetMs, bool* atTarget) {
-  constexpr uint32_t kOneByOne = 1u << 20;
+  constexpr uint32_t kOneByOne = 1u << 16;
   uint32_t done = 0;
   while (done < steps) {
     uint32_t left = steps - done;
