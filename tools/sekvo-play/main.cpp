@@ -227,8 +227,15 @@ int Render(const Options& o) {
       written += static_cast<uint64_t>(n);
     }
   };
-  // Without --seconds: until the song ends, plus two seconds for the last notes to fade.
-  long totalMs = o.seconds > 0 ? static_cast<long>(o.seconds * 1000) : 600000;
+  // Without --seconds: until the song ends, plus two seconds for the last
+  // notes to fade; a song that loops is rendered for its length once through.
+  long totalMs = 600000;
+  if (o.seconds > 0) {
+    totalMs = static_cast<long>(o.seconds * 1000);
+  } else if (svGetStatus(-1) == SV_STATUS_PLAYING) {
+    long length = svGetTotalTime(0);
+    if (length + 2000 < totalMs) totalMs = length + 2000;
+  }
   long endAt = -1;
   for (long t = 1; t <= totalMs; ++t) {
     sekvo::SekvoTickForTest(1);
