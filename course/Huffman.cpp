@@ -183,34 +183,43 @@ bool Allocate(ByteBlock& out, uint32_t length) {
 constexpr int ENTRY_CODES = 4;
 constexpr uint64_t ENTRY_INNER = uint64_t(1) << 63;
 
-// Walks from node by the top bits of code (width bits); returns the leaf
-// reached and its depth in *used, or the inner node after all bits.
-int Walk(const DecoderState& st, int node, uint32_t code, int width, int* used) {
-    int d = 0;
-    while (node >= FIRST_INNER && d < width) {
-        node = (code >> (width - 1 - d)) & 1 ? st.right[node] : st.left[node];
-        ++d;
+// One code per entry: the leaf (or, for a longer code, the inner node)
+// reached by the top bits of the index, and the bits taken.
+struct SingleEntry {
+    uint16_t node;
+    uint8_t bits;
+};
+
+void FillSingle(const DecoderState& st, SingleEntry* single, int node, uint32_t code, int depth) {
+    if (node < FIRST_INNER || depth == TABLE_BITS) {
+        int span = TABLE_BITS - depth;
+        SingleEntry e{uint16_t(node), uint8_t(depth)};
+        for (uint32_t i = 0; i < (1u << span); ++i) single[(code << span) + i] = e;
+        return;
     }
-    *used = d;
-    return node;
+    FillSingle(st, single, st.left[node], code << 1, depth + 1);
+    FillSingle(st, single, st.right[node], code << 1 | 1, depth + 1);
 }
 
+// Chains single entries: the code after the first one starts at the bits
+// that are left; the table's zero fill below them cannot change a code
+// that ends within them, as no code is a prefix of another.
 void FillTable(const DecoderState& st, int root, uint64_t* table) {
+    SingleEntry single[TABLE_SIZE];
+    FillSingle(st, single, root, 0, 0);
     for (uint32_t code = 0; code < TABLE_SIZE; ++code) {
-        int used;
-        int node = Walk(st, root, code, TABLE_BITS, &used);
-        if (node >= FIRST_INNER) {
-            table[code] = ENTRY_INNER | uint64_t(node);
+        SingleEntry first = single[code];
+        if (first.node >= FIRST_INNER) {
+            table[code] = ENTRY_INNER | first.node;
             continue;
         }
-        uint64_t entry = uint64_t(node);
-        int total = used, count = 1;
+        uint64_t entry = first.node;
+        int total = first.bits, count = 1;
         while (count < ENTRY_CODES && total < TABLE_BITS) {
-            int rest = TABLE_BITS - total;
-            int next = Walk(st, root, code & ((1u << rest) - 1), rest, &used);
-            if (next >= FIRST_INNER) break;
-            entry |= uint64_t(next) << (8 * count);
-            total += used;
+            SingleEntry next = single[(code << total) & (TABLE_SIZE - 1)];
+            if (next.node >= FIRST_INNER || total + next.bits > TABLE_BITS) break;
+            entry |= uint64_t(next.node) << (8 * count);
+            total += next.bits;
             ++count;
         }
         table[code] = entry | uint64_t(total) << 32 | uint64_t(count) << 40;
