@@ -1,0 +1,178 @@
+// The real program in a real X server: Xvfb with openbox, keys sent with
+// xdotool, screenshots with ImageMagick's import. Skipped when those tools
+// are not installed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Fixture.h"
+
+namespace {
+
+bool HaveTool(const char* name) {
+    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    FILE* log = std::fopen(logPath.c_str(), "w");
+    if (log) {
+        dup2(fileno(log), 1);
+        dup2(fileno(log), 2);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::string Output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct RedArea {
+    long count = 0;
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+constexpr int SCREEN_W = 1920, SCREEN_H = 1080;
+
+// Pure red pixels of a screenshot of the whole screen.
+RedArea Screenshot(const std::string& display, const std::string& path) {
+    RedArea area;
+    std::string cmd = "DISPLAY=" + display + " import -window root -depth 8 rgb:" + path + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return area;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> px((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (px.size() < static_cast<size_t>(SCREEN_W) * SCREEN_H * 3) return area;
+    for (int y = 0; y < SCREEN_H; ++y) {
+        for (int x = 0; x < SCREEN_W; ++x) {
+            const unsigned char* p = &px[(static_cast<size_t>(y) * SCREEN_W + x) * 3];
+            if (p[0] == 255 && p[1] == 0 && p[2] == 0) {
+                if (area.count == 0 || x < area.left) area.left = x;
+                if (area.count == 0) area.top = y;
+                if (x > area.right) area.right = x;
+                area.bottom = y;
+                ++area.count;
+            }
+        }
+    }
+    return area;
+}
+
+// Screenshots until want() holds (the window manager may take its time).
+RedArea ScreenshotUntil(const std::string& display, const std::string& path,
+                        const std::function<bool(const RedArea&)>& want) {
+    RedArea area;
+    for (int i = 0; i < 25; ++i) {
+        area = Screenshot(display, path);
+        if (want(area)) break;
+        Sleep(300);
+    }
+    return area;
+}
+
+TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "openbox"}) {
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    std::string dir = MakeTempDir();
+    ASSERT_TRUE(WriteFixtureDataSet(dir, FixtureOptions{}));
+    std::string program = dir + "/kavro";
+    ASSERT_EQ(std::system(("cp '" KAVRO_PROGRAM "' '" + program + "'").c_str()), 0);
+
+    std::string display = ":" + std::to_string(100 + getpid() % 800);
+    pid_t xvfb = Spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                       dir + "/xvfb.log");
+    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    struct stat info;
+    for (int i = 0; i < 200 && stat(socket.c_str(), &info) != 0; ++i) Sleep(20);
+    ASSERT_EQ(stat(socket.c_str(), &info), 0) << "Xvfb did not start";
+    setenv("DISPLAY", display.c_str(), 1);
+    pid_t wm = Spawn({"openbox"}, dir + "/openbox.log");
+    Sleep(500);
+
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    pid_t game = Spawn({program}, dir + "/kavro.log");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string id = Output("DISPLAY=" + display +
+                            " timeout 10 xdotool search --sync --name 'KAVRO for Windows' | head -1");
+    EXPECT_FALSE(id.empty()) << "no window";
+    // Window mode: the 256x48 logo at its size somewhere on the screen.
+    auto windowed = [](const RedArea& a) { return a.count == 256 * 48; };
+    RedArea window = ScreenshotUntil(display, dir + "/window.rgb", windowed);
+    EXPECT_EQ(window.count, 256 * 48);
+    EXPECT_EQ(window.right - window.left + 1, 256);
+
+    std::string key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
+    std::system((key + "F4").c_str());
+    // Full screen at 1920x1080: twice the size, centred on black.
+    RedArea full = ScreenshotUntil(display, dir + "/full.rgb", [](const RedArea& a) {
+        return a.count == 512 * 96 && a.left == (SCREEN_W - 1280) / 2 + 2 * 192;
+    });
+    EXPECT_EQ(full.count, 512 * 96);
+    EXPECT_EQ(full.left, (SCREEN_W - 1280) / 2 + 2 * 192);
+    EXPECT_EQ(full.top, (SCREEN_H - 960) / 2 + 2 * 80);
+
+    id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
+    key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
+    std::system((key + "F4").c_str());
+    RedArea back = ScreenshotUntil(display, dir + "/back.rgb", windowed);
+    EXPECT_EQ(back.count, 256 * 48);
+
+    id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
+    key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
+    std::system((key + "F12").c_str());
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 150 && !ended; ++i) {
+        ended = waitpid(game, &status, WNOHANG) == game;
+        if (!ended) Sleep(20);
+    }
+    EXPECT_TRUE(ended) << "the program did not end after F12";
+    if (ended) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        Stop(game);
+    }
+    Stop(wm);
+    Stop(xvfb);
+}
+
+}  // namespace
