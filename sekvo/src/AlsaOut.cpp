@@ -16,7 +16,8 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 snd_seq_t* OpenSequencer() {
   snd_lib_error_set_handler(QuietAlsa);
   snd_seq_t* seq = nullptr;
-  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) return nullptr;
+  // Non-blocking: the tick must never wait for a full output queue.
+  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return nullptr;
   return seq;
 }
 
