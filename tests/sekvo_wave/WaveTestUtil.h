@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace wavetest {
@@ -47,7 +49,8 @@ inline Bytes Sine16(int rate, double hz, int frames, double amplitude = 0.5) {
 }
 
 inline std::string WriteTemp(const std::string& name, const Bytes& b) {
-    std::string path = ::testing::TempDir() + name;
+    // Test processes run in parallel: every process has names of its own.
+    std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);

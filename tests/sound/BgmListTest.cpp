@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/Settings.h"
 #include "course/CourseModel.h"
 #include "sound/BgmList.h"
@@ -26,7 +28,7 @@ std::string Record(const std::string& name) {
 }  // namespace
 
 TEST(BgmList, RecordsBecomePathsBelowInstallDir) {
-    std::string dir = ::testing::TempDir() + "bgmlist_full";
+    std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "_bgmlist_full";
     std::string bytes;
     for (int n = 0; n < BGM_LIST_ENTRIES; ++n) bytes += Record(n == 3 ? "" : "data/gm/s" + std::to_string(n) + ".mid");
     WriteList(dir, "data/bgm_gm.bgm", bytes);
@@ -38,7 +40,7 @@ TEST(BgmList, RecordsBecomePathsBelowInstallDir) {
 }
 
 TEST(BgmList, ShortFileGivesEmptyNamesAndBackslashesBecomeSlashes) {
-    std::string dir = ::testing::TempDir() + "bgmlist_short";
+    std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "_bgmlist_short";
     WriteList(dir, "data/bgm_gs.bgm", Record("data\\gs\\a.mid") + "data/gs/b");  // cut inside record 1
     installDir = dir;
     LoadBgmList(MUSIC_GS);
@@ -48,7 +50,7 @@ TEST(BgmList, ShortFileGivesEmptyNamesAndBackslashesBecomeSlashes) {
 }
 
 TEST(BgmList, NoneAndMissingFilesLeaveTheListEmpty) {
-    installDir = ::testing::TempDir() + "bgmlist_none";
+    installDir = ::testing::TempDir() + std::to_string(::getpid()) + "_bgmlist_none";
     BgmList[5] = "stale";
     LoadBgmList(MUSIC_NONE);
     EXPECT_TRUE(BgmList[5].empty());
@@ -58,7 +60,7 @@ TEST(BgmList, NoneAndMissingFilesLeaveTheListEmpty) {
 }
 
 TEST(BgmList, OverlongRecordIsCutAt31Characters) {
-    std::string dir = ::testing::TempDir() + "bgmlist_long";
+    std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "_bgmlist_long";
     WriteList(dir, "data/bgm_gm.bgm", std::string(32, 'x') + Record("y"));
     installDir = dir;
     LoadBgmList(MUSIC_GM);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "SmfScan.h"
 #include "xmidi_test.h"
 
@@ -131,7 +133,7 @@ protected:
         return peak;
     }
     std::string Write(const Bytes& b) {
-        std::string path = ::testing::TempDir() + "xmidi_song.mid";
+        std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_xmidi_song.mid";
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(b.data(), 1, b.size(), f);
         std::fclose(f);
