@@ -158,7 +158,9 @@ TEST_F(CarTest, SteeringNeedsSpeedAboveATenthOverF) {
         car.speed = c.speed;
         UpdateCar(car, INPUT_LEFT | INPUT_UP, Racing, 60000);
         EXPECT_EQ(car.yawRate != 0, c.turns) << c.f << " " << c.speed;
-        if (c.turns) EXPECT_EQ(car.yawRate, 0.12 / c.f);
+        if (c.turns) {
+            EXPECT_EQ(car.yawRate, 0.12 / c.f);
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST_F(CarTest, ThrottleKickDriftStartsOnlyInTheFirstFramesOfAPress) {
         car.yawRate = c.yawRate;
         UpdateCar(car, INPUT_UP | INPUT_LEFT, Racing, 60000);
         EXPECT_EQ(car.grip < 1.0, c.drifts) << c.speed << " " << c.accel << " " << c.yawRate;
-        if (c.drifts) EXPECT_EQ(car.grip, 0.4 + 0.00285);
+        if (c.drifts) {
+            EXPECT_EQ(car.grip, 0.4 + 0.00285);
+        }
     }
 }
 
