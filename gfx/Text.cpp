@@ -64,7 +64,7 @@ void Graphics::DrawText(int x, int y, const char* text, int colour, int keyed, i
                 DrawGlyphKeyed(0, pen, y, cell, 0, height);
             else
                 DrawGlyph(0, pen, y, cell, height);
-        } else if (keyed != 1) {
+        } else if (keyed == 0) {
             FillRect(Rect{pen, y, pen + CELL - 1, y + CELL - 1}, BLANK_CELL_COLOUR);
         }
         pen += CELL;
