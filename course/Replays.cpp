@@ -1,6 +1,7 @@
 // Replay files: five slots per course and ranking kind.
 #include "course/Replays.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -26,9 +27,11 @@ void Append32(ByteBlock& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, ByteBlock& data) {
+// The whole file, or false when it cannot be opened or read; *missing tells
+// a file that is not there from one that cannot be read.
+bool ReadWholeFile(const std::string& path, ByteBlock& data, bool* missing = nullptr) {
     FILE* file = std::fopen(path.c_str(), "rb");
+    if (missing != nullptr) *missing = file == nullptr && errno == ENOENT;
     if (file == nullptr) return false;
     data.clear();
     uint8_t chunk[65536];
@@ -123,9 +126,12 @@ int SaveReplay(int course, int position, int kind) {
 
     ByteBlock old;
     ReplayFileImage image;
-    if (ReadWholeFile(path, old)) {
+    bool missing = false;
+    if (ReadWholeFile(path, old, &missing)) {
         // A file this program did not write is left alone.
         if (ParseReplayFile(old.data(), old.size(), image) != 0) return -1;
+    } else if (!missing) {
+        return -1;  // there, but unreadable: never replace what cannot be kept
     } else {
         int laps = CourseTable.raceLaps;
         image.lapCount = uint32_t(laps < 0 ? 0 : (laps > MAX_LAPS ? MAX_LAPS : laps));
