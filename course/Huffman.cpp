@@ -319,25 +319,28 @@ std::optional<ByteBlock> HuffmanEncode(const uint8_t* input, uint32_t length) {
         }
     }
 
+    // The stream fits in length + 520 bytes (a tree of at most 320 bytes,
+    // codes no longer in all than 8 bits a byte); the writer grows the
+    // buffer all the same should that ever be short.
     ByteBlock out;
     try {
         out.reserve(size_t(length) + 520 + MEMBER_HEADER_SIZE);
+        out.resize(MEMBER_HEADER_SIZE);
+        BitWriter w(out);
+        WriteTree(st, w, root);
+        for (uint32_t i = 0; i < length; ++i) {
+            uint8_t s = input[i];
+            int len = codeLen[s];
+            if (len <= 56) {
+                w.PutLong(shortCode[s], len);
+            } else {
+                for (int b = 0; b < len; ++b) w.Put(longCode[s][b], 1);
+            }
+        }
+        w.Finish();
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    out.resize(MEMBER_HEADER_SIZE);
-    BitWriter w(out);
-    WriteTree(st, w, root);
-    for (uint32_t i = 0; i < length; ++i) {
-        uint8_t s = input[i];
-        int len = codeLen[s];
-        if (len <= 56) {
-            w.PutLong(shortCode[s], len);
-        } else {
-            for (int b = 0; b < len; ++b) w.Put(longCode[s][b], 1);
-        }
-    }
-    w.Finish();
     Store32(out.data(), uint32_t(out.size() - MEMBER_HEADER_SIZE));
     Store32(out.data() + 4, length);
     return out;
