@@ -117,6 +117,9 @@ TEST(Score, ErrorsNameTheFileAndLine)
         {"section s 2\n", 1},
         {"loop 0\n", 1},
         {"include ../x.txt\n", 1},
+        {"pattern p 4\n  X...\nend\npattern p 4\n  x...\nend\n", 4},
+        {"part d drums\npattern p 4\n  X...\nend\nsection s 1\n  d p\nend\nform s\n", 0},
+        {"part b bass\npattern p 4\n  kick X...\nend\nsection s 1\n  b p\nend\nform s\n", 0},
     };
     int n = 0;
     for (const Case& c : cases) {

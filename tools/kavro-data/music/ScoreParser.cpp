@@ -589,6 +589,8 @@ struct Reader {
                 if (!ToInt(w[2], p.stepsPerBar) || p.stepsPerBar < 1 || p.stepsPerBar > 96 ||
                     score.BarTicks() % p.stepsPerBar != 0)
                     return Fail(path, line, "steps per bar must divide the bar");
+                if (score.patterns.count(p.name))
+                    return Fail(path, line, "pattern " + p.name + " defined twice");
                 score.patterns[p.name] = p;
                 pattern = &score.patterns[p.name];
                 continue;
@@ -683,9 +685,21 @@ int ParseScore(const std::string& path, Score& score, std::string& error)
             for (const PartDef& p : score.parts)
                 if (p.name == part && p.kind != PartKind::Melody)
                     for (const std::string& w : Split(text))
-                        if (w != "-" && !score.patterns.count(w)) {
-                            error = path + ": section " + name + ": unknown pattern " + w;
-                            return -1;
+                        if (w != "-") {
+                            auto pat = score.patterns.find(w);
+                            if (pat == score.patterns.end()) {
+                                error = path + ": section " + name + ": unknown pattern " + w;
+                                return -1;
+                            }
+                            // Drum parts take grooves (rows named by instrument),
+                            // bass and chord parts single-row grids.
+                            for (const auto& row : pat->second.rows)
+                                if ((row.first != 0) != (p.kind == PartKind::Drums)) {
+                                    error = path + ": section " + name + ": pattern " + w +
+                                            (p.kind == PartKind::Drums ? " is not a drum groove" : " is a drum groove") +
+                                            " (part " + part + ")";
+                                    return -1;
+                                }
                         }
     return 0;
 }
