@@ -51,6 +51,42 @@ TEST_F(CarTest, DirectionTableKeepsTheShortPi) {
     EXPECT_LT(DirectionTable.Cos[18], 1.0);
 }
 
+// The table pinned bit for bit, so that a change of the maths library shows.
+// (Sector 9's sine lies a hair off halfway between two doubles: the library,
+// like an 80-bit evaluation, gives the neighbour of larger magnitude.)
+TEST_F(CarTest, DirectionTableBitPatterns) {
+    const uint64_t expect[DIRECTIONS][2] = {
+        {0x3f0849e08d2f52d6u, 0x3fefffffff6c8425u},  // 0
+        {0xbfd08fa2c917b200u, 0x3feee8fa9c9deaddu},  // 1
+        {0xbfdfff1fa0afe1f7u, 0x3febb6bbac76b3e9u},  // 2
+        {0xbfe6a037595ca10bu, 0x3fe6a10571cc8c28u},  // 3
+        {0xbfebb629f0b3ac71u, 0x3fe0008c3a215c4bu},  // 4
+        {0xbfeee8af2bd7f560u, 0x3fd091d5d8b0ed2fu},  // 5
+        {0xbfeffffffdb21094u, 0x3f1849e08cbf6175u},  // 6
+        {0xbfeee913bffb665du, 0xbfd08ee718089ae8u},  // 7
+        {0xbfebb6ec3e63789du, 0xbfdffe7757dbb317u},  // 8
+        {0xbfe6a14a22fb5b60u, 0xbfe69ff2a4eb8674u},  // 9
+        {0xbfe000e05c3d824au, 0xbfebb5f95ac91caau},  // 10
+        {0xbfd09291875d3c5cu, 0xbfeee8960406d03au},  // 11
+        {0xbf2237686903bb5du, 0xbfeffffffad0a54cu},  // 12
+        {0x3fd08e2b6660e2adu, 0xbfeee92ce23bf531u},  // 13
+        {0x3fdffdcf0de09a9du, 0xbfebb71ccf50c62eu},  // 14
+        {0x3fe69fadefa9df30u, 0xbfe6a18ed3599195u},  // 15
+        {0x3febb5c8c3df1e7eu, 0xbfe001347dc62459u},  // 16
+        {0x3feee87cdb18c2f1u, 0xbfd0934d3570c89eu},  // 17
+        {0x3feffffff6c8424fu, 0xbf2849e08aff9bedu},  // 18
+        {0x3feee946035f9670u, 0x3fd08d6fb4209022u},  // 19
+        {0x3febb74d5f3e9ad5u, 0x3fdffd26c2be9eb5u},  // 20
+        {0x3fe6a1d382e72c46u, 0x3fe69f693997adc0u},  // 21
+        {0x3fe001889ebb3f72u, 0x3febb5982bf5b3adu},  // 22
+        {0x3fd09408e2eb8b2du, 0x3feee863b10dce6bu},  // 23
+    };
+    for (int k = 0; k < DIRECTIONS; ++k) {
+        EXPECT_EQ(Bits(DirectionTable.Cos[k]), expect[k][0]) << k;
+        EXPECT_EQ(Bits(DirectionTable.Sin[k]), expect[k][1]) << k;
+    }
+}
+
 TEST_F(CarTest, AtRestWithNoControlEverythingStaysZero) {
     CarState car;
     car.x = 100;
@@ -344,6 +380,46 @@ TEST_F(CarTest, MoveLeavesThePreviousPosition) {
     EXPECT_LT(car.vx, -3.9);
     EXPECT_EQ(car.x, 50 + car.vx);
     EXPECT_EQ(car.y, 60 - car.vy);
+}
+
+// A long drive through throttle kicks, braking drifts, wraps and all three
+// tunes, folded into one hash of every field's bits: any change of rounding
+// (a fused multiply-add, a reordered expression) changes it.
+TEST_F(CarTest, LongDriveIsBitForBitStable) {
+    uint64_t hash = 1469598103934665603u;
+    auto mix = [&hash](double v) {
+        hash ^= Bits(v);
+        hash *= 1099511628211u;
+    };
+    int drifting = 0, brakeSlides = 0, wraps = 0;
+    for (int tune = 0; tune < 3; ++tune) {
+        LoadCarTuning(tune);
+        SpeedFactor = 17.5 / (15 + 2 * tune);
+        CarState car;
+        for (int i = 0; i < 3000; ++i) {
+            InputBits in = INPUT_UP;
+            const int phase = (i / 90) % 6;
+            if (phase == 1) in = INPUT_UP | INPUT_LEFT;
+            if (phase == 2) in = (i % 90 < 5) ? INPUT_LEFT : INPUT_UP | INPUT_LEFT;  // throttle kick
+            if (phase == 3) in = INPUT_DOWN | INPUT_RIGHT;                            // braking drift
+            if (phase == 4) in = INPUT_RIGHT | INPUT_BUTTON2;
+            if (phase == 5) in = 0;
+            const double before = car.heading;
+            UpdateCar(car, in, i < 2900 ? Racing : Finished, 1000);
+            drifting += car.grip < 1.0 ? 1 : 0;
+            brakeSlides += car.brakeSlide == CarTuning.brakeSlideStart ? 1 : 0;
+            wraps += std::fabs(car.heading - before) > 180 ? 1 : 0;
+            for (double v : {car.x, car.y, car.speed, car.accel, car.brakeDecel, car.slideSpeed, car.grip,
+                             car.brakeSlide, car.yawRate, car.heading, car.slideHeading, car.vx, car.vy}) {
+                mix(v);
+            }
+            hash ^= static_cast<uint64_t>(car.headingSector);
+        }
+    }
+    EXPECT_GT(drifting, 100);
+    EXPECT_GT(brakeSlides, 3);
+    EXPECT_GT(wraps, 10);
+    EXPECT_EQ(hash, 4733289501339245924u);
 }
 
 }  // namespace
