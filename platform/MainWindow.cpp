@@ -196,35 +196,60 @@ int MainWindow::ScaleFactor(int width, int height) {
 }
 
 void MainWindow::ShowFrame(const uint32_t* pixels) {
-    Frame& frame = frames_[back_];
     int k = windowed_ ? 1 : ScaleFactor(viewWidth_.load(), viewHeight_.load());
-    int width = SCREEN_WIDTH * k;
+    const size_t count = static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT;
+    if (k == lastScale_ && lastPicture640_.size() == count &&
+        std::memcmp(pixels, lastPicture640_.data(), count * sizeof(uint32_t)) == 0) {
+        return;  // the window already shows (or is about to show) this picture
+    }
+    lastPicture640_.resize(count);
+    lastScale_ = k;
+    Frame& frame = frames_[back_];
+    const int width = SCREEN_WIDTH * k;
+    const size_t stride = static_cast<size_t>(width);
     frame.width = width;
     frame.height = SCREEN_HEIGHT * k;
     frame.scale = k;
-    frame.pixels.resize(static_cast<size_t>(width) * frame.height);
-    uint32_t* out = frame.pixels.data();
+    frame.pixels.resize(stride * frame.height);
+    // One pass over the picture: keep it for the next comparison and write
+    // it k times across and k times down (nearest neighbour, whole factors).
+    const uint32_t opaque = 0xFF000000u;
+    uint32_t* last = lastPicture640_.data();
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const uint32_t* in = pixels + static_cast<size_t>(y) * SCREEN_WIDTH;
-        uint32_t* row = out;
+        uint32_t* keep = last + static_cast<size_t>(y) * SCREEN_WIDTH;
+        uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * k * stride;
         if (k == 1) {
-            for (int x = 0; x < SCREEN_WIDTH; ++x) row[x] = in[x] | 0xFF000000u;
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                keep[x] = in[x];
+                row[x] = in[x] | opaque;
+            }
+        } else if (k == 2) {
+            uint32_t* below = row + stride;
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                uint32_t v = in[x];
+                keep[x] = v;
+                v |= opaque;
+                row[2 * x] = v;
+                row[2 * x + 1] = v;
+                below[2 * x] = v;
+                below[2 * x + 1] = v;
+            }
         } else {
             uint32_t* d = row;
             for (int x = 0; x < SCREEN_WIDTH; ++x) {
-                uint32_t v = in[x] | 0xFF000000u;
+                keep[x] = in[x];
+                uint32_t v = in[x] | opaque;
                 for (int j = 0; j < k; ++j) *d++ = v;
             }
-            for (int j = 1; j < k; ++j) {
-                std::memcpy(row + static_cast<size_t>(j) * width, row, sizeof(uint32_t) * width);
-            }
+            for (int j = 1; j < k; ++j) std::memcpy(row + j * stride, row, sizeof(uint32_t) * stride);
         }
-        out += static_cast<size_t>(width) * k;
     }
     HandOver();
 }
 
 void MainWindow::ShowBlack() {
+    lastPicture640_.clear();
     Frame& frame = frames_[back_];
     if (frame.pixels.empty()) {
         frame.width = SCREEN_WIDTH;

@@ -109,6 +109,11 @@ private:
     std::atomic<size_t> framesPainted_{0};
     QRect lastPicture_;
 
+    // Game thread: the last picture handed over, so that an unchanged frame
+    // (a menu standing still) costs neither scaling nor a repaint.
+    std::vector<uint32_t> lastPicture640_;
+    int lastScale_ = 0;
+
     std::chrono::steady_clock::time_point nextRefresh_{};
     std::chrono::nanoseconds refreshPeriod_{16666667};
 };
