@@ -195,6 +195,14 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
         }
     }
 
+    // A tempo must fit the three bytes of the tempo event, and a tick must
+    // last at least the half millisecond in which the sequencer plays a step.
+    for (uint32_t u : usq)
+        if (u > 0xFFFFFF || u < 250000) {
+            error = score.file + ": a tempo is out of range (too slow or too fast to fit the song position)";
+            return -1;
+        }
+
     // Section positions.
     uint32_t tick = LEAD_IN;
     double us = LEAD_IN * double(usq[0] / SCORE_DIVISION);

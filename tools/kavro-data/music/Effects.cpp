@@ -62,7 +62,10 @@ struct Layer {
     double Num(const std::string& key, double dflt) const
     {
         auto it = opts.find(key);
-        return it == opts.end() ? dflt : std::strtod(it->second.c_str(), nullptr);
+        if (it == opts.end())
+            return dflt;
+        const double v = std::strtod(it->second.c_str(), nullptr);
+        return std::isfinite(v) && std::fabs(v) < 1e6 ? v : dflt;
     }
     std::string Str(const std::string& key, const std::string& dflt) const
     {
@@ -192,7 +195,8 @@ void RenderTone(const Layer& l, double length, std::vector<double>& out)
 {
     const Envelope env(l, length);
     const std::string wave = l.Str("wave", "sine");
-    const double f1 = l.Num("freq", 440), f2 = l.Num("freq2", f1);
+    const double f1 = std::clamp(l.Num("freq", 440), 1.0, 11000.0);
+    const double f2 = std::clamp(l.Num("freq2", f1), 1.0, 11000.0);
     const double vibRate = l.Num("vibrato", 0), vibDepth = l.Num("depth", 0);
     double phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -214,7 +218,8 @@ void RenderNoise(const Layer& l, double length, std::vector<double>& out)
 {
     const Envelope env(l, length);
     Random rnd(static_cast<uint32_t>(l.Num("seed", 1)));
-    const double lp1 = l.Num("lowpass", 8000), lp2 = l.Num("lowpass2", lp1);
+    const double lp1 = std::clamp(l.Num("lowpass", 8000), 1.0, 11000.0);
+    const double lp2 = std::clamp(l.Num("lowpass2", lp1), 1.0, 11000.0);
     const double hp = l.Num("highpass", 20);
     OnePole low, low2, high;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -234,14 +239,14 @@ void RenderNoise(const Layer& l, double length, std::vector<double>& out)
 void RenderEngine(const Layer& l, double length, std::vector<double>& out, Curve rpm, Curve vol)
 {
     const Envelope env(l, length);
-    const double cylinders = l.Num("cylinders", 4);
+    const double cylinders = std::clamp(l.Num("cylinders", 4), 1.0, 16.0);
     Random rnd(static_cast<uint32_t>(l.Num("seed", 7)));
     double phase = 0, jitter = 0;
-    OnePole breath;
+    OnePole breath, breath2;
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = i / RATE;
         const double g = env.At(t) * (vol.points.empty() ? 1.0 : vol.At(t));
-        const double r = rpm.At(t);
+        const double r = std::clamp(rpm.At(t), 0.0, 20000.0);
         jitter = jitter * 0.999 + rnd.Signed() * 0.002;
         const double f0 = r / 60.0 * cylinders / 2.0 * (1 + jitter);
         const double cutoff = 300 + r * 0.35;
@@ -254,7 +259,7 @@ void RenderEngine(const Layer& l, double length, std::vector<double>& out, Curve
         }
         s += 0.5 * std::sin(0.5 * x);                       // half order
         const double pulse = 0.5 + 0.5 * std::cos(x);
-        s += breath.Low(rnd.Signed(), cutoff * 2) * pulse * 1.5;
+        s += breath2.Low(breath.Low(rnd.Signed(), cutoff * 1.2), cutoff * 1.2) * pulse * 2.5;
         out[i] += g * s * 0.35;
         phase += f0 / RATE;
         if (phase > 2.0)
@@ -269,7 +274,7 @@ void RenderCrowd(const Layer& l, double length, std::vector<double>& out)
     const Envelope env(l, length);
     Random rnd(static_cast<uint32_t>(l.Num("seed", 3)));
     const int voices = std::clamp(static_cast<int>(l.Num("voices", 24)), 1, 64);
-    const double claps = l.Num("claps", 0);   // claps per second
+    const double claps = std::clamp(l.Num("claps", 0), 0.0, 500.0);   // claps per second
     std::vector<double> mix(out.size(), 0.0);
     for (int v = 0; v < voices; ++v) {
         BandPass bp;
@@ -287,17 +292,41 @@ void RenderCrowd(const Layer& l, double length, std::vector<double>& out)
     const double norm = 3.0 / std::sqrt(double(voices));
     for (size_t i = 0; i < out.size(); ++i)
         mix[i] *= norm;
+    // Voiced shouts: a buzzing voice on an "ah" formant pair, its pitch
+    // rising into the shout and falling away.
+    const int yells = std::clamp(static_cast<int>(l.Num("yells", 0)), 0, 64);
+    for (int y = 0; y < yells; ++y) {
+        const double at = env.start + rnd.Uniform() * 0.8;
+        const double dur = 0.5 + rnd.Uniform() * 0.9;
+        const double pitch = 160 + rnd.Uniform() * 260;
+        const double level = 0.25 + rnd.Uniform() * 0.35;
+        BandPass f1, f2;
+        f1.Set(650 + rnd.Uniform() * 200, 5);
+        f2.Set(1100 + rnd.Uniform() * 300, 6);
+        double phase = 0;
+        const size_t first = static_cast<size_t>(std::clamp(at, 0.0, length) * RATE);
+        const size_t count = static_cast<size_t>(dur * RATE);
+        for (size_t k = 0; k < count && first + k < mix.size(); ++k) {
+            const double u = double(k) / count;
+            const double f = pitch * (1.0 + 0.25 * std::sin(PI * u) - 0.1 * u);
+            const double g = std::sin(PI * std::min(1.0, u * 4)) * (u < 0.25 ? 1.0 : 1.0 - (u - 0.25) / 0.75);
+            const double buzz = 2.0 * phase - 1.0;
+            phase += f / RATE;
+            phase -= std::floor(phase);
+            mix[first + k] += (f1.Run(buzz) + 0.6 * f2.Run(buzz)) * g * level * 2.5;
+        }
+    }
     if (claps > 0) {
         const double total = claps * (env.end - env.start);
         for (int c = 0; c < static_cast<int>(total); ++c) {
-            const double at = env.start + rnd.Uniform() * (env.end - env.start);
+            const double at = std::clamp(env.start + rnd.Uniform() * (env.end - env.start), 0.0, length);
             const double level = 0.3 + rnd.Uniform() * 0.7;
             const size_t first = static_cast<size_t>(at * RATE);
             OnePole hp;
             for (size_t k = 0; k < static_cast<size_t>(0.02 * RATE) && first + k < mix.size(); ++k) {
                 double x = rnd.Signed();
                 x -= hp.Low(x, 900);
-                mix[first + k] += x * level * std::exp(-double(k) / (0.004 * RATE)) * 0.9;
+                mix[first + k] += x * level * std::exp(-double(k) / (0.004 * RATE)) * 0.45;
             }
         }
     }
