@@ -123,6 +123,7 @@ TEST_F(MusicData, ResetSysExStartsEachSetAndBanksSelectTheSetsVoices)
                     break;
                 }
             ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first, &s.tracks[0].events.front());
             EXPECT_EQ(first->tick, 0u);
             EXPECT_EQ(first->data, reset[set]);
             // No channel message comes before the reset has had time to act.

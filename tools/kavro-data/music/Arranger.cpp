@@ -222,14 +222,14 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
 
     std::vector<SmfTrack> tracks(1);
     SmfTrack& cond = tracks[0];
-    cond.Name(0, score.title);
-    cond.TimeSignature(0, score.beatsPerBar, 2);
     static const std::vector<uint8_t> RESET[3] = {
         {0x7E, 0x7F, 0x09, 0x01, 0xF7},                               // GM System On
         {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
         {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG System On
     };
-    cond.SysEx(0, RESET[set]);
+    cond.SysEx(0, RESET[set]);   // the very first event of the file
+    cond.Name(0, score.title);
+    cond.TimeSignature(0, score.beatsPerBar, 2);
     cond.Add(0, ORDER_SETUP, {0xFF, 0x51, 0x03, uint8_t(usq[0] >> 16), uint8_t(usq[0] >> 8), uint8_t(usq[0])});
     for (size_t i = 0; i < score.form.size(); ++i) {
         const bool loopStart = layout.loops && static_cast<int>(i) == score.loopFrom;
