@@ -53,6 +53,7 @@ struct Outcome {
     RaceState state = Racing;
     int lapsDone = 0;
     int frames = 0;
+    int wallHits = 0;  // frames in which the car hit a wall
     uint32_t laps[MAX_LAPS] = {};
     int32_t spareMs = 1 << 30;  // least allowance left when a lap was completed
 };
@@ -81,7 +82,7 @@ Outcome Drive(int c, int tune, AutoDriver& driver) {
         int32_t remaining = run.remainingMs;
         UpdateCar(run.car, in, run.state, run.remainingMs);
         TestGates(run, course);
-        TestWalls(run.car, course, CourseTable.roadMask);
+        if (TestWalls(run.car, course, CourseTable.roadMask) > 0) ++out.wallHits;
         UpdateClocks(run);
         if (run.lapsDone > before) out.spareMs = std::min(out.spareMs, remaining);
         ++out.frames;
@@ -106,9 +107,9 @@ TEST(DataSetDrivability, ThreeLapsInsideTheAllowanceWithEveryTune) {
             AutoDriver driver;
             ASSERT_TRUE(driver.Prepare(course, CourseTable.roadMask, tune));
             Outcome o = Drive(c, tune, driver);
-            std::printf("course %2d %-7s  laps %5.2f %5.2f %5.2f  allowance %3d + %2d  spare %6.2f s\n", c + 1,
-                        TUNE_NAMES[tune], o.laps[0] / 1000.0, o.laps[1] / 1000.0, o.laps[2] / 1000.0,
-                        course.timeLimit, course.lapExtension, o.spareMs / 1000.0);
+            std::printf("course %2d %-7s  laps %5.2f %5.2f %5.2f  allowance %3d + %2d  spare %6.2f s  hits %d\n",
+                        c + 1, TUNE_NAMES[tune], o.laps[0] / 1000.0, o.laps[1] / 1000.0, o.laps[2] / 1000.0,
+                        course.timeLimit, course.lapExtension, o.spareMs / 1000.0, o.wallHits);
             EXPECT_EQ(o.state, Finished);
             EXPECT_EQ(o.lapsDone, 3);
             EXPECT_GT(o.spareMs, 0);

@@ -31,6 +31,7 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     maxSpeed_ = top[tune];
     line_.clear();
     last_ = -1;
+    recover_ = 0;
     const int W = course.width, H = course.height;
     if (W <= 0 || H <= 0 || !course.tiles) return false;
     auto idx = [W](int c, int r) { return size_t(r) * W + c; };
@@ -108,7 +109,7 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
 
     // Distance to go, from every tile back to the start line the long way
     // round: a Dijkstra from the line, with a toll for running near walls.
-    const double MIN_CLEAR = 2.0;
+    const double MIN_CLEAR = 2.5;
     std::vector<double> dist(size_t(W) * H, INF);
     using Node = std::pair<double, int>;
     std::priority_queue<Node, std::vector<Node>, std::greater<Node>> pq;
@@ -130,7 +131,7 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
             if (crossesLine(c, r, nc, nr)) continue;
             if (k >= 4 && (wall(c + dc[k], r) || wall(c, r + dr[k]))) continue;
             double cl = clearance(nc, nr);
-            double step = (k < 4 ? 1.0 : 1.41421356) * (1 + 4.0 / (cl * cl)) * (cl < MIN_CLEAR ? 6 : 1);
+            double step = (k < 4 ? 1.0 : 1.41421356) * (1 + 10.0 / (cl * cl)) * (cl < MIN_CLEAR ? 8 : 1);
             if (d + step < dist[idx(nc, nr)]) {
                 dist[idx(nc, nr)] = d + step;
                 pq.push({d + step, int(idx(nc, nr))});
@@ -200,16 +201,16 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     // the straight before it allows.
     const int m = int(line_.size());
     const int K = 4;
-    const double omega = yawLimit_ * PI / 180 * 0.78;
+    const double omega = yawLimit_ * PI / 180 * 0.92;
     for (int i = 0; i < m; ++i) {
         const Point& a = line_[size_t((i - K + m) % m)];
         const Point& b = line_[size_t(i)];
         const Point& d = line_[size_t((i + K) % m)];
         double turn = std::fabs(WrapDegrees(HeadingOf(d.x - b.x, d.y - b.y) - HeadingOf(b.x - a.x, b.y - a.y)));
-        double radius = turn > 0.01 ? (2 * K * SPACING) / (turn * PI / 180) : INF;
+        double radius = turn > 0.01 ? (K * SPACING) / (turn * PI / 180) : INF;
         line_[size_t(i)].maxSpeed = std::min(maxSpeed_, std::max(1.6, omega * radius));
     }
-    const double BRAKE = 0.05;
+    const double BRAKE = 0.028;  // pulsed braking, which keeps the grip
     for (int pass = 0; pass < 2; ++pass)
         for (int i = m - 1; i >= 0; --i) {
             double next = line_[size_t((i + 1) % m)].maxSpeed;
@@ -258,6 +259,8 @@ InputBits AutoDriver::Input(const CarState& car) {
         double lag = WrapDegrees(want - motion);
         want += std::clamp(lag, -35.0, 35.0) * 0.8;
     }
+    lastWant = want;
+    lastPoint = i;
     // Where the heading ends up if the steering were let go now.
     double yaw = car.yawRate;
     double coast = std::fabs(yaw) > 0.42 ? (std::fabs(yaw) - 0.42) * 10 * (yaw > 0 ? 1 : -1) : 0;
@@ -271,8 +274,25 @@ InputBits AutoDriver::Input(const CarState& car) {
     for (int k = 0; k < 6; ++k) allowed = std::min(allowed, line_[size_t((i + k) % m)].maxSpeed);
     double heading = WrapDegrees(want - car.heading);
     if (std::fabs(heading) > 70) allowed = std::min(allowed, 2.5);
-    if (speed > allowed + 0.25) in |= INPUT_DOWN;
-    else if (speed < allowed - 0.1) in |= INPUT_UP;
+    lastAllowed = allowed;
+    // Throttle with a little hysteresis. Pressing it again while turning at
+    // speed would kick the car into a slide, so wait for the turn to ease.
+    bool throttleOn = car.accel > 0;
+    bool throttle = speed < allowed - 0.05 || (throttleOn && speed < allowed + 0.15);
+    if (throttle && !throttleOn && speed > 3.4 && std::fabs(car.yawRate) > 0.95) throttle = false;
+    // Brake in bursts of three frames: a longer press at speed starts a
+    // braking slide.
+    bool brake = speed > allowed + 0.35;
+    if (brake && speed > 3.9 && car.brakeDecel > 0.025) brake = false;
+    // After a wall hit the car rolls back a little: let it, steering, so it
+    // comes off the wall turned the right way instead of pushing into it.
+    if (speed < 0) recover_ = 14;
+    if (recover_ > 0) {
+        --recover_;
+        if (speed < -0.1 || recover_ > 8) return in;
+    }
+    if (brake) in |= INPUT_DOWN;
+    else if (throttle) in |= INPUT_UP;
     return in;
 }
 

@@ -37,11 +37,17 @@ public:
 
     static constexpr double SPACING = 8.0;
 
+    // What the last Input aimed at: heading (degrees), the speed it allowed
+    // and the line point it took the car to be at.
+    double lastWant = 0, lastAllowed = 0;
+    int lastPoint = 0;
+
 private:
     int NearestPoint(double x, double y);
 
     std::vector<Point> line_;
     int last_ = -1;
+    int recover_ = 0;  // frames left of backing off a wall
     double yawLimit_ = 2.0;
     double maxSpeed_ = 7.21;
 };
