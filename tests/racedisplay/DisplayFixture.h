@@ -149,10 +149,23 @@ inline void WriteRaceBitmaps(const std::string& dir) {
 }
 
 // A course of width x height tiles whose every tile code depends on its
-// place, so a tile drawn in the wrong place shows.
+// place, so a tile drawn in the wrong place shows. It takes the place of a
+// course of the course table and gives the old one back when it goes.
 struct FixtureCourse {
     std::vector<uint16_t> tiles;
+    Course* slot = nullptr;
+    Course previous;
+    FixtureCourse() = default;
+    FixtureCourse(const FixtureCourse&) = delete;
+    FixtureCourse& operator=(const FixtureCourse&) = delete;
+    ~FixtureCourse() {
+        if (slot) *slot = previous;
+    }
     void Build(Course& c, int width, int height) {
+        if (!slot) {
+            slot = &c;
+            previous = c;
+        }
         tiles.assign(static_cast<size_t>(width) * (height + 1), FILLER_TILE);
         for (int r = 0; r < height; ++r)
             for (int col = 0; col < width; ++col)

@@ -26,8 +26,7 @@ using namespace racedisplay;
 namespace {
 
 bool LoadGameCourses() {
-    static int state = 0;
-    if (state) return state > 0;
+    if (CourseTable.courseCount >= 10 && CourseTable.courses[0].tiles) return true;
     namespace fs = std::filesystem;
     fs::path records = fs::temp_directory_path() / ("kavro-racedisplay-rec-" + std::to_string(::getpid()));
     fs::create_directories(records);
@@ -37,7 +36,6 @@ bool LoadGameCourses() {
     bool ok = LoadRoadMask(ROAD_MASK_FILE) == 0 && LoadCourses(RECORD_FILE) == 0 && CourseTable.courseCount >= 10;
     SetMessageSink({});
     fs::remove_all(records);
-    state = ok ? 1 : -1;
     return ok;
 }
 
