@@ -134,6 +134,14 @@ std::vector<int> CellKeys(const PartDef& part, char cell, const Chord& chord, st
         }
         return keys;
     }
+    if (cell == 'P' || cell == 'p') {  // a power chord: root, fifth and octave
+        const int root = PlaceAbove(chord.root, part.low);
+        int fifth = 7;
+        for (int iv : chord.intervals)
+            if (iv >= 6 && iv <= 8)
+                fifth = iv;
+        return {root, root + fifth, root + 12};
+    }
     std::vector<int> v = Voicing(chord, part.low, lastVoicing);
     lastVoicing = v;
     if (cell == 'X' || cell == 'x' || cell == 'o' || cell == 'O')

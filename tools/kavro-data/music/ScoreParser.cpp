@@ -530,7 +530,7 @@ struct Reader {
                 if (cells.size() > 1024)
                     return Fail(path, line, "pattern row too long");
                 for (char c : cells)
-                    if (!std::strchr("XxOoRr53579-.123456789bB", c) || c == 0)
+                    if (!std::strchr("XxOoRrPp53579-.123456789", c) || c == 0)
                         return Fail(path, line, std::string("unknown cell '") + c + "'");
                 pattern->rows.emplace_back(key, cells);
                 continue;
