@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "Mixer.h"
@@ -34,6 +35,12 @@ const char* FindSoundFont() {
   for (const char* p : kPaths)
     if (access(p, R_OK) == 0) return p;
   return nullptr;
+}
+
+int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
 }
 
 struct Pending {
@@ -66,6 +73,7 @@ class SynthOut : public MidiOut {
     if (!synth_) return false;
     if (fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) return false;
     latency_ = 2 * MixerBufferFrames();
+    base_ = NowNs();
     chunkStart_ = static_cast<int64_t>(MixerFramesRendered());
     MixerSetSynth(&SynthOut::RenderThunk, this);
     attached_ = true;
@@ -111,23 +119,37 @@ class SynthOut : public MidiOut {
  private:
   // The frame at which a message sent by callback `tick` sounds.
   int64_t Target(uint32_t tick) {
+    int64_t frame = live_ && audioClock_ ? LiveFrame(tick) : GridFrame(tick);
+    if (frame < lastFrame_) frame = lastFrame_;
+    lastFrame_ = frame;
+    return frame;
+  }
+
+  // Offline: callback count k is frame k x rate / 1000 from the first message.
+  int64_t GridFrame(uint32_t tick) {
     int64_t rendered = chunkStart_.load();
     if (!anchored_) {
       anchored_ = true;
       anchorTick_ = tick;
       anchorFrame_ = rendered + (live_ ? latency_ : 0);
     }
-    int64_t frame = anchorFrame_ + static_cast<int64_t>(tick - anchorTick_) * MixerSampleRate() / 1000;
-    if (live_ && (frame < rendered - latency_ || frame > rendered + 8 * latency_)) {
-      // The audio clock and the timer have drifted apart (or the device
-      // stalled): tie them together again at this message.
-      anchorTick_ = tick;
-      anchorFrame_ = rendered + latency_;
-      frame = anchorFrame_;
+    return anchorFrame_ + static_cast<int64_t>(tick - anchorTick_) * MixerSampleRate() / 1000;
+  }
+
+  // Live: the callback's place on the 1 ms grid (the timer runs late
+  // callbacks at once, so the grid holds unless it restarted after a long
+  // stall), converted by the audio clock, plus the latency.
+  int64_t LiveFrame(uint32_t tick) {
+    int64_t now = NowNs() - base_;
+    int64_t at = gridTime_ + static_cast<int64_t>(tick - gridTick_) * 1000000;
+    if (!gridSet_ || now - at > 50000000 || at - now > 2000000) {
+      gridSet_ = true;
+      gridTick_ = tick;
+      gridTime_ = now;
+      at = now;
     }
-    if (frame < lastFrame_) frame = lastFrame_;
-    lastFrame_ = frame;
-    return frame;
+    double frame = audioOffset_.load() + static_cast<double>(at) * MixerSampleRate() * 1e-9;
+    return static_cast<int64_t>(frame) + latency_;
   }
 
   bool Push(int64_t frame, uint32_t message, int slot, int length) {
@@ -181,8 +203,24 @@ class SynthOut : public MidiOut {
     }
   }
 
-  static void RenderThunk(float* left, float* right, int frames, uint64_t, void* user) {
-    static_cast<SynthOut*>(user)->Render(left, right, frames);
+  static void RenderThunk(float* left, float* right, int frames, uint64_t firstFrame, void* user) {
+    auto* self = static_cast<SynthOut*>(user);
+    if (self->live_) self->FollowAudioClock(firstFrame);
+    self->Render(left, right, frames);
+  }
+
+  // The device asks for frame `firstFrame` now: keep a smoothed offset
+  // between the audio frame count and the monotonic clock.
+  void FollowAudioClock(uint64_t firstFrame) {
+    double now = static_cast<double>(NowNs() - base_);
+    double offset = static_cast<double>(firstFrame) - now * MixerSampleRate() * 1e-9;
+    if (!audioClock_) {
+      audioOffset_ = offset;
+      audioClock_ = true;
+    } else {
+      double o = audioOffset_.load();
+      audioOffset_ = o + (offset - o) * 0.125;
+    }
   }
 
   void Render(float* left, float* right, int frames) {
@@ -221,7 +259,15 @@ class SynthOut : public MidiOut {
   int carryPos_ = 0;
   int carryLeft_ = 0;
 
+  // The audio clock (written by the audio thread).
+  int64_t base_ = 0;
+  std::atomic<double> audioOffset_{0.0};
+  std::atomic<bool> audioClock_{false};
+
   std::mutex queueLock_;
+  bool gridSet_ = false;
+  uint32_t gridTick_ = 0;
+  int64_t gridTime_ = 0;
   bool anchored_ = false;
   uint32_t anchorTick_ = 0;
   int64_t anchorFrame_ = 0;
