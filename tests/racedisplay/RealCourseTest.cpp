@@ -15,6 +15,7 @@
 #include "PlayfieldCheck.h"
 #include "app/GameApp.h"
 #include "app/Messages.h"
+#include "app/Settings.h"
 #include "course/CourseLoader.h"
 #include "course/Replays.h"
 #include "course/RoadMask.h"
@@ -76,6 +77,10 @@ struct RealRace {
 
 RealRace RaceCourse(int course, bool windowed) {
     RealRace out;
+    // The automatic driver's own set-up: DRIFT at a fixed SpeedFactor.
+    Mode = MODE_DEFAULT;
+    SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
+    SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     TestClock clock(0);
     SetTickSource(&clock);
     RecordingDisplay display;
@@ -89,7 +94,7 @@ RealRace RaceCourse(int course, bool windowed) {
         if (window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[course]);
             AutoDriver driver;
-            if (driver.Prepare(CourseTable.courses[course], CourseTable.roadMask, 0)) {
+            if (driver.Prepare(CourseTable.courses[course], CourseTable.roadMask, CarTune())) {
                 CheckingProbe probe(driver, window, map);
                 SetRaceProbe(&probe);
                 out.result = RunRace(course, TimeAttack);
@@ -105,6 +110,7 @@ RealRace RaceCourse(int course, bool windowed) {
     }
     FreeReplay();
     SetTickSource(nullptr);
+    Mode = MODE_DEFAULT;
     return out;
 }
 
