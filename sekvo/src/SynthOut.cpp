@@ -15,6 +15,7 @@
 
 #include "Mixer.h"
 #include "MidiOut.h"
+#include "TestApi.h"
 
 namespace sekvo {
 
@@ -25,6 +26,8 @@ constexpr int kBlock = 64;          // FluidSynth renders in blocks of this many
 constexpr int kQueue = 8192;        // pending messages
 constexpr int kSysexSlots = 8;
 constexpr int kSysexSize = 8192;
+
+bool gFollowMixerClock = false;
 
 const char* FindSoundFont() {
   const char* env = std::getenv("SEKVO_SOUNDFONT");
@@ -64,7 +67,7 @@ class SynthOut : public MidiOut {
     if (!font) return false;
     if (!MixerOpen(kSampleRate)) return false;
     mixerOpen_ = true;
-    live_ = !MixerIsOffline();
+    live_ = !MixerIsOffline() || gFollowMixerClock;
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", MixerSampleRate());
@@ -282,6 +285,8 @@ class SynthOut : public MidiOut {
 };
 
 }  // namespace
+
+void TestFollowMixerClock(bool on) { gFollowMixerClock = on; }
 
 MidiOut* SynthOutOpen() {
   auto* out = new SynthOut;

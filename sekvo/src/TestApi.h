@@ -30,4 +30,10 @@ void TestResetAccumulator();
 // Offline rendering of the built-in synthesizer (set before svInit).
 void TestUseOfflineAudio(bool on);
 
+// With the mixer offline, the built-in synthesizer still places messages as
+// it does live (by the timer's millisecond grid and the clock at which the
+// mixer is asked for frames), so a caller that renders at a steady pace acts
+// as a sound card with an exact clock (set before svInit).
+void TestFollowMixerClock(bool on);
+
 }  // namespace sekvo

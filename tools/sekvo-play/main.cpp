@@ -4,6 +4,9 @@
 //   sekvo-play --list-devices
 //   sekvo-play --render OUT.wav [--seconds S] [--marks NUMBER] FILE.mid
 //   sekvo-play --capture [--ms T] [--marks NUMBER] [--no-loop] [--at T:ACTION]... FILE.mid
+//   sekvo-play --live-wav OUT.wav [--marks NUMBER] [--no-loop] FILE.mid
+//       plays live (real timer) into a WAV file through a sound-card stand-in
+//       with an exact clock, for measuring the live timing
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@
 
 namespace {
 
-enum class Mode { Live, List, Render, Capture };
+enum class Mode { Live, List, Render, Capture, LiveWav };
 
 struct Action {
   long at;
@@ -108,6 +112,9 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--render") {
       setMode(Mode::Render);
       o.out = next();
+    } else if (a == "--live-wav") {
+      setMode(Mode::LiveWav);
+      o.out = next();
     } else if (a == "--seconds") {
       char* end = nullptr;
       const char* t = next();
@@ -131,7 +138,8 @@ Options Parse(int argc, char** argv) {
   if (o.mode == Mode::List && !o.file.empty()) Fail("--list-devices takes no file");
   if (o.mode != Mode::Capture && (o.ms >= 0 || !o.actions.empty())) Fail("--ms and --at need --capture");
   if (o.mode != Mode::Render && o.seconds > 0) Fail("--seconds needs --render");
-  if (o.mode == Mode::Render && o.device != -1) Fail("--render uses the built-in synthesizer");
+  if ((o.mode == Mode::Render || o.mode == Mode::LiveWav) && o.device != -1)
+    Fail("--render and --live-wav use the built-in synthesizer");
   return o;
 }
 
@@ -200,13 +208,7 @@ void PutLe(FILE* f, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
 }
 
-int Render(const Options& o) {
-  FILE* f = std::fopen(o.out.c_str(), "wb");
-  if (!f) Fail("cannot write " + o.out);
-  sekvo::TestUseSimulatedTimer(true);
-  sekvo::TestUseOfflineAudio(true);
-  Start(o);
-  const int rate = sekvo::MixerSampleRate();
+void WavHeader(FILE* f, int rate) {
   std::fwrite("RIFF\0\0\0\0WAVEfmt ", 1, 16, f);
   PutLe(f, 16, 4);
   PutLe(f, 1, 2);
@@ -216,6 +218,25 @@ int Render(const Options& o) {
   PutLe(f, 4, 2);
   PutLe(f, 16, 2);
   std::fwrite("data\0\0\0\0", 1, 8, f);
+}
+
+void WavFinish(FILE* f, uint64_t frames) {
+  uint32_t dataBytes = static_cast<uint32_t>(frames * 4);
+  std::fseek(f, 4, SEEK_SET);
+  PutLe(f, 36 + dataBytes, 4);
+  std::fseek(f, 40, SEEK_SET);
+  PutLe(f, dataBytes, 4);
+  std::fclose(f);
+}
+
+int Render(const Options& o) {
+  FILE* f = std::fopen(o.out.c_str(), "wb");
+  if (!f) Fail("cannot write " + o.out);
+  sekvo::TestUseSimulatedTimer(true);
+  sekvo::TestUseOfflineAudio(true);
+  Start(o);
+  const int rate = sekvo::MixerSampleRate();
+  WavHeader(f, rate);
 
   static int16_t buffer[2 * 4096];
   uint64_t written = 0;
@@ -251,12 +272,38 @@ int Render(const Options& o) {
                                     : static_cast<uint64_t>(sekvo::MixerFramesRendered() + 256);
   renderTo(endFrame);
   svEnd();
-  uint32_t dataBytes = static_cast<uint32_t>(written * 4);
-  std::fseek(f, 4, SEEK_SET);
-  PutLe(f, 36 + dataBytes, 4);
-  std::fseek(f, 40, SEEK_SET);
-  PutLe(f, dataBytes, 4);
-  std::fclose(f);
+  WavFinish(f, written);
+  return 0;
+}
+
+// Live playback on the real timer, with the mixer asked for 512 frames at
+// exact real-time deadlines, as a sound card with a perfect clock would.
+int LiveWav(const Options& o) {
+  std::signal(SIGINT, [](int) { gInterrupted = true; });
+  FILE* f = std::fopen(o.out.c_str(), "wb");
+  if (!f) Fail("cannot write " + o.out);
+  sekvo::TestUseOfflineAudio(true);
+  sekvo::TestFollowMixerClock(true);
+  Start(o);
+  const int rate = sekvo::MixerSampleRate();
+  WavHeader(f, rate);
+  static int16_t buffer[2 * 512];
+  uint64_t written = 0;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int64_t base = int64_t{start.tv_sec} * 1000000000 + start.tv_nsec;
+  int64_t endFrame = -1;
+  while (!gInterrupted && (endFrame < 0 || static_cast<int64_t>(written) < endFrame)) {
+    int64_t due = base + static_cast<int64_t>(written * 1000000000ull / static_cast<uint64_t>(rate));
+    timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    sekvo::MixerRenderOffline(buffer, 512);
+    std::fwrite(buffer, 4, 512, f);
+    written += 512;
+    if (endFrame < 0 && svGetStatus(-1) != SV_STATUS_PLAYING) endFrame = static_cast<int64_t>(written) + 2 * rate;
+  }
+  svEnd();
+  WavFinish(f, written);
   return 0;
 }
 
@@ -294,6 +341,7 @@ int main(int argc, char** argv) {
     case Mode::Capture: return Capture(o);
     case Mode::Render: return Render(o);
     case Mode::Live: return Live(o);
+    case Mode::LiveWav: return LiveWav(o);
   }
   return 1;
 }
