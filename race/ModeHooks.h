@@ -1,8 +1,6 @@
 // Screens that the TIME ATTACK front screen runs but that live elsewhere:
-// the results and ranking screen, the ending and the music test.
-//
-// Until a screen's own code is linked in, ModeHooksStub.cpp supplies a
-// placeholder that returns at once (weak, so the real definition wins).
+// the results and ranking screen (results/), the ending (screens/) and the
+// music test (sound/).
 #pragma once
 
 // Results screen. mode 0: a finished TIME ATTACK race (lapTimes filled);
