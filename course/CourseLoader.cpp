@@ -208,7 +208,7 @@ int AddCourses() {
     if (!bonus) return Fail(IDS_COURSE_LOAD_FAILED, archive), 0;
     FILE* file = std::fopen(recordPath.c_str(), "ab");
     if (file == nullptr) return Fail(IDS_ADD_COURSES_FAILED, archive), 0;
-    bool written = std::fwrite(bonus->data(), 1, bonus->size(), file) == bonus->size();
+    bool written = bonus->empty() || std::fwrite(bonus->data(), 1, bonus->size(), file) == bonus->size();
     written = (std::fclose(file) == 0) && written;
     CloseArchive(archive);
     if (!written) return Fail(IDS_ADD_COURSES_FAILED), 0;

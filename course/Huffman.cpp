@@ -398,8 +398,10 @@ std::optional<ByteBlock> HuffmanDecode(const uint8_t* member, size_t size) {
                 *dst++ = uint8_t(bits.WalkFrom(*st, int(e & 0x1FF)));
                 break;
             }
-            uint32_t symbols = uint32_t(e);
-            std::memcpy(dst, &symbols, 4);  // little-endian: byte 0 first
+            dst[0] = uint8_t(e);
+            dst[1] = uint8_t(e >> 8);
+            dst[2] = uint8_t(e >> 16);
+            dst[3] = uint8_t(e >> 24);
             dst += (e >> 40) & 0xFF;
             bits.Consume(int((e >> 32) & 0xFF));
         }

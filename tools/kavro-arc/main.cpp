@@ -45,7 +45,7 @@ bool ReadFile(const char* path, std::vector<uint8_t>& data) {
 bool WriteFile(const char* path, const uint8_t* data, size_t size) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
-    bool ok = std::fwrite(data, 1, size, file) == size;
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     ok = (std::fclose(file) == 0) && ok;
     return ok;
 }
