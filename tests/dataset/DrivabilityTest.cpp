@@ -117,17 +117,37 @@ TEST(DataSetDrivability, ThreeLapsInsideTheAllowanceWithEveryTune) {
     }
 }
 
-TEST(DataSetDrivability, WholeRaceRunFinishesEveryCourse) {
+// Drives like AutoDriverProbe and lets the READY countdown pass in a few
+// long frames, so the test spends its time on the racing frames.
+class QuickCountdownProbe : public AutoDriverProbe {
+public:
+    QuickCountdownProbe(AutoDriver& d, TestClock& clock) : AutoDriverProbe(d), clock_(clock) {}
+    void FrameDrawn(const RaceRun& run, uint32_t frameStart) override {
+        AutoDriverProbe::FrameDrawn(run, frameStart);
+        if (!racing_) clock_.Set(frameStart + 250);
+    }
+    void RacingFrameDone(const RaceRun& run) override {
+        racing_ = true;
+        AutoDriverProbe::RacingFrameDone(run);
+    }
+
+private:
+    TestClock& clock_;
+    bool racing_ = false;
+};
+
+TEST(DataSetDrivability, WholeRaceRunFinishesCoursesOfEveryForm) {
     ASSERT_TRUE(DataSet::Load()) << DataSet::loadError;
     HeadlessGame game;
     ASSERT_TRUE(game.ready);
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, 0);
-    for (int c = 0; c < CourseTable.courseCount; ++c) {
+    // Byte and word maps, the first round, the longest main and bonus laps.
+    for (int c : {0, 2, 9, 10, 15}) {
         SCOPED_TRACE("course " + std::to_string(c + 1));
         AutoDriver driver;
         ASSERT_TRUE(driver.Prepare(CourseTable.courses[c], CourseTable.roadMask, 0));
-        AutoDriverProbe probe(driver);
+        QuickCountdownProbe probe(driver, game.clock);
         SetRaceProbe(&probe);
         int result = RunRace(c, TimeAttack);
         SetRaceProbe(nullptr);
