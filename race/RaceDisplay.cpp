@@ -25,7 +25,7 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The tile code at (column, row), or -1 beyond the map.
 int TileOrNone(const Course& c, int column, int row) {
-    if (column < 0 || row < 0 || column >= c.width || row >= c.height) return -1;
+    if (!c.tiles || column < 0 || row < 0 || column >= c.width || row >= c.height) return -1;
     return c.TileAt(column, row);
 }
 
@@ -92,7 +92,7 @@ void RepairPlayfield(RaceRun& run) {
 }  // namespace
 
 void DrawFullView(const Course& course, int column, int row) {
-    if (course.width <= 0 || course.height <= 0) return;
+    if (!course.tiles || course.width <= 0 || course.height <= 0) return;
     for (int i = 0; i < PLAYFIELD_H / TILE; ++i)
         for (int j = 0; j < PLAYFIELD_W / TILE; ++j) {
             int r = ((row + i) % course.height + course.height) % course.height;
@@ -142,7 +142,7 @@ void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, in
 void SetUpView(RaceRun& run) {
     GameWindow& w = W();
     const Course& c = CourseOf(run);
-    int xi = static_cast<int>(run.car.x), yi = static_cast<int>(run.car.y);
+    int xi = TruncToInt(run.car.x), yi = TruncToInt(run.car.y);
     int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
 
     run.scrollX = xi - START_X;
@@ -176,7 +176,7 @@ void SetUpView(RaceRun& run) {
 
 void UpdateView(RaceRun& run) {
     const Course& c = CourseOf(run);
-    int xi = static_cast<int>(run.car.x), yi = static_cast<int>(run.car.y);
+    int xi = TruncToInt(run.car.x), yi = TruncToInt(run.car.y);
     int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
     double vx = run.car.vx, vy = run.car.vy;
 

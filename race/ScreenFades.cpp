@@ -1,6 +1,7 @@
 #include "race/ScreenFades.h"
 
 #include "app/GameWindow.h"
+#include "gfx/Surface.h"
 
 int paletteSaved = 0;
 
@@ -14,23 +15,6 @@ constexpr int DITHER_ROW = 12;  // rows 12-23 of the colour-bar sheet
 constexpr int DITHER_CELLS = 13;
 
 uint8_t ClampChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-// Copies w x h pixels of src at (sx, sy) to dst at (dx, dy), skipping pixels
-// equal to key when keyed; both rectangles are clipped to their surfaces.
-void CopyPixels(const Surface& src, int sx, int sy, Surface& dst, int dx, int dy, int w, int h,
-                bool keyed, uint32_t key) {
-    for (int j = 0; j < h; ++j) {
-        int syj = sy + j, dyj = dy + j;
-        if (syj < 0 || syj >= src.height || dyj < 0 || dyj >= dst.height) continue;
-        for (int i = 0; i < w; ++i) {
-            int sxi = sx + i, dxi = dx + i;
-            if (sxi < 0 || sxi >= src.width || dxi < 0 || dxi >= dst.width) continue;
-            uint32_t v = src.pixels[static_cast<size_t>(syj) * src.width + sxi];
-            if (keyed && v == key) continue;
-            dst.pixels[static_cast<size_t>(dyj) * dst.width + dxi] = v;
-        }
-    }
-}
 
 }  // namespace
 
@@ -95,12 +79,12 @@ void WipeScreen(int level) {
     // p..p+11 are the cell shifted up by p rows with wrap-around.
     const Surface& sheet = w.Slot(sheetSlot).surface;
     Surface& work = w.Work();
-    CopyPixels(sheet, cellX, DITHER_ROW, work, 0, 0, DITHER_CELL, DITHER_CELL, false, 0);
-    CopyPixels(sheet, cellX, DITHER_ROW, work, 0, DITHER_CELL, DITHER_CELL, DITHER_CELL, false, 0);
+    CopyRect(sheet, cellX, DITHER_ROW, DITHER_CELL, DITHER_CELL, work, 0, 0, false, 0);
+    CopyRect(sheet, cellX, DITHER_ROW, DITHER_CELL, DITHER_CELL, work, 0, DITHER_CELL, false, 0);
     for (int y = 0; y < SCREEN_HEIGHT; y += DITHER_CELL)
         for (int x = 0; x < SCREEN_WIDTH; x += DITHER_CELL) {
             int width = SCREEN_WIDTH - x < DITHER_CELL ? SCREEN_WIDTH - x : DITHER_CELL;
-            CopyPixels(work, 0, wipePhase, back, x, y, width, DITHER_CELL, true, work.colourKey);
+            CopyRect(work, 0, wipePhase, width, DITHER_CELL, back, x, y, true, work.colourKey);
         }
 }
 
