@@ -25,7 +25,7 @@ protected:
     void Maps(int count, std::vector<uint8_t> bonus = {}) {
         std::vector<std::vector<uint8_t>> members;
         for (int i = 0; i < count; ++i) {
-            MapSpec s;
+            MapShape s;
             s.tileBase = uint16_t(i);
             members.push_back(MapMember(s));
         }
@@ -55,7 +55,7 @@ TEST_F(CourseLoader, LoadsEveryBlockWithItsMap) {
 
     for (int c = 0; c < 3; ++c) {
         const Course& course = CourseTable.courses[c];
-        MapSpec s;
+        MapShape s;
         s.tileBase = uint16_t(c);
         EXPECT_EQ(course.width, 64);
         EXPECT_EQ(course.height, 64);
@@ -67,8 +67,8 @@ TEST_F(CourseLoader, LoadsEveryBlockWithItsMap) {
         EXPECT_EQ(course.gates[3].dirX, -5);
         EXPECT_EQ(course.gates[3].dirY, 1);
         EXPECT_EQ(course.gates[4].dirY, -1);
-        EXPECT_EQ(course.TileAt(10, 20), SpecTile(s, 10, 20));
-        EXPECT_EQ(course.TileAt(63, 63), SpecTile(s, 63, 63));
+        EXPECT_EQ(course.TileAt(10, 20), ShapeTile(s, 10, 20));
+        EXPECT_EQ(course.TileAt(63, 63), ShapeTile(s, 63, 63));
         for (int x = 0; x < 64; ++x) EXPECT_EQ(course.TileAt(x, 64), FILLER_TILE);
         EXPECT_EQ(course.timeLimit, 60 + c);
         EXPECT_EQ(course.lapExtension, 10 + c);
@@ -91,7 +91,7 @@ TEST_F(CourseLoader, StopsAfterSixteenCourses) {
 
 TEST_F(CourseLoader, MapMembersAreCheckedBeforeUse) {
     auto withSize = [](char kind, int w, int h) {
-        MapSpec s;
+        MapShape s;
         s.kind = kind;
         s.width = w;
         s.height = h;
@@ -105,7 +105,7 @@ TEST_F(CourseLoader, MapMembersAreCheckedBeforeUse) {
     badMagic[1] = 'f';
     std::vector<uint8_t> badKind = MapMember(withSize('3', 64, 64));
     badKind[2] = '4';
-    MapSpec farGate;
+    MapShape farGate;
     farGate.checkGate = 16;
 
     struct Case {
@@ -132,8 +132,8 @@ TEST_F(CourseLoader, MapMembersAreCheckedBeforeUse) {
         EXPECT_EQ(course.width, c.width) << c.what;
         EXPECT_EQ(course.height, c.height) << c.what;
         if (c.result == 0) {
-            MapSpec s = withSize(char(c.member[2]), c.width, c.height);
-            EXPECT_EQ(course.TileAt(c.width - 1, c.height - 1), SpecTile(s, c.width - 1, c.height - 1)) << c.what;
+            MapShape s = withSize(char(c.member[2]), c.width, c.height);
+            EXPECT_EQ(course.TileAt(c.width - 1, c.height - 1), ShapeTile(s, c.width - 1, c.height - 1)) << c.what;
             for (int x = 0; x < c.width; ++x) ASSERT_EQ(course.TileAt(x, c.height), FILLER_TILE) << c.what;
         } else {
             EXPECT_EQ(course.tiles, nullptr) << c.what;
@@ -143,9 +143,9 @@ TEST_F(CourseLoader, MapMembersAreCheckedBeforeUse) {
 }
 
 TEST_F(CourseLoader, FaultyCourseDataShowsItsMessage) {
-    MapSpec narrow;
+    MapShape narrow;
     narrow.width = 20;
-    std::vector<uint8_t> cut = MapMember(MapSpec{});
+    std::vector<uint8_t> cut = MapMember(MapShape{});
     cut.resize(1000);
     struct Case {
         const char* what;

@@ -1,4 +1,4 @@
-// Helpers of the course data tests: a scratch install folder, map members,
+// Shared pieces of the course data tests: a scratch install folder, map members,
 // archives and the messages shown.
 #pragma once
 
@@ -58,7 +58,7 @@ struct MessageLog {
     ~MessageLog() { SetMessageSink(nullptr); }
 };
 
-struct MapSpec {
+struct MapShape {
     char kind = '2';  // '2' byte map, '3' word map
     int width = 64, height = 64;
     int checkGate = 1;
@@ -66,7 +66,7 @@ struct MapSpec {
     uint16_t tileBase = 0;  // tile (x, y) = tileBase + x + 3y (masked to a byte for "me2")
 };
 
-inline uint16_t SpecTile(const MapSpec& s, int x, int y) {
+inline uint16_t ShapeTile(const MapShape& s, int x, int y) {
     uint16_t t = uint16_t(s.tileBase + x + 3 * y);
     return s.kind == '2' ? uint16_t(t & 0xFF) : t;
 }
@@ -76,7 +76,7 @@ inline void Put16BE(std::vector<uint8_t>& out, int v) {
     out.push_back(uint8_t(v));
 }
 
-inline std::vector<uint8_t> MapMember(const MapSpec& s) {
+inline std::vector<uint8_t> MapMember(const MapShape& s) {
     std::vector<uint8_t> out = {'m', 'e', uint8_t(s.kind)};
     Put16BE(out, s.width);
     Put16BE(out, s.height);
@@ -98,7 +98,7 @@ inline std::vector<uint8_t> MapMember(const MapSpec& s) {
     int h = s.kind == '2' ? 64 : s.height;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            uint16_t t = SpecTile(s, x, y);
+            uint16_t t = ShapeTile(s, x, y);
             out.push_back(uint8_t(t));
             if (s.kind == '3') out.push_back(uint8_t(t >> 8));
         }
