@@ -1,141 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/GameWindow.h"
-#include "app/Tick.h"
+#include "course/CourseLoader.h"
 #include "course/CourseModel.h"
+#include "course/Records.h"
 #include "course/Replays.h"
-#include "gfx/HeadlessDisplay.h"
 #include "input/Input.h"
 #include "race/Race.h"
 #include "race/RaceProbe.h"
+#include "race/ScreenFades.h"
 #include "results/NameEntry.h"
 #include "results/ReplayMenu.h"
 #include "results/Results.h"
-
-namespace {
-
-// A controller that gives each scripted byte to exactly one poll and reads 0
-// in between, so every press is followed by a release.
-class ScriptedPad : public JoystickSource {
-public:
-    int Count() override { return 1; }
-    bool Poll(int& x, int& y, bool& b1, bool& b2) override {
-        InputBits bits = 0;
-        if (pressed) {
-            pressed = false;
-        } else if (next < script.size()) {
-            bits = script[next++];
-            pressed = bits != 0;
-        }
-        x = bits & INPUT_LEFT ? -1000 : bits & INPUT_RIGHT ? 1000 : 0;
-        y = bits & INPUT_UP ? -1000 : bits & INPUT_DOWN ? 1000 : 0;
-        b1 = bits & INPUT_BUTTON1;
-        b2 = bits & INPUT_BUTTON2;
-        return true;
-    }
-    void Add(std::initializer_list<InputBits> bits) { script.insert(script.end(), bits); }
-    void Idle(int polls) { script.insert(script.end(), size_t(polls), 0); }
-    std::vector<InputBits> script;
-    size_t next = 0;
-    bool pressed = false;
-};
-
-// A game window on the headless display with a test clock, no bitmaps (the
-// screens' logic does not need their pictures) and a folder for records.
-class ScreenFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetTickSource(&clock);
-        GraphicsAlive = 1;
-        dir = (std::filesystem::temp_directory_path() / ("kavro-results-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        recordDir = installDir = dir;
-        recordPath = dir + "/RECORD.DAT";
-        window = std::make_unique<GameWindow>(&display, nullptr, true);
-        theGameWindow = window.get();
-        display.endFlag = &window->EndRequested;
-        ASSERT_EQ(window->CreateSurfaces(), 1);
-        SetJoystickSource(&pad);
-        window->InitInput();
-        ASSERT_TRUE(window->SelectInputDevice(1));
-        KeyboardBits = 0;
-        TypedChar = 0;
-
-        tiles.assign(64 * 65, 100);
-        CourseTable = CourseTableType{};
-        CourseTable.courseCount = 2;
-        CourseTable.raceLaps = 3;
-        std::strcpy(CourseTable.coursePrefix, "TST");
-        for (int c = 0; c < 2; ++c) {
-            Course& k = CourseTable.courses[c];
-            k.width = k.height = 64;
-            k.tiles = tiles.data();
-            k.startColumn = 32;
-            k.startRow = 40;
-            k.timeLimit = 90;
-            for (int i = 0; i < RANK_PLACES; ++i) {
-                k.lapRanking[i].time = 40000 + 1000 * i;
-                k.totalRanking[i].time = 120000 + 1000 * i;
-            }
-        }
-        std::memcpy(nameBuffer, "     ", 6);
-        nameFresh = 1;
-    }
-    void TearDown() override {
-        SetJoystickSource(nullptr);
-        FreeReplay();
-        for (Course& k : CourseTable.courses) k.tiles = nullptr;
-        CourseTable = CourseTableType{};
-        window->ReleaseSurfaces();
-        theGameWindow = nullptr;
-        window.reset();
-        GraphicsAlive = 0;
-        SetTickSource(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-
-    // A recorded stream: the head and n frames moving one pixel right.
-    void FakeReplay(int n) {
-        FreeReplay();
-        ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
-        const uint8_t head[13] = {1, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x02, 0x08, 0x02, 0x88, 0};
-        std::memcpy(ReplayBuffer, head, 13);
-        replayLength = 13;
-        for (int i = 0; i < n; ++i) {
-            ReplayBuffer[replayLength++] = 1;
-            ReplayBuffer[replayLength++] = 0;
-            ReplayBuffer[replayLength++] = 18;
-        }
-    }
-
-    TestClock clock{5000};
-    HeadlessDisplay display{2};
-    ScriptedPad pad;
-    std::unique_ptr<GameWindow> window;
-    std::vector<uint16_t> tiles;
-    std::string dir;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-}  // namespace
+#include "tests/results/ScreenFixture.h"
 
 TEST_F(ScreenFixture, ARaceEnteringBothRankingsTakesTwoNamesAndSavesOnce) {
     const uint32_t laps[3] = {30000, 29000, 31000};
@@ -237,4 +120,145 @@ TEST_F(ScreenFixture, ACutStreamPlaysItsWholeFramesOnly) {
     EXPECT_EQ(PlayReplay(0), 0);
     onReplayFrame = nullptr;
     EXPECT_EQ(frames, 19);
+}
+
+TEST_F(ScreenFixture, ATotalOnlyRecordStartsTheBrowseOnTheTotalTable) {
+    Course& k = CourseTable.courses[0];
+    for (int i = 0; i < RANK_PLACES; ++i) InsertRecord(k.lapRanking, i, 20000 + 1000 * i);
+    const uint32_t laps[3] = {30000, 29000, 31000};  // best lap 29000 enters nowhere, total 90000 is first
+    std::memcpy(CourseTable.lapTimes, laps, sizeof laps);
+    FakeReplay(10);
+    // One name entry (the total's), then RIGHT and a button. On the total
+    // table RIGHT does nothing and the button leaves; on the lap table RIGHT
+    // would restart the animation and the button would be ignored.
+    pad.Add({INPUT_LEFT, INPUT_BUTTON2});
+    pad.Idle(160);
+    pad.Add({INPUT_RIGHT, INPUT_BUTTON2});
+    bool escaped = false;
+    size_t framesAfterScript = 0;
+    display.onFrame = [&](const uint32_t*) {
+        if (pad.next == pad.script.size() && ++framesAfterScript == 400) {
+            escaped = true;
+            window->EscapeRequested = true;
+        }
+    };
+    ShowResults(0, 0);
+    EXPECT_FALSE(escaped) << "the browse did not start on the total-time table";
+    EXPECT_EQ(k.lapRanking[0].time, 20000u);
+    EXPECT_EQ(k.totalRanking[0].time, 90000u);
+    int flags[REPLAY_SLOTS];
+    EXPECT_EQ(QueryReplays(0, REPLAY_LAP, flags), -1) << "no lap-time replay saved";
+    ASSERT_EQ(QueryReplays(0, REPLAY_TOTAL, flags), 0);
+    EXPECT_EQ(flags[0], 1);
+}
+
+TEST_F(ScreenFixture, TheOlderTwoByteStreamPlaysBack) {
+    // Head: any first four bytes but 01 FF FF FF, the start in bytes 4-7.
+    const uint8_t head[9] = {0x00, 0xFF, 0xFF, 0xFF, 0xE2, 0x08, 0x02, 0x88, 0};
+    // Frames: (-3, +2); (+5, -1) with sector bits; (+2, -15) with the lap bit.
+    const uint8_t frames[3][2] = {{0x13, 0x02}, {0xA5, 0x71}, {0x02, 0x9F}};
+    const int moves[3][2] = {{-3, 2}, {5, -1}, {2, -15}};
+    FreeReplay();
+    ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
+    std::memcpy(ReplayBuffer, head, sizeof head);
+    replayLength = sizeof head;
+    std::vector<std::pair<int, int>> expected;
+    int x = 0x208, y = 0x288;  // the high bytes keep their low five bits
+    for (int i = 0; i < 60; ++i) {
+        ReplayBuffer[replayLength++] = frames[i % 3][0];
+        ReplayBuffer[replayLength++] = frames[i % 3][1];
+        x += moves[i % 3][0];
+        y += moves[i % 3][1];
+        expected.emplace_back(x, y);
+    }
+    ReplayBuffer[replayLength++] = 0x13;  // a cut frame: not played
+
+    static std::vector<std::pair<int, int>> played;
+    played.clear();
+    onReplayFrame = [](int px, int py) { played.emplace_back(px, py); };
+    display.onFrame = [&](const uint32_t*) {
+        if (played.size() >= expected.size()) window->EscapeRequested = true;  // closes the end frame
+    };
+    EXPECT_EQ(PlayReplay(0), 0);
+    EXPECT_EQ(played, expected);
+
+    // Streams shorter than their head play nothing.
+    for (uint32_t length : {4u, 8u}) {
+        played.clear();
+        replayLength = length;
+        size_t shown = display.FrameCount();
+        EXPECT_EQ(PlayReplay(0), 0);
+        EXPECT_TRUE(played.empty());
+        EXPECT_EQ(display.FrameCount(), shown);
+    }
+    onReplayFrame = nullptr;
+}
+
+TEST_F(ScreenFixture, ClearingTheLastCourseRunsTheEndingAddingBonusCoursesOnlyToTen) {
+    const std::filesystem::path data = std::filesystem::path(KAVRO_BINARY_DIR) / "data";
+    if (!std::filesystem::exists(data / "BSCRS.KVR") || !std::filesystem::exists(data / "RECORD.DA_"))
+        GTEST_SKIP() << "the data set is not built";
+    std::filesystem::create_directories(dir + "/data");
+    for (const char* name : {"BSCRS.KVR", "RECORD.DA_"})
+        std::filesystem::copy_file(data / name, std::filesystem::path(dir) / "data" / name);
+    for (Course& k : CourseTable.courses) k.tiles = nullptr;
+    CourseTable = CourseTableType{};
+    ASSERT_EQ(LoadCourses(RECORD_FILE), 0);
+    ASSERT_EQ(CourseTable.courseCount, 10);
+
+    // The ending is the only screen that saves the palette in window mode;
+    // Escape skips it as soon as it shows.
+    int endings = 0, coursesAtEnding = 0;
+    bool wasSaved = false;
+    display.onFrame = [&](const uint32_t*) {
+        if (paletteSaved == 1 && !wasSaved) {
+            ++endings;
+            coursesAtEnding = CourseTable.courseCount;
+            window->EscapeRequested = true;
+        }
+        wasSaved = paletteSaved == 1;
+    };
+    // Clears every course but the open ones, then races course c to a first
+    // place in both rankings.
+    auto race = [&](int c, std::initializer_list<int> open) {
+        for (int i = 0; i < CourseTable.courseCount; ++i) {
+            bool keep = i == c;
+            for (int o : open) keep = keep || i == o;
+            if (!keep && CourseTable.courses[i].totalRanking[0].IsEmpty())
+                InsertRecord(CourseTable.courses[i].totalRanking, 0, 200000);
+        }
+        const uint32_t laps[3] = {30000, 29000, 31000};
+        std::memcpy(CourseTable.lapTimes, laps, sizeof laps);
+        FakeReplay(10);
+        pad.script.clear();
+        pad.next = 0;
+        pad.Add({INPUT_LEFT, INPUT_BUTTON2, INPUT_LEFT, INPUT_BUTTON2});
+        pad.Idle(160);
+        pad.Add({INPUT_BUTTON2});
+        ShowResults(c, 0);
+        EXPECT_EQ(pad.next, pad.script.size());
+        EXPECT_FALSE(window->EscapeRequested.load());
+    };
+
+    race(8, {9});
+    EXPECT_EQ(endings, 0) << "one course is still uncleared";
+    EXPECT_EQ(CourseTable.courseCount, 10);
+
+    race(9, {});
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(coursesAtEnding, 16) << "the bonus courses come before the ending";
+    EXPECT_EQ(CourseTable.courseCount, 16);
+    EXPECT_EQ(CourseTable.courses[9].totalRanking[0].time, 90000u) << "the record survives the reload";
+    EXPECT_GT(CourseTable.courses[15].width, 0);
+
+    race(15, {});
+    EXPECT_EQ(endings, 2);
+    EXPECT_EQ(coursesAtEnding, 16);
+    EXPECT_EQ(CourseTable.courseCount, 16) << "sixteen courses: only the ending";
+    display.onFrame = nullptr;
+
+    // The records file holds the sixteen courses once.
+    ASSERT_EQ(LoadCourses(RECORD_FILE), 0);
+    EXPECT_EQ(CourseTable.courseCount, 16);
+    EXPECT_EQ(CourseTable.courses[15].totalRanking[0].time, 90000u);
 }
