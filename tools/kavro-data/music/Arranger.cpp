@@ -330,7 +330,10 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
                 const Pattern& pat = score.patterns.at(names[k]);
                 const int stepTicks = barTicks / pat.stepsPerBar;
                 const int patStart = bar * barTicks;
-                for (const auto& [drumKey, cells] : pat.rows) {
+                for (const auto& row : pat.rows) {
+                    // Named copies: a lambda may not capture structured bindings (clang 14).
+                    const int drumKey = row.first;
+                    const auto& cells = row.second;
                     PendingNote pend;
                     const Chord* pendChord = nullptr;
                     auto flush = [&](int endRel) {
