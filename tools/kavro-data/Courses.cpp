@@ -72,6 +72,10 @@ bool ParseCourse(const std::string& path, CourseSource& out) {
             if (!(ls >> out.timeLimit >> out.lapExtension)) return bad("expected: time START LAP");
         } else if (key == "runoff") {
             if (!(ls >> out.runoff) || out.runoff < 1) return bad("runoff of at least 1 tile");
+        } else if (key == "theme") {
+            if (!(ls >> out.theme) ||
+                (out.theme != "park" && out.theme != "forest" && out.theme != "desert" && out.theme != "harbour"))
+                return bad("theme park, forest, desert or harbour");
         } else if (key == "bonus") {
             out.bonus = true;
         } else if (key == "track") {
@@ -226,16 +230,26 @@ bool BuildCourse(const CourseSource& src, BuiltCourse& out) {
                 }
                 bool border = x == 0 || y == 0 || x == W - 1 || y == H - 1;
                 int sc;
-                if (!border && along < 14 && fc < src.runoff + 3.5)
+                const std::string& theme = src.theme;
+                const double d = fc - src.runoff;  // tiles beyond the barrier
+                if (!border && along < 14 && d < 3.5) {
                     sc = (h & 1) ? SC_CROWD_A : SC_CROWD_B;
-                else if (fc < src.runoff + 1.5)
+                } else if (theme == "desert") {
+                    sc = h % 13 == 0 ? SC_SAND_ROCK : h % 7 == 0 ? SC_DRY_BUSH : (h & 1) ? SC_SAND_A : SC_SAND_B;
+                } else if (theme == "harbour" && d >= 3) {
+                    sc = (h % 3 == 0) ? SC_WATER_B : SC_WATER_A;
+                } else if (theme == "harbour" && d >= 1.5) {
+                    sc = h % 4 == 0 ? SC_SAND_ROCK : (h & 1) ? SC_SAND_A : SC_SAND_B;
+                } else if (d < 1.5) {
                     sc = (h % 7 == 0) ? SC_BUSH : (h % 11 == 0) ? SC_FLOWERS : (h & 1) ? SC_GRASS_A : SC_GRASS_C;
-                else if (fc < src.runoff + 3)
+                } else if (d < 3 && theme != "forest") {
                     sc = (h % 5 == 0) ? SC_TREE_A : (h % 9 == 0) ? SC_ROCK : (h % 4 == 0) ? SC_BUSH : SC_GRASS_B;
-                else {
+                } else {
                     static const int woods[] = {SC_TREE_A, SC_TREE_B, SC_TREE_C, SC_TREE_D, SC_TREE_B,
                                                 SC_TREE_A, SC_GRASS_B, SC_TREE_C};
-                    sc = woods[h % 8];
+                    static const int pines[] = {SC_TREE_D, SC_TREE_D, SC_TREE_B, SC_TREE_D, SC_TREE_C,
+                                                SC_TREE_D, SC_TREE_A, SC_TREE_D};
+                    sc = theme == "forest" ? pines[h % 8] : woods[h % 8];
                 }
                 code = uint16_t(TILE_SCENERY + sc);
             } else if (wallBits) {

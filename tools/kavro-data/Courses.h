@@ -25,6 +25,7 @@ struct CourseSource {
     bool bonus = false;
     int timeLimit = 0, lapExtension = 0;  // seconds
     double runoff = 2.0;                  // tiles of grass between road and barrier
+    std::string theme = "park";           // what lies beyond the barrier: park, forest, desert, harbour
     std::vector<TrackPoint> points;       // the first one lies on the start line
 };
 

@@ -37,6 +37,8 @@ constexpr Colour BLUE{52, 96, 220};
 constexpr Colour SKIN{228, 180, 132};
 constexpr Colour ORANGE{240, 140, 40};
 constexpr Colour NAVY{14, 18, 52};
+constexpr Colour WATER[3] = {{24, 64, 132}, {36, 88, 164}, {96, 150, 210}};
+constexpr Colour SAND[3] = {{176, 150, 100}, {200, 176, 124}, {222, 204, 158}};
 constexpr Colour NAVY2{24, 32, 84};
 constexpr Colour PANEL[3] = {{18, 26, 60}, {30, 42, 96}, {90, 110, 196}};
 constexpr Colour CHROME[9] = {{32, 64, 176},  {56, 104, 224}, {112, 160, 244}, {200, 228, 255}, {40, 24, 64},
@@ -52,6 +54,8 @@ std::vector<Colour> SheetPalette() {
     for (auto& c : TYRE) p.push_back(c);
     for (auto& c : PANEL) p.push_back(c);
     for (auto& c : CHROME) p.push_back(c);
+    for (auto& c : WATER) p.push_back(c);
+    for (auto& c : SAND) p.push_back(c);
     // The car's paint, glass and lights.
     for (Colour c : {Colour{140, 16, 20}, Colour{236, 90, 68}, Colour{168, 24, 28}, Colour{112, 16, 20},
                      Colour{255, 244, 192}, Colour{48, 48, 56}, Colour{28, 44, 76}, Colour{90, 130, 192},
@@ -519,6 +523,47 @@ void DrawScenery(Canvas& sheet, int which) {
                 }
                 if (std::hypot(dx - 2, dy - 2) < 5.5) return OUTER[0];
                 return outer(x, y);
+            });
+            break;
+        case SC_WATER_A:
+        case SC_WATER_B:
+            // Open water with ripples; rows of ripples line up across tiles.
+            PaintTile(sheet, code, [&](int x, int y) {
+                int phase = which == SC_WATER_A ? 0 : 8;
+                int ry = (y + phase) % 16;
+                bool crest = (ry == 3 && (x + phase) % 16 < 6) || (ry == 11 && (x + phase + 8) % 16 < 5);
+                if (crest) return WATER[2];
+                if (ry == 4 && (x + phase) % 16 < 6) return WATER[0];
+                return (Hash(x, y, 70 + which) % 9 == 0) ? WATER[0] : WATER[1];
+            });
+            break;
+        case SC_SAND_A:
+        case SC_SAND_B:
+            PaintTile(sheet, code, [&](int x, int y) {
+                uint32_t h = Hash(x, y, 80 + which);
+                if (which == SC_SAND_B && ((x + 2 * y) % 11 == 0)) return SAND[0];  // wind ripples
+                return h % 7 == 0 ? SAND[0] : h % 5 == 0 ? SAND[2] : SAND[1];
+            });
+            break;
+        case SC_DRY_BUSH:
+            PaintTile(sheet, code, [&](int x, int y) {
+                double dx = x + 0.5 - 8, dy = y + 0.5 - 8, d = std::hypot(dx, dy);
+                double a = std::atan2(dy, dx);
+                if (d < 5.5 && std::fabs(std::sin(a * 5)) > 0.55) return d < 3 ? TRUNK : TREE[2];
+                if (std::hypot(dx - 2, dy - 2) < 5) return SAND[0];
+                return (Hash(x, y, 84) % 5 == 0) ? SAND[2] : SAND[1];
+            });
+            break;
+        case SC_SAND_ROCK:
+            PaintTile(sheet, code, [&](int x, int y) {
+                double dx = x + 0.5 - 7, dy = y + 0.5 - 8;
+                double d = std::hypot(dx * 0.85, dy * 1.15);
+                if (d < 5.5 + Noise(x, y, 3, 19)) {
+                    double l = (-dx - dy) / 7;
+                    return l > 0.4 ? LIGHT_GREY : l > -0.2 ? MID_GREY : ASPHALT[4];
+                }
+                if (std::hypot(dx - 2, dy - 2) < 6) return SAND[0];
+                return (Hash(x, y, 85) % 5 == 0) ? SAND[2] : SAND[1];
             });
             break;
         case SC_FLOWERS:

@@ -19,8 +19,8 @@ constexpr int TILE_KERB = 127;         // + pattern: asphalt/run-off with a red 
 constexpr int TILE_GRAVEL = 142;       // gravel trap, passable
 constexpr int TILE_BARRIER = 143;      // + pattern: run-off/tyre barrier, 144-157 (walls)
 constexpr int TILE_BARRIER_FULL = 158; // barrier on all of the tile
-constexpr int TILE_SCENERY = 160;      // walls beyond the barrier, 160-171
-constexpr int SCENERY_COUNT = 12;
+constexpr int TILE_SCENERY = 160;      // walls beyond the barrier, 160-177
+constexpr int SCENERY_COUNT = 18;
 
 constexpr int PASSABLE_FIRST = 96;
 constexpr int PASSABLE_LAST = 142;
@@ -30,5 +30,6 @@ inline bool TileIsWall(int code) { return code < PASSABLE_FIRST || code > PASSAB
 // Scenery variants (TILE_SCENERY + n).
 enum Scenery {
     SC_GRASS_A, SC_GRASS_B, SC_TREE_A, SC_TREE_B, SC_TREE_C, SC_BUSH,
-    SC_CROWD_A, SC_CROWD_B, SC_ROCK, SC_FLOWERS, SC_TREE_D, SC_GRASS_C
+    SC_CROWD_A, SC_CROWD_B, SC_ROCK, SC_FLOWERS, SC_TREE_D, SC_GRASS_C,
+    SC_WATER_A, SC_WATER_B, SC_SAND_A, SC_SAND_B, SC_DRY_BUSH, SC_SAND_ROCK
 };
