@@ -10,6 +10,7 @@
 #include "course/RoadMask.h"
 #include "results/RecordFolder.h"
 #include "screens/MainMenu.h"
+#include "sekvo.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ bool InitInstance(AppPlatform& platform) {
 int ExitInstance() {
     DestroyGameWindow();
     hasMainWindow = false;
+    // With XMIDI music no svEnd closed the effect player: it ends with the
+    // program.
+    svEndWave();
     if (thePlatform) thePlatform->Store().WriteDword("Mode", Mode.load());
     FreeReplay();
     FreeCourses();

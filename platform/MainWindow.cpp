@@ -31,22 +31,26 @@ FrameView::FrameView(MainWindow* owner) : QWidget(owner), owner_(owner) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void FrameView::paintEvent(QPaintEvent* event) { owner_->Paint(event); }
+void FrameView::paintEvent(QPaintEvent* event) {
+    if (owner_) owner_->Paint(event);
+}
 
 void FrameView::resizeEvent(QResizeEvent* event) {
-    owner_->viewWidth_ = width();
-    owner_->viewHeight_ = height();
+    if (owner_) {
+        owner_->viewWidth_ = width();
+        owner_->viewHeight_ = height();
+    }
     QWidget::resizeEvent(event);
 }
 
 void FrameView::focusInEvent(QFocusEvent* event) {
-    owner_->Activation(true);
+    if (owner_) owner_->Activation(true);
     QWidget::focusInEvent(event);
 }
 
 void FrameView::focusOutEvent(QFocusEvent* event) {
     // Focus moving into the menu bar of this window is no deactivation.
-    if (!owner_->isActiveWindow()) owner_->Activation(false);
+    if (owner_ && !owner_->isActiveWindow()) owner_->Activation(false);
     QWidget::focusOutEvent(event);
 }
 
@@ -75,7 +79,7 @@ MainWindow::MainWindow(bool windowed) : windowed_(windowed), view_(new FrameView
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { view_->Detach(); }
 
 void MainWindow::BuildActions() {
     auto make = [this](int id, const char* text, bool checkable) {

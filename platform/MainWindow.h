@@ -27,6 +27,8 @@ class MainWindow;
 class FrameView : public QWidget {
 public:
     explicit FrameView(MainWindow* owner);
+    // The owner is being destroyed: its events no longer reach it.
+    void Detach() { owner_ = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -129,7 +129,12 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     Sleep(500);
 
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Under the sanitizers: the session bus library keeps a little memory
+    // to the end, which is not the program's.
+    ASSERT_TRUE(WriteFile(dir + "/lsan.supp", "leak:libdbus-1.so\n"));
+    setenv("LSAN_OPTIONS", ("suppressions=" + dir + "/lsan.supp").c_str(), 1);
     pid_t game = Spawn({program}, dir + "/kavro.log");
+    unsetenv("LSAN_OPTIONS");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string id = Output("DISPLAY=" + display +
                             " timeout 10 xdotool search --sync --name 'KAVRO for Windows' | head -1");
