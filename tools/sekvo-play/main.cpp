@@ -63,12 +63,12 @@ bool ParseLong(const char* text, long* value) {
   return true;
 }
 
-Action ParseAction(const std::string& spec) {
-  size_t colon = spec.find(':');
+Action ParseAction(const std::string& arg) {
+  size_t colon = arg.find(':');
   Action a{};
-  if (colon == std::string::npos || !ParseLong(spec.substr(0, colon).c_str(), &a.at) || a.at < 0)
-    Fail("bad --at " + spec);
-  std::string rest = spec.substr(colon + 1);
+  if (colon == std::string::npos || !ParseLong(arg.substr(0, colon).c_str(), &a.at) || a.at < 0)
+    Fail("bad --at " + arg);
+  std::string rest = arg.substr(colon + 1);
   size_t c2 = rest.find(':');
   a.what = rest.substr(0, c2);
   bool needsValue = a.what == "fade-out" || a.what == "fade-in" || a.what == "volume" ||
@@ -77,9 +77,9 @@ Action ParseAction(const std::string& spec) {
                a.what == "stop" || a.what == "play";
   if (needsValue) {
     if (c2 == std::string::npos || !ParseLong(rest.substr(c2 + 1).c_str(), &a.value))
-      Fail("bad --at " + spec);
+      Fail("bad --at " + arg);
   } else if (!plain || c2 != std::string::npos) {
-    Fail("bad --at " + spec);
+    Fail("bad --at " + arg);
   }
   return a;
 }
