@@ -451,7 +451,7 @@ int RunThrough(int song, int targetMs, bool* ended, int* error) {
   double time = 0.0;
   for (;;) {
     // Steps in which no track plays an event only count down: run them as a
-    // batch (the time is still added step by step, so it rounds the same).
+    // batch (Advance still adds the time step by step).
     uint32_t idle = UINT32_MAX;
     for (int i = 0; i < s.trackCount; ++i) {
       const Track& t = s.tracks[i];
