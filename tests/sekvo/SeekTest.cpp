@@ -66,6 +66,27 @@ TEST_F(Seek, SeekOfAStoppedSongStartsItFirst) {
   EXPECT_EQ(svGetVolumeLevel(), 100);
 }
 
+TEST_F(Seek, AfterASeekTheTickUsesTheRunThroughsStepDivisor) {
+  // Division 480: the run-through steps 4 ticks (4.164 ms) where the start
+  // steps 2. The run stops at step 241 (1003 ms) with the note of tick 960
+  // one step away; after the resume it comes at once and the next one 120
+  // steps (500 ms) later.
+  TrackBuilder t;
+  for (int i = 0; i < 4; ++i) t.Ev(i == 0 ? 0 : 480, {0x90, uint8_t(60 + i), 100});
+  Play(Smf(480, {t.End(480)}));
+  ASSERT_EQ(svSeekToPos(1000), SV_OK);
+  EXPECT_EQ(svGetSpentTime(1), 1003);
+  sekvo::TestClearCaptured();
+  svResume();
+  Tick(1000);
+  auto third = TicksOf("S 90 3E 64"), fourth = TicksOf("S 90 3F 64");
+  ASSERT_EQ(third.size(), 1u);
+  ASSERT_EQ(fourth.size(), 1u);
+  EXPECT_LE(third[0], 5u);
+  EXPECT_NEAR(fourth[0] - third[0], 120 * 4.164, 5.0);
+  EXPECT_TRUE(TicksOf("S 90 3D 64").empty());
+}
+
 TEST_F(Seek, RefusedSeeksLeavePlaybackAlone) {
   EXPECT_EQ(svSeekToPos(0), SV_ERR_SLOT);  // no current song
   Play(SeekSong());
