@@ -34,6 +34,11 @@ void ApplyRecordFolderRule(AppPlatform& platform) {
     if (platform.RecordFolderDialog(chosen)) {
         recordDir = chosen;
         store.WriteString("RECORD", recordDir);
+    } else if (recordDir.empty()) {
+        // "Do not save" with no folder at all: the records file would be
+        // made at the filesystem root. This run keeps its records in a
+        // private temporary folder instead, which is not stored.
+        recordDir = TemporaryRecordFolder();
     }
     if (InstallFileExists(LoadStringResource(IDS_CDDALIST_FILE))) {
         Mode = (Mode.load() & 0xFC) | 0x102;

@@ -65,6 +65,18 @@ RecordFolderResult CheckRecordFolder(std::string& path) {
     return RECORD_FOLDER_ACCEPTED;
 }
 
+std::string TemporaryRecordFolder() {
+    for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* base = std::getenv(var);
+        if (!base || base[0] != '/') continue;
+        std::string pattern = std::string(base) + "/kavro-records-XXXXXX";
+        if (mkdtemp(pattern.data())) return pattern;
+    }
+    std::string pattern = "/tmp/kavro-records-XXXXXX";
+    if (mkdtemp(pattern.data())) return pattern;
+    return "";
+}
+
 const char* RecordFolderMessage(RecordFolderResult result) {
     switch (result) {
     case RECORD_FOLDER_EMPTY: return RECORD_FOLDER_EMPTY_MESSAGE;

@@ -38,5 +38,10 @@ enum RecordFolderResult {
 // acceptance path holds the folder to take over as recordDir.
 RecordFolderResult CheckRecordFolder(std::string& path);
 
+// A fresh private folder for a run whose records are not kept (the dialog
+// cancelled with no folder at all): below $XDG_RUNTIME_DIR, $TMPDIR or /tmp.
+// Empty when none can be made.
+std::string TemporaryRecordFolder();
+
 // The message of a refusal (nullptr for RECORD_FOLDER_ACCEPTED).
 const char* RecordFolderMessage(RecordFolderResult result);

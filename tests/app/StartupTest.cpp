@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "course/CourseModel.h"
+#include "results/RecordFolder.h"
 
 namespace {
 
@@ -142,6 +143,14 @@ TEST_P(MarkerFile, DecidesTheRecordFolderAndTheDialog) {
     MessageLog log;
     InitInstance(p);
     EXPECT_EQ(p.recordDialogShown, c.dialogShown);
+    if (std::string(c.recordDirIs) == "temporary") {
+        EXPECT_TRUE(IsWritableDirectory(recordDir));
+        EXPECT_NE(recordDir.find("/kavro-records-"), std::string::npos);
+        EXPECT_TRUE(FileExists(recordDir + "/RECORD.DAT"));
+        EXPECT_FALSE(p.store.Has("RECORD"));
+        EXPECT_FALSE(p.hosts.empty());
+        return;
+    }
     std::string expectDir = std::string(c.recordDirIs) == "program" ? dir
                             : std::string(c.recordDirIs) == "good"  ? good
                             : std::string(c.recordDirIs) == "gone"  ? gone
@@ -176,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         // With "cddalist.def" the start after the dialog is full screen, XG.
         MarkerCase{"DialogAndCddalist", true, true, "", true, 1, "chosen", true, true},
         // A deleted folder: the dialog again, pre-filled; Cancel keeps it.
-        MarkerCase{"DeletedFolderCancel", true, false, "gone", false, 1, "gone", false, false}),
+        MarkerCase{"DeletedFolderCancel", true, false, "gone", false, 1, "gone", false, false},
+        // Cancel with no folder at all: a private temporary folder, not stored.
+        MarkerCase{"EmptyCancel", true, false, "", false, 1, "temporary", false, false}),
     [](const ::testing::TestParamInfo<MarkerCase>& info) { return info.param.name; });
 
 TEST_F(Startup, AllTenCoursesClearedAddTheBonusCourses) {
