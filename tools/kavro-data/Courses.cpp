@@ -85,6 +85,13 @@ bool ParseCourse(const std::string& path, CourseSource& out) {
         }
     }
     if (out.points.size() < 4) return Fail(path, "a track needs at least 4 points");
+    for (size_t i = 0; i < out.points.size(); ++i) {
+        const TrackPoint& p = out.points[i];
+        const TrackPoint& q = out.points[(i + 1) % out.points.size()];
+        if (!(p.x >= 2 && p.y >= 2 && p.x <= out.width - 2 && p.y <= out.height - 2))
+            return Fail(path, "point " + std::to_string(i + 1) + " lies outside the map");
+        if (p.x == q.x && p.y == q.y) return Fail(path, "point " + std::to_string(i + 1) + " repeats");
+    }
     if (out.timeLimit <= 0 || out.lapExtension <= 0) return Fail(path, "missing time allowance");
     return true;
 }
@@ -327,6 +334,8 @@ bool BuildCourse(const CourseSource& src, BuiltCourse& out) {
         cell = uint16_t(TILE_ARROW + dir);
     }
 
+    if (out.startColumn < 1 || out.startRow < 1 || out.startColumn + 2 >= W || out.startRow + 2 >= H)
+        return Fail(src.file, "the start tile lies at the map's edge");
     // Closed by walls: no passable tile of the start's region may touch the
     // map's edge, and the start box must be clear.
     std::vector<uint8_t> seen(size_t(W) * H, 0);

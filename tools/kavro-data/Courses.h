@@ -68,5 +68,5 @@ bool LoadCourseSources(const std::string& srcDir, std::vector<BuiltCourse>& cour
 int WriteCourseData(const std::string& dataDir, const std::vector<BuiltCourse>& courses);
 // Writes a PNG of every course map and a contact sheet of all of them.
 // sheet is the drawn kavro.bmp (its tiles).
-int WriteCoursePreviews(const std::string& dir, const std::vector<BuiltCourse>& courses,
+int WriteCoursePreviews(const std::string& dir, const std::string& srcDir, const std::vector<BuiltCourse>& courses,
                         const Canvas& sheet);

@@ -44,7 +44,8 @@ static Canvas Shrink(const Canvas& src, int w, int h) {
     return out;
 }
 
-int WriteCoursePreviews(const std::string& dir, const std::vector<BuiltCourse>& courses, const Canvas& sheet) {
+int WriteCoursePreviews(const std::string& dir, const std::string& srcDir, const std::vector<BuiltCourse>& courses,
+                        const Canvas& sheet) {
     const int CELL = 256, THUMB = 232, LABEL = 26;
     const int cols = 4, rows = int((courses.size() + cols - 1) / cols);
     Canvas contact(cols * CELL, rows * (CELL + LABEL));
@@ -69,8 +70,8 @@ int WriteCoursePreviews(const std::string& dir, const std::vector<BuiltCourse>& 
         std::snprintf(size, sizeof size, "%dX%d %s", c.source.width, c.source.height,
                       c.source.width == 64 && c.source.height == 64 ? "ME2" : "ME3");
         int lx = int(i % cols) * CELL + 12, ly = int(i / cols) * (CELL + LABEL) + 8;
-        DrawLabel(contact, KAVRO_DATA_SRC, lx, ly, label, Colour{255, 224, 80}, 2);
-        DrawLabel(contact, KAVRO_DATA_SRC, lx + 130, ly + 4, size, Colour{200, 210, 240}, 1);
+        DrawLabel(contact, srcDir, lx, ly, label, Colour{255, 224, 80}, 2);
+        DrawLabel(contact, srcDir, lx + 130, ly + 4, size, Colour{200, 210, 240}, 1);
     }
     return WritePng(dir + "/courses.png", contact, Colour{0, 0, 0});
 }

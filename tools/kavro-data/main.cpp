@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (!previewDir.empty()) {
         std::filesystem::create_directories(previewDir, ec);
         Canvas sheet = DrawTileSheet(srcDir);
-        return WriteCoursePreviews(previewDir, courses, sheet) == 0 ? 0 : 1;
+        return WriteCoursePreviews(previewDir, srcDir, courses, sheet) == 0 ? 0 : 1;
     }
 
     const std::string dataDir = outDir + "/data";
