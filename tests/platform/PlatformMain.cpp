@@ -11,6 +11,12 @@
 #include "Fixture.h"
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--gtest_list_tests") {
+            ::testing::InitGoogleTest(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
+    }
     std::string home = MakeTempDir();
     if (home.empty()) return 1;
     std::string config = home + "/config", data = home + "/data", runtime = home + "/run";
