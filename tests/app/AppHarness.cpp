@@ -112,3 +112,7 @@ std::vector<std::string> MessageLog::Texts() {
     for (auto& s : seen_) texts.push_back(s.second);
     return texts;
 }
+
+// SDL keeps a few bytes of its audio set-up (hints, driver list) until an
+// SDL_Quit that a library user of SDL never calls; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
