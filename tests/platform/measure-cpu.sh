@@ -31,7 +31,8 @@ measure() {
   t0=$(ticks); s0=$(date +%s.%N)
   sleep "$SECONDS_EACH"
   t1=$(ticks); s1=$(date +%s.%N)
-  echo "$1: $(echo "($t1 - $t0) * 100 / $(getconf CLK_TCK) / ($s1 - $s0)" | bc -l | cut -c1-5) % of one core"
+  awk -v n="$1" -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v a="$s0" -v b="$s1" \
+    'BEGIN { printf "%s: %.1f %% of one core\n", n, t * 100 / hz / (b - a) }'
 }
 measure "main menu, window mode"
 xdotool windowactivate --sync "$id" key F4
