@@ -201,7 +201,7 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     // the straight before it allows.
     const int m = int(line_.size());
     const int K = 4;
-    const double omega = yawLimit_ * PI / 180 * 0.92;
+    const double omega = yawLimit_ * PI / 180 * 0.85;
     for (int i = 0; i < m; ++i) {
         const Point& a = line_[size_t((i - K + m) % m)];
         const Point& b = line_[size_t(i)];
