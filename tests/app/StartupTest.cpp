@@ -259,6 +259,25 @@ TEST_F(Startup, SettingAppliesItsCopyWithMenuChangesWhenLeft) {
     EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);  // back at the main menu
 }
 
+TEST_F(Startup, ClosingWhileSettingWaitsForAKeyReleaseEndsTheThreadInThatWait) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    p.Tap(KEY_DOWN);
+    p.Tap(KEY_DOWN);
+    p.Tap(KEY_RETURN);
+    ASSERT_TRUE(p.WaitFrames(3));
+    theGameWindow->OnKeyDown(KEY_DOWN);  // held: SETTING waits for its release
+    p.PumpUntil([] { return false; }, 100);
+    size_t shown = p.Display()->FrameCount();
+    p.PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(p.Display()->FrameCount(), shown);  // no frames while it waits
+    auto start = std::chrono::steady_clock::now();
+    OnCloseWindow();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(GraphicsAlive.load(), 0);
+    theGameWindow->OnKeyUp(KEY_DOWN);
+}
+
 // QUIT, F12, the close box and "Quit Game" end the program the same way.
 enum class WayOut { Quit, F12, CloseBox, QuitGame };
 
