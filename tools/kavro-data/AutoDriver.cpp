@@ -40,40 +40,24 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     // Clearance: distance in tiles from every tile centre to the nearest wall
     // tile centre (chamfer 3-4, so diagonals count about 1.33).
     std::vector<int> clear(size_t(W) * H, 1 << 20);
-    std::queue<std::pair<int, int>> q;
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c)
-            if (wall(c, r) || c == 0 || r == 0 || c == W - 1 || r == H - 1) {
-                clear[idx(c, r)] = wall(c, r) ? 0 : 3;
-            }
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int r = 0; r < H; ++r)
-            for (int c = 0; c < W; ++c) {
-                int& v = clear[idx(c, r)];
-                if (pass == 0) {
-                    if (c > 0) v = std::min(v, clear[idx(c - 1, r)] + 3);
-                    if (r > 0) v = std::min(v, clear[idx(c, r - 1)] + 3);
-                    if (c > 0 && r > 0) v = std::min(v, clear[idx(c - 1, r - 1)] + 4);
-                    if (c < W - 1 && r > 0) v = std::min(v, clear[idx(c + 1, r - 1)] + 4);
-                }
-            }
-        for (int r = H - 1; r >= 0; --r)
-            for (int c = W - 1; c >= 0; --c) {
-                int& v = clear[idx(c, r)];
-                if (c < W - 1) v = std::min(v, clear[idx(c + 1, r)] + 3);
-                if (r < H - 1) v = std::min(v, clear[idx(c, r + 1)] + 3);
-                if (c < W - 1 && r < H - 1) v = std::min(v, clear[idx(c + 1, r + 1)] + 4);
-                if (c > 0 && r < H - 1) v = std::min(v, clear[idx(c - 1, r + 1)] + 4);
-            }
-        for (int r = 0; r < H; ++r)
-            for (int c = 0; c < W; ++c) {
-                int& v = clear[idx(c, r)];
-                if (c > 0) v = std::min(v, clear[idx(c - 1, r)] + 3);
-                if (r > 0) v = std::min(v, clear[idx(c, r - 1)] + 3);
-                if (c > 0 && r > 0) v = std::min(v, clear[idx(c - 1, r - 1)] + 4);
-                if (c < W - 1 && r > 0) v = std::min(v, clear[idx(c + 1, r - 1)] + 4);
-            }
-    }
+            if (wall(c, r)) clear[idx(c, r)] = 0;
+    auto relax = [&](int c, int r, int dc, int dr, int cost) {
+        int nc = c + dc, nr = r + dr;
+        if (nc < 0 || nr < 0 || nc >= W || nr >= H) return;
+        clear[idx(c, r)] = std::min(clear[idx(c, r)], clear[idx(nc, nr)] + cost);
+    };
+    // Two sweeps, forward and back, give the chamfer distance; the map's
+    // outside counts as wall beyond the edge.
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            if (c == 0 || r == 0 || c == W - 1 || r == H - 1) clear[idx(c, r)] = std::min(clear[idx(c, r)], 3);
+            relax(c, r, -1, 0, 3), relax(c, r, 0, -1, 3), relax(c, r, -1, -1, 4), relax(c, r, 1, -1, 4);
+        }
+    for (int r = H - 1; r >= 0; --r)
+        for (int c = W - 1; c >= 0; --c)
+            relax(c, r, 1, 0, 3), relax(c, r, 0, 1, 3), relax(c, r, 1, 1, 4), relax(c, r, -1, 1, 4);
     auto clearance = [&](int c, int r) { return clear[idx(c, r)] / 3.0; };
 
     // The start line: the edge of the start gate that the car crosses last,

@@ -390,7 +390,6 @@ bool StripeRed(int x, int y, double dx, double dy) {
     return (t / 4) % 2 == 0;
 }
 
-using TilePainter = Colour (*)(int x, int y, int variant);
 
 void PaintTile(Canvas& sheet, int code, const std::function<Colour(int, int)>& f) {
     int ox = (code % 16) * 16, oy = (code / 16) * 16;
