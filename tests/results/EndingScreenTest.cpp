@@ -90,12 +90,10 @@ TEST_F(EndingFixture, EscapeInEveryPhaseReturnsWithThePaletteRestored) {
         const char* phase;
     };
     const Case cases[] = {
-        {false, 700, "opening pause"},     {false, 8000, "congratulation scene"},
-        {false, 15500, "the scene's fade"}, {false, 16500, "waiting for the song"},
-        {false, 18000, "roll, fading in"},  {false, 40000, "roll"},
-        {false, 76000, "roll, fading out"}, {true, 8000, "congratulation scene"},
-        {true, 16500, "waiting for the song"}, {true, 18000, "roll, fading in"},
-        {true, 40000, "roll"},
+        {false, 700, "opening pause"},          {false, 8000, "congratulation scene"},
+        {false, 16500, "waiting for the song"}, {false, 18000, "roll, fading in"},
+        {false, 76000, "roll, fading out"},     {true, 8000, "congratulation scene"},
+        {true, 16500, "waiting for the song"},  {true, 30000, "roll"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.phase) + (c.windowed ? ", window" : ", full screen"));

@@ -144,7 +144,7 @@ protected:
     }
 
     HookedClock clock{5000};
-    HeadlessDisplay display{2};
+    HeadlessDisplay display{0};  // frames are counted and seen through onFrame, not kept
     ScriptedPad pad;
     std::unique_ptr<GameWindow> window;
     std::vector<uint16_t> tiles;
