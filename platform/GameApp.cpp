@@ -1,11 +1,47 @@
 #include "platform/GameApp.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QMetaObject>
+#include <QSocketNotifier>
 
 #include "app/Messages.h"
 #include "platform/Dialogs.h"
 #include "platform/MainWindow.h"
 #include "platform/SdlJoystick.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    char byte = 1;
+    ssize_t ignored = write(signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+}  // namespace
+
+void GameApp::WatchStopSignals() {
+    // SIGTERM (session end) and SIGINT (Ctrl+C) end the program the orderly
+    // way, so that Mode is still stored.
+    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        PostQuit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 GameApp::GameApp(int& argc, char** argv)
     : QApplication(argc, argv), store_(std::make_unique<QtSettingsStore>()), instance_([this] {
@@ -16,6 +52,7 @@ GameApp::GameApp(int& argc, char** argv)
     // A display switch hides one window before the next exists.
     setQuitOnLastWindowClosed(false);
     InstallMessageBoxes();
+    WatchStopSignals();
     if (joystick_.Open()) SetJoystickSource(&joystick_);
 }
 

@@ -36,6 +36,8 @@ public:
     void ShowAbout() override;
 
 private:
+    void WatchStopSignals();
+
     std::unique_ptr<QtSettingsStore> store_;
     SingleInstance instance_;
     SdlJoystick joystick_;

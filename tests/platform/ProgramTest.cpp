@@ -3,6 +3,8 @@
 // size rule and message boxes asked for on another thread.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QKeyEvent>
@@ -152,6 +154,14 @@ TEST_F(Program, QuitInTheMainMenuEndsTheProgram) {
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(GraphicsAlive.load(), 0);
+}
+
+TEST_F(Program, SigtermEndsTheOrderlyWayAndStoresMode) {
+    ASSERT_TRUE(app->InitInstance());
+    int rc = RunWithSteps({{400, [] { raise(SIGTERM); }}});
+    EXPECT_EQ(rc, 0);
+    app->ExitInstance();
+    EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt(), 0x30040u);
 }
 
 TEST_F(Program, SizeRuleKeepsAtLeast640x480) {
