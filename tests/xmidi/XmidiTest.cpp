@@ -167,3 +167,44 @@ TEST_F(XmidiPlayback, VolumeZeroIsSilentAndStopEndsThePosition) {
     EXPECT_EQ(XMIDIGetMillisecond(), -1);
     EXPECT_NE(XMIDIPlay("/nonexistent/file.mid"), 0);
 }
+
+// XMIDI_AUDIO=file: the output is written at real time into a WAVE file whose
+// sizes are filled in at the close.
+TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {
+    std::string wav = ::testing::TempDir() + std::to_string(::getpid()) + "_xmidi_out.wav";
+    std::string mid = ::testing::TempDir() + std::to_string(::getpid()) + "_xmidi_file_song.mid";
+    Bytes song = LoopSong();
+    std::FILE* f = std::fopen(mid.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(song.data(), 1, song.size(), f);
+    std::fclose(f);
+    setenv("XMIDI_AUDIO", "file", 1);
+    setenv("XMIDI_AUDIO_FILE", wav.c_str(), 1);
+    int opened = XMIDIOpen();
+    setenv("XMIDI_AUDIO", "none", 1);
+    unsetenv("XMIDI_AUDIO_FILE");
+    if (opened != 0) GTEST_SKIP() << "no General MIDI SoundFont";
+    ASSERT_EQ(XMIDIPlay(mid.c_str()), 0);
+    usleep(800 * 1000);  // the note starts 500 ms in
+    XMIDIClose();
+
+    f = std::fopen(wav.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Bytes file;
+    for (int c; (c = std::fgetc(f)) != EOF;) file.push_back(uint8_t(c));
+    std::fclose(f);
+    std::remove(wav.c_str());
+    std::remove(mid.c_str());
+    ASSERT_GT(file.size(), 44u);
+    auto le32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le32(24), 44100u);
+    EXPECT_EQ(le32(40), file.size() - 44) << "data size filled in";
+    EXPECT_EQ(le32(4), file.size() - 8);
+    // Real time: about 0.8 s of 16-bit stereo, with the note in it.
+    EXPECT_NEAR(double(file.size() - 44) / (44100 * 4), 0.8, 0.2);
+    int peak = 0;
+    for (size_t i = 44; i + 1 < file.size(); i += 2) peak = std::max(peak, std::abs(int(int16_t(file[i] | file[i + 1] << 8))));
+    EXPECT_GT(peak, 300);
+}

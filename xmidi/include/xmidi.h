@@ -1,7 +1,13 @@
 /* XMIDI: a MIDI-file player with its own synthesizer and audio output.
  * Plays one Standard MIDI File at a time; GS and XG system messages in the
  * file are honoured. A song that carries the sequencer-specific loop marks
- * 0x5800 (mark) and 0x5801 (jump) loops between them. */
+ * 0x5800 (mark) and 0x5801 (jump) loops between them.
+ *
+ * Output: the first of PulseAudio, SDL2 and ALSA that opens; XMIDI_AUDIO in
+ * the environment picks one of them ("pulseaudio", "sdl2", "alsa"), "none"
+ * opens no output (see xmidi_test.h), "file" writes the output at real time
+ * to the 16-bit stereo 44100 Hz WAVE file named by XMIDI_AUDIO_FILE
+ * (default "xmidi.wav"), made anew by every XMIDIOpen. */
 #ifndef XMIDI_H
 #define XMIDI_H
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -35,9 +36,12 @@ struct PlayerState {
     int volume = 128;
     bool offline = false;
     // Without an audio device a thread renders into nothing at real time,
-    // so the song still advances and its position is meaningful.
+    // so the song still advances and its position is meaningful. With
+    // XMIDI_AUDIO=file the same thread writes what it renders to a WAVE file.
     std::thread silentRenderer;
     std::atomic<bool> silentRunning{false};
+    std::FILE* wave = nullptr;
+    uint32_t waveBytes = 0;
 };
 
 PlayerState state;
@@ -73,15 +77,67 @@ const char* FindSoundFont() {
     return nullptr;
 }
 
+void PutLe(uint8_t* p, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// A 44-byte header of 16-bit stereo PCM at SAMPLE_RATE holding dataBytes,
+// written where the file stands.
+void WriteWaveHeader(std::FILE* f, uint32_t dataBytes) {
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    PutLe(h + 4, 36 + dataBytes, 4);
+    PutLe(h + 16, 16, 4);
+    PutLe(h + 20, 1, 2);
+    PutLe(h + 22, 2, 2);
+    PutLe(h + 24, SAMPLE_RATE, 4);
+    PutLe(h + 28, SAMPLE_RATE * 4, 4);
+    PutLe(h + 32, 4, 2);
+    PutLe(h + 34, 16, 2);
+    std::memcpy(h + 36, "data", 4);
+    PutLe(h + 40, dataBytes, 4);
+    std::fwrite(h, 1, sizeof h, f);
+}
+
+void WriteWaveBlock(const float* left, const float* right, int frames) {
+    std::vector<uint8_t> out(size_t(frames) * 4);
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            float v = (c == 0 ? left : right)[i] * 32767.0f;
+            v = v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v;
+            PutLe(&out[size_t(i) * 4 + size_t(c) * 2], uint32_t(int32_t(v)) & 0xFFFF, 2);
+        }
+    }
+    if (state.waveBytes > 0xFFFFFFFFu - 44 - out.size()) return;  // the format's size limit
+    state.waveBytes += uint32_t(std::fwrite(out.data(), 1, out.size(), state.wave));
+}
+
 void SilentRender() {
     std::vector<float> left(512), right(512);
     auto next = std::chrono::steady_clock::now();
     const auto period = std::chrono::microseconds(512 * 1000000LL / SAMPLE_RATE);
     while (state.silentRunning.load()) {
         fluid_synth_write_float(state.synth, 512, left.data(), 0, 1, right.data(), 0, 1);
+        if (state.wave) WriteWaveBlock(left.data(), right.data(), 512);
         next += period;
         std::this_thread::sleep_until(next);
     }
+}
+
+// XMIDI_AUDIO=file: the output goes to XMIDI_AUDIO_FILE (default "xmidi.wav")
+// instead of a sound card, at real time, for listening to or measuring a run.
+void OpenWaveFile() {
+    const char* name = std::getenv("XMIDI_AUDIO_FILE");
+    state.wave = std::fopen(name && *name ? name : "xmidi.wav", "wb");
+    state.waveBytes = 0;
+    if (state.wave) WriteWaveHeader(state.wave, 0);
+}
+
+void CloseWaveFile() {
+    if (!state.wave) return;
+    // The sizes are known now; a pipe cannot be rewound and keeps its first header.
+    if (std::fseek(state.wave, 0, SEEK_SET) == 0) WriteWaveHeader(state.wave, state.waveBytes);
+    std::fclose(state.wave);
+    state.wave = nullptr;
 }
 
 void ApplyVolumeLocked() {
@@ -126,7 +182,11 @@ int XMIDIOpen(void) {
     ApplyVolumeLocked();
     const char* audio = std::getenv("XMIDI_AUDIO");
     state.offline = audio && std::string_view(audio) == "none";
-    if (!state.offline) {
+    if (audio && std::string_view(audio) == "file") {
+        OpenWaveFile();
+        state.silentRunning = true;
+        state.silentRenderer = std::thread(SilentRender);
+    } else if (!state.offline) {
         const char* drivers[] = {"pulseaudio", "sdl2", "alsa"};
         for (const char* d : drivers) {
             if (audio && *audio && std::string_view(audio) != d) continue;
@@ -149,6 +209,7 @@ int XMIDIClose(void) {
     if (state.driver) delete_fluid_audio_driver(state.driver);
     state.driver = nullptr;
     if (state.silentRunning.exchange(false)) state.silentRenderer.join();
+    CloseWaveFile();
     delete_fluid_synth(state.synth);
     delete_fluid_settings(state.settings);
     state.synth = nullptr;
