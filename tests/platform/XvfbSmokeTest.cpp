@@ -137,8 +137,13 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     unsetenv("LSAN_OPTIONS");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string id = Output("DISPLAY=" + display +
-                            " timeout 10 xdotool search --sync --name 'KAVRO for Windows' | head -1");
-    EXPECT_FALSE(id.empty()) << "no window";
+                            " timeout 30 xdotool search --sync --name 'KAVRO for Windows' | head -1");
+    if (id.empty()) {
+        Stop(game);
+        Stop(wm);
+        Stop(xvfb);
+        FAIL() << "no window; the program said: " << Output("cat '" + dir + "/kavro.log'");
+    }
     // Window mode: the 256x48 logo at its size somewhere on the screen.
     auto windowed = [](const RedArea& a) { return a.count == 256 * 48; };
     RedArea window = ScreenshotUntil(display, dir + "/window.rgb", windowed);
