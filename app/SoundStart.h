@@ -5,8 +5,7 @@
 class GameWindow;
 
 // GameApp's effect loader: slots 0-5 from installDir + "/data/gtr22.wav" and
-// the five others, through the window's LoadSe. Defined by the sound
-// service; a weak placeholder stands in until it is.
+// the five others, through the window's LoadSe (sound/SeFiles.cpp).
 void LoadSeFiles();
 
 // LoadBgmList(MusicType), the music driver for MusicType (GM: SEKVO, GS and
