@@ -262,3 +262,55 @@ TEST_F(ScreenFixture, ClearingTheLastCourseRunsTheEndingAddingBonusCoursesOnlyTo
     EXPECT_EQ(CourseTable.courseCount, 16);
     EXPECT_EQ(CourseTable.courses[15].totalRanking[0].time, 90000u);
 }
+
+TEST_F(ScreenFixture, EscapeEndsTheNameEntryThePlaybackAndTheReplayMenu) {
+    // Name entry: the name typed so far stays, the flag is cleared.
+    InsertRecord(CourseTable.courses[0].lapRanking, 0, 29000);
+    pad.Add({INPUT_UP});
+    pad.Idle(20);
+    bool pressed = false;
+    display.onFrame = [&](const uint32_t*) {
+        if (pad.next >= 3 && !pressed) window->EscapeRequested = pressed = true;
+    };
+    EnterName(0, 0, 0, 29000, 1);
+    EXPECT_STREQ(CourseTable.courses[0].lapRanking[0].name, "Z    ");
+    EXPECT_FALSE(window->EscapeRequested.load());
+    EXPECT_EQ(nameFresh, 0);
+
+    // Playback: both buttons at once go on, one button stops.
+    FakeReplay(400);
+    pad.script.clear();
+    pad.next = 0;
+    pad.Idle(200);  // past the 1.6 s hold
+    pad.Add({INPUT_BUTTON1 | INPUT_BUTTON2});
+    pad.Idle(10);
+    pad.Add({INPUT_BUTTON2});
+    static int frames;
+    frames = 0;
+    onReplayFrame = [](int, int) { ++frames; };
+    display.onFrame = nullptr;
+    EXPECT_EQ(PlayReplay(0), -1);
+    EXPECT_EQ(pad.next, pad.script.size()) << "stopped by the single button only";
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 400);
+
+    // Escape in playback: -1 and the flag cleared.
+    frames = 0;
+    pressed = false;
+    display.onFrame = [&](const uint32_t*) {
+        if (frames == 30 && !pressed) window->EscapeRequested = pressed = true;
+    };
+    EXPECT_EQ(PlayReplay(0), -1);
+    EXPECT_EQ(frames, 31) << "the frame decoded after the press is not drawn";
+    EXPECT_FALSE(window->EscapeRequested.load());
+    onReplayFrame = nullptr;
+    display.onFrame = nullptr;
+
+    // The replay menu ends at once and leaves the flag for its caller.
+    window->EscapeRequested = true;
+    size_t shown = display.FrameCount();
+    ReplayMenu(0, REPLAY_LAP);
+    EXPECT_TRUE(window->EscapeRequested.load());
+    EXPECT_EQ(display.FrameCount(), shown + 1) << "one last round";
+    window->EscapeRequested = false;
+}
