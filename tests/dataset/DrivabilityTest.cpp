@@ -60,11 +60,11 @@ struct Outcome {
 
 // The racing loop's car, gate, wall and clock steps at a steady frame rate
 // (SpeedFactor 1, as with GraphicConfig NO-WAIT), driven by the driver.
-Outcome Drive(int c, int tune, AutoDriver& driver) {
+Outcome Drive(int c, int tune, AutoDriver& driver, double speedFactor = 1.0) {
     const Course& course = CourseTable.courses[c];
     LoadCarTuning(tune);
     BuildDirectionTable();
-    SpeedFactor = 1.0;
+    SpeedFactor = speedFactor;
     RaceRun run;
     run.course = c;
     run.totalLaps = 3;
@@ -75,7 +75,7 @@ Outcome Drive(int c, int tune, AutoDriver& driver) {
     run.car.prevY = run.car.y;
     BuildGateRects(run, course);
     Outcome out;
-    const int LIMIT = 60 * 60 * 10;  // ten minutes of frames
+    const int LIMIT = int(60 * 60 * 10 * speedFactor);  // ten minutes of frames
     while (out.frames < LIMIT && run.state != Finished && run.state != TimeUp) {
         InputBits in = driver.Input(run.car);
         int before = run.lapsDone;
@@ -96,6 +96,25 @@ Outcome Drive(int c, int tune, AutoDriver& driver) {
 const char* TUNE_NAMES[3] = {"DRIFT", "SEMI-DR", "SPEED"};
 
 }  // namespace
+
+// The driver keeps to its line at other frame rates too (every per-frame
+// amount of the car divided by SpeedFactor): a little slower and faster
+// machines, and the 13 ms frames of window mode.
+TEST(DataSetDrivability, DriverFinishesAtOtherFrameRates) {
+    ASSERT_TRUE(DataSet::Load()) << DataSet::loadError;
+    HeadlessGame game;
+    for (double f : {0.95, 1.35, 1.75}) {
+        for (int c = 0; c < CourseTable.courseCount; c += 3) {
+            SCOPED_TRACE("course " + std::to_string(c + 1) + " speed factor " + std::to_string(f));
+            AutoDriver driver;
+            ASSERT_TRUE(driver.Prepare(CourseTable.courses[c], CourseTable.roadMask, 0));
+            Outcome o = Drive(c, 0, driver, f);
+            EXPECT_EQ(o.state, Finished);
+            EXPECT_GT(o.spareMs, 0);
+        }
+    }
+    SpeedFactor = 1.0;
+}
 
 TEST(DataSetDrivability, ThreeLapsInsideTheAllowanceWithEveryTune) {
     ASSERT_TRUE(DataSet::Load()) << DataSet::loadError;

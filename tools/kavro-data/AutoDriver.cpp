@@ -230,7 +230,10 @@ InputBits AutoDriver::Input(const CarState& car) {
     const int m = int(line_.size());
     const double cx = car.x + 8, cy = car.y + 8;
     const int i = NearestPoint(cx, cy);
-    const double speed = car.speed;
+    // The car's per-frame amounts are divided by SpeedFactor; the driver
+    // thinks in reference frames (SpeedFactor 1), as its line's speeds are.
+    const double f = SpeedFactor > 0 ? SpeedFactor : 1.0;
+    const double speed = car.speed * f;
 
     // Aim ahead along the line, further at speed.
     int ahead = 3 + int(std::max(0.0, speed) * 1.1);
@@ -239,14 +242,14 @@ InputBits AutoDriver::Input(const CarState& car) {
     // While sliding, the car goes partly where it was going: turn the nose
     // further to bring the motion round.
     double motion = HeadingOf(car.vx, -car.vy);
-    if (std::hypot(car.vx, car.vy) > 1.0 && car.grip < 0.97) {
+    if (std::hypot(car.vx, car.vy) * f > 1.0 && car.grip < 0.97) {
         double lag = WrapDegrees(want - motion);
         want += std::clamp(lag, -35.0, 35.0) * 0.8;
     }
     lastWant = want;
     lastPoint = i;
     // Where the heading ends up if the steering were let go now.
-    double yaw = car.yawRate;
+    double yaw = car.yawRate * f;
     double coast = std::fabs(yaw) > 0.42 ? (std::fabs(yaw) - 0.42) * 10 * (yaw > 0 ? 1 : -1) : 0;
     double err = WrapDegrees(want - (car.heading + coast));
     InputBits in = 0;
@@ -263,11 +266,11 @@ InputBits AutoDriver::Input(const CarState& car) {
     // speed would kick the car into a slide, so wait for the turn to ease.
     bool throttleOn = car.accel > 0;
     bool throttle = speed < allowed - 0.05 || (throttleOn && speed < allowed + 0.15);
-    if (throttle && !throttleOn && speed > 3.4 && std::fabs(car.yawRate) > 0.95) throttle = false;
+    if (throttle && !throttleOn && speed > 3.4 && std::fabs(yaw) > 0.95) throttle = false;
     // Brake in bursts of three frames: a longer press at speed starts a
     // braking slide.
     bool brake = speed > allowed + 0.35;
-    if (brake && speed > 3.9 && car.brakeDecel > 0.025) brake = false;
+    if (brake && speed > 3.9 && car.brakeDecel * f > 0.025) brake = false;
     // After a wall hit the car rolls back a little: let it, steering, so it
     // comes off the wall turned the right way instead of pushing into it.
     if (speed < 0) recover_ = 14;

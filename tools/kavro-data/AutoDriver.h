@@ -23,7 +23,8 @@ public:
     // the start line round to it.
     bool Prepare(const Course& course, const uint8_t roadMask[256], int carTune);
 
-    // The input of the next racing frame for the car as the last frame left it.
+    // The input of the next racing frame for the car as the last frame left
+    // it, at the race's current SpeedFactor.
     InputBits Input(const CarState& car);
 
     // The planned line: car-centre points in map pixels, 8 pixels apart, from
