@@ -3,7 +3,9 @@
 # (GM, GS, XG, NONE) and prints the levels per screen. The program runs in a
 # 1920x1080 Xvfb with openbox and is driven with xdotool: main menu, TIME
 # ATTACK, a race (held throttle into the walls, then Escape), the music test
-# (BGM 01, BGM 10, SE 01, 04, 05, 06), FREE RUN and its race, SETTING and back.
+# (BGM 01, BGM 10, SE 01, 04, 05, 06), FREE RUN and its race, SETTING, where
+# the next music type is chosen (GM -> GS -> XG -> NONE -> GM), and TIME
+# ATTACK again with that type.
 #   tests/sound/measure-audio.sh [PROGRAM] [OUTDIR]
 # SEKVO (effects, and the GM music) is recorded through SDL's disk audio
 # driver, XMIDI (the GS and XG music) through its XMIDI_AUDIO=file output;
@@ -66,8 +68,15 @@ run_type() {
   mark "FR race, walls (11, SE 3)"; hold Up 3; hold Left 0.6; hold Up 3
   mark "FR after Escape (no song)"; press Escape; sleep 2
   mark "main menu (no song)  "; press Escape; sleep 2
-  press Down; mark "SETTING screen (18)"; press Return; sleep 4
+  press Down; mark "SETTING screen (18)"; press Return; sleep 3
+  # The next music type: the driver is changed when SETTING is left.
+  press Down Right; sleep 1
   mark "after SETTING, main menu (no song)"; press Escape; sleep 3
+  press Up Up; mark "TA screen, next music type (0)"; press Return; sleep 4
+  mark "TA countdown, next type (SE 0,1,2)"; press Return; sleep 4.4
+  mark "TA race, next type (1)"; sleep 3
+  mark "TA after Escape (no song)"; press Escape; sleep 2
+  press Escape; sleep 1
   mark "end"
   press F12
   for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
