@@ -740,8 +740,11 @@ Canvas DrawFont(const Font& font) {
 
 // The road seen from above, as the background of the results screens and
 // the staff roll; it repeats every 480 rows, so it scrolls without a seam.
+// Those screens place their texts 32 pixels right of the screen's centre
+// (the screens' horizontal offset), so the road is centred there too.
 Canvas DrawRoadBackground() {
     const int W = 640, H = 480;
+    const int SHIFT = 32;
     Canvas c(W, H);
     const Colour road[5] = {{34, 36, 44}, {42, 44, 54}, {50, 52, 62}, {58, 60, 72}, {70, 72, 84}};
     const Colour grass[4] = {{22, 58, 26}, {28, 70, 30}, {36, 84, 36}, {46, 98, 42}};
@@ -750,16 +753,17 @@ Canvas DrawRoadBackground() {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             Colour col;
-            if (x < 96 || x >= 544) {
+            const int u = x - SHIFT;  // position in the road's own design
+            if (u < 96 || u >= 544) {
                 int i = ((y / 24) % 2) ? 1 : 2;
                 double n = Noise(x, y, 6, 5, H);
                 if (n < 0.25) i -= 1;
                 if (n > 0.8) i += 1;
                 col = grass[std::clamp(i, 0, 3)];
-            } else if (x < 112 || x >= 528) {
+            } else if (u < 112 || u >= 528) {
                 bool red = (y / 16) % 2;
                 col = red ? kerbRed : kerbWhite;
-                if (x == 111 || x == 528) col = road[0];
+                if (u == 111 || u == 528) col = road[0];
             } else {
                 // Asphalt with long streaks of rubber along the lanes.
                 double n = Noise(x, y, 3, 9, H) * 0.6 + Noise(x, y, 16, 10, H) * 0.4;
@@ -768,7 +772,7 @@ Canvas DrawRoadBackground() {
                 int i = v < 0.3 ? 0 : v < 0.48 ? 1 : v < 0.66 ? 2 : 3;
                 if ((Hash(x, y % H, 13) & 63) == 0) i = 4;
                 col = road[i];
-                if ((x >= 124 && x < 128) || (x >= 512 && x < 516)) col = line;
+                if ((u >= 124 && u < 128) || (u >= 512 && u < 516)) col = line;
             }
             c.Set(x, y, col);
         }
@@ -776,11 +780,11 @@ Canvas DrawRoadBackground() {
     for (int k = 0; k < 26; ++k) {
         uint32_t h = Hash(k, 0, 21);
         int side = k % 2;
-        double cx = side ? 560 + h % 70 : 10 + h % 70, cy = double((h >> 8) % H), r = 9 + (h >> 20) % 8;
+        double cx = side ? 590 + h % 40 : 12 + h % 100, cy = double((h >> 8) % H), r = 9 + (h >> 20) % 8;
         for (int dy = -int(r) - 5; dy <= int(r) + 5; ++dy)
             for (int dx = -int(r) - 5; dx <= int(r) + 5; ++dx) {
                 int x = int(cx) + dx, y = ((int(cy) + dy) % H + H) % H;
-                if (x < 0 || x >= W || (x >= 92 && x < 548)) continue;
+                if (x < 0 || x >= W || (x >= 92 + SHIFT && x < 548 + SHIFT)) continue;
                 double d = std::hypot(dx, dy);
                 if (d < r) {
                     double l = (-dx - dy) / (r * 1.41) + 0.2 * Noise(x, y, 3, 14, H);
