@@ -139,8 +139,20 @@ void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, in
                             scrollX, scrollY);
 }
 
-void SetUpView(RaceRun& run) {
+void DrawFirstView(const Course& c, int scrollX, int scrollY, int spriteX, int spriteY) {
     GameWindow& w = W();
+    // The race pictures are all in slot 0.
+    w.SelectBitmap(0);
+    int column = scrollX / TILE, row = scrollY / TILE;
+    DrawFullView(c, column, row);
+    w.Present();
+    w.ScrollFromFront(PLAYFIELD, scrollX % TILE, scrollY % TILE);
+    DrawExposedStrips(c, column * TILE, row * TILE, scrollX % TILE, scrollY % TILE);
+    w.DrawTile32Keyed(0, spriteX, spriteY, 0, 0);
+    w.Present();
+}
+
+void SetUpView(RaceRun& run) {
     const Course& c = CourseOf(run);
     int xi = TruncToInt(run.car.x), yi = TruncToInt(run.car.y);
     int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
@@ -158,15 +170,7 @@ void SetUpView(RaceRun& run) {
     run.carScreenX = xi - run.scrollX;
     run.carScreenY = yi - run.scrollY;
 
-    // The race pictures are all in slot 0.
-    w.SelectBitmap(0);
-    int column = run.scrollX / TILE, row = run.scrollY / TILE;
-    DrawFullView(c, column, row);
-    w.Present();
-    w.ScrollFromFront(PLAYFIELD, run.scrollX % TILE, run.scrollY % TILE);
-    DrawExposedStrips(c, column * TILE, row * TILE, run.scrollX % TILE, run.scrollY % TILE);
-    DrawCarSprite(run, 0);
-    w.Present();
+    DrawFirstView(c, run.scrollX, run.scrollY, run.carScreenX - 8, run.carScreenY - 8);
 
     run.lastScrollX = run.scrollX;
     run.lastScrollY = run.scrollY;

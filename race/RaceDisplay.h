@@ -26,6 +26,10 @@ int DrawCountdownFrame(RaceRun& run);
 int DrawRacingFrame(RaceRun& run);
 int DrawFinishFrame(RaceRun& run);
 
+// The first picture of a view at (scrollX, scrollY) with the car sprite of
+// sector 0 at playfield (spriteX, spriteY): the tiles from the scroll's tile,
+// presented, then moved by the scroll's fraction of a tile; two presents.
+void DrawFirstView(const Course& course, int scrollX, int scrollY, int spriteX, int spriteY);
 // The whole playfield from map tile (column, row), wrapping around the map.
 void DrawFullView(const Course& course, int column, int row);
 // The strips that a scroll by (dx, dy) from (oldScrollX, oldScrollY)

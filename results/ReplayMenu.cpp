@@ -152,16 +152,7 @@ int PlayReplay(int c) {
     pb.carScreenX = TruncToInt(pb.x) - pb.scrollX;
     pb.carScreenY = TruncToInt(pb.y) - pb.scrollY;
 
-    // The first picture: the tiles from the scroll's tile, then moved by the
-    // scroll's fraction of a tile, as the race's first view.
-    w.SelectBitmap(0);
-    int column = pb.scrollX / TILE, row = pb.scrollY / TILE;
-    DrawFullView(course, column, row);
-    w.Present();
-    w.ScrollFromFront(PLAYFIELD, pb.scrollX % TILE, pb.scrollY % TILE);
-    DrawExposedStrips(course, column * TILE, row * TILE, pb.scrollX % TILE, pb.scrollY % TILE);
-    DrawCar(pb);
-    w.Present();
+    DrawFirstView(course, pb.scrollX, pb.scrollY, pb.carScreenX - 8, pb.carScreenY - 8);
     Remember(pb);
 
     w.PlayBgm(14 + (c / 3) % 2);

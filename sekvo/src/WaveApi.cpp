@@ -34,6 +34,18 @@ void EmptySlotsLocked() {
     }
 }
 
+// The checks every slot function starts with: the player is open and the
+// slot is one of the 32. Runs action on the slot's buffer handle (-1 when
+// empty), which it may replace.
+template <class Action>
+int OnSlot(int slot, Action action) {
+    if (!playerOpen) return SV_ERR_NO_TIMER;
+    int s = Arg16(slot);
+    if (!SlotInRange(s)) return SV_ERR_RANGE;
+    std::lock_guard<std::mutex> g(slotLock);
+    return action(slotBuffer[s]);
+}
+
 }  // namespace
 
 bool WavePlayerOpen() { return playerOpen; }
@@ -82,59 +94,48 @@ int svEndWave(void) {
 }
 
 int svLoadWaveFile(int slot, const char* path) {
-    if (!playerOpen) return SV_ERR_NO_TIMER;
-    int s = Arg16(slot);
-    if (!SlotInRange(s)) return SV_ERR_RANGE;
-    std::lock_guard<std::mutex> g(slotLock);
-    BufferRelease(slotBuffer[s]);
-    slotBuffer[s] = -1;
-    WaveData wave;
-    if (!ReadWaveFile(path, wave)) return SV_ERR_FILE;
-    int h = BufferCreate(wave);
-    if (h < 0) return SV_ERR_NOT_SMF;
-    slotBuffer[s] = h;
-    return SV_OK;
+    return OnSlot(slot, [path](int& h) {
+        BufferRelease(h);
+        h = -1;
+        WaveData wave;
+        if (!ReadWaveFile(path, wave)) return SV_ERR_FILE;
+        h = BufferCreate(wave);
+        if (h < 0) return SV_ERR_NOT_SMF;
+        return SV_OK;
+    });
 }
 
 int svPlayWave(int slot) {
-    if (!playerOpen) return SV_ERR_NO_TIMER;
-    int s = Arg16(slot);
-    if (!SlotInRange(s)) return SV_ERR_RANGE;
-    std::lock_guard<std::mutex> g(slotLock);
-    int h = slotBuffer[s];
-    if (h < 0) return SV_OK;
-    BufferStop(h);
-    BufferRewind(h);
-    BufferPlay(h);
-    return SV_OK;
+    return OnSlot(slot, [](int& h) {
+        if (h >= 0) {
+            BufferStop(h);
+            BufferRewind(h);
+            BufferPlay(h);
+        }
+        return SV_OK;
+    });
 }
 
 int svControlWave(int slot, int volume, int pan) {
     int v = Arg16(volume), p = Arg16(pan);
     if (v < -10000 || v > 0 || p < -400 || p > 400) return SV_ERR_RANGE;
-    if (!playerOpen) return SV_ERR_NO_TIMER;
-    int s = Arg16(slot);
-    if (!SlotInRange(s)) return SV_ERR_RANGE;
-    std::lock_guard<std::mutex> g(slotLock);
-    int h = slotBuffer[s];
-    if (h >= 0) {
-        BufferSetVolume(h, v);
-        BufferSetPan(h, p);
-    }
-    return SV_OK;
+    return OnSlot(slot, [v, p](int& h) {
+        if (h >= 0) {
+            BufferSetVolume(h, v);
+            BufferSetPan(h, p);
+        }
+        return SV_OK;
+    });
 }
 
 int svStopWave(int slot) {
-    if (!playerOpen) return SV_ERR_NO_TIMER;
-    int s = Arg16(slot);
-    if (!SlotInRange(s)) return SV_ERR_RANGE;
-    std::lock_guard<std::mutex> g(slotLock);
-    int h = slotBuffer[s];
-    if (h >= 0) {
-        BufferRewind(h);
-        BufferStop(h);
-    }
-    return SV_OK;
+    return OnSlot(slot, [](int& h) {
+        if (h >= 0) {
+            BufferRewind(h);
+            BufferStop(h);
+        }
+        return SV_OK;
+    });
 }
 
 int svEnableWavKey(int flag, const char* path) {
