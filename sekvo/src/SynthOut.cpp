@@ -72,6 +72,9 @@ class SynthOut : public MidiOut {
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", MixerSampleRate());
     fluid_settings_setint(settings_, "synth.device-id", 16);  // so GS and XG resets are honoured
+    // The same master gain as the GS/XG player, so the three music sets sit at
+    // one level against the effects (FluidSynth's default 0.2 is 10 dB quieter).
+    fluid_settings_setnum(settings_, "synth.gain", 0.6);
     synth_ = new_fluid_synth(settings_);
     if (!synth_) return false;
     if (fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) return false;

@@ -52,7 +52,7 @@ inline std::string WriteTemp(const std::string& name, const Bytes& b) {
     // Test processes run in parallel: every process has names of its own.
     std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(b.data(), 1, b.size(), f);
+    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
     return path;
 }
