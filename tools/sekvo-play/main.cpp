@@ -7,6 +7,10 @@
 //   sekvo-play --live-wav OUT.wav [--marks NUMBER] [--no-loop] FILE.mid
 //       plays live (real timer) into a WAV file through a sound-card stand-in
 //       with an exact clock, for measuring the live timing
+//   sekvo-play --wave [--render OUT.wav] FILE.wav
+//       plays a WAVE file once through the wave player (live, or offline)
+//   --wavkey DEF (with a song) plays the programs that DEF defines with its
+//       wave samples: svInitWave and svEnableWavKey before svLoadMID
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +26,7 @@
 #include "Mixer.h"
 #include "MidiOut.h"
 #include "TestApi.h"
+#include "WaveFile.h"
 #include "sekvo.h"
 
 namespace {
@@ -45,6 +50,8 @@ struct Options {
   long ms = -1;
   std::vector<Action> actions;
   std::string file;
+  std::string wavKey;  // WavKey definition file, or empty
+  bool wave = false;   // FILE is a WAVE file for the wave player
 };
 
 std::atomic<bool> gInterrupted{false};
@@ -126,6 +133,10 @@ Options Parse(int argc, char** argv) {
       if (!ParseLong(next(), &o.ms) || o.ms < 0) Fail("bad --ms value");
     } else if (a == "--at") {
       o.actions.push_back(ParseAction(next()));
+    } else if (a == "--wavkey") {
+      o.wavKey = next();
+    } else if (a == "--wave") {
+      o.wave = true;
     } else if (!a.empty() && a[0] == '-') {
       Fail("unknown option " + a);
     } else if (o.file.empty()) {
@@ -134,7 +145,9 @@ Options Parse(int argc, char** argv) {
       Fail("more than one file given");
     }
   }
-  if (o.mode != Mode::List && o.file.empty()) Fail("no MIDI file given");
+  if (o.mode != Mode::List && o.file.empty()) Fail(o.wave ? "no WAVE file given" : "no MIDI file given");
+  if (o.wave && o.mode != Mode::Live && o.mode != Mode::Render) Fail("--wave plays live or with --render");
+  if (o.wave && (!o.wavKey.empty() || o.marks || o.seconds > 0)) Fail("--wave takes only --render");
   if (o.mode == Mode::List && !o.file.empty()) Fail("--list-devices takes no file");
   if (o.mode != Mode::Capture && (o.ms >= 0 || !o.actions.empty())) Fail("--ms and --at need --capture");
   if (o.mode != Mode::Render && o.seconds > 0) Fail("--seconds needs --render");
@@ -150,6 +163,13 @@ void Start(const Options& o) {
   svEnableLoop(o.loop ? 1 : 0);
   if (o.marks)
     svSetEventText(reinterpret_cast<const char*>(-1), reinterpret_cast<const char*>(static_cast<intptr_t>(o.markNumber)));
+  if (!o.wavKey.empty()) {
+    if (svInitWave(nullptr, 3) != SV_OK) Fail("cannot open the wave player");
+    std::FILE* def = std::fopen(o.wavKey.c_str(), "rb");
+    if (!def) Fail("cannot read " + o.wavKey);
+    std::fclose(def);
+    svEnableWavKey(1, o.wavKey.c_str());
+  }
   r = svLoadMID(o.file.c_str(), 0);
   if (r != SV_OK) {
     svEnd();
@@ -324,6 +344,44 @@ int Live(const Options& o) {
   return 0;
 }
 
+// The wave player alone: svInitWave, svLoadWaveFile and svPlayWave of slot 0.
+int Wave(const Options& o) {
+  sekvo::WaveData data;
+  if (!sekvo::ReadWaveFile(o.file.c_str(), data)) Fail("cannot read " + o.file + " as a PCM WAVE file");
+  const double seconds = double(data.bytes.size()) / data.format.blockAlign / data.format.samplesPerSec;
+  FILE* f = nullptr;
+  if (o.mode == Mode::Render) {
+    f = std::fopen(o.out.c_str(), "wb");
+    if (!f) Fail("cannot write " + o.out);
+    sekvo::MixerSetOffline(true);
+  }
+  if (svInitWave(nullptr, 3) != SV_OK) Fail("cannot open the wave player");
+  int r = svLoadWaveFile(0, o.file.c_str());
+  if (r != SV_OK) Fail("cannot load " + o.file + " (" + std::to_string(r) + ")");
+  svPlayWave(0);
+  if (f) {
+    const int rate = sekvo::MixerSampleRate();
+    WavHeader(f, rate);
+    static int16_t buffer[2 * 4096];
+    uint64_t total = static_cast<uint64_t>((seconds + 0.1) * rate), written = 0;
+    while (written < total) {
+      int n = static_cast<int>(total - written < 4096 ? total - written : 4096);
+      sekvo::MixerRenderOffline(buffer, n);
+      std::fwrite(buffer, 4, static_cast<size_t>(n), f);
+      written += static_cast<uint64_t>(n);
+    }
+    svEndWave();
+    WavFinish(f, written);
+    return 0;
+  }
+  std::signal(SIGINT, [](int) { gInterrupted = true; });
+  std::printf("playing %s (%.3f s)\n", o.file.c_str(), seconds);
+  std::fflush(stdout);
+  for (int waited = 0; !gInterrupted && waited < static_cast<int>(seconds * 1000) + 300; waited += 20) usleep(20000);
+  svEndWave();
+  return 0;
+}
+
 int List() {
   std::printf("-1  built-in synthesizer (or $SEKVO_MIDI_PORT)\n");
   static char names[256][128];
@@ -339,8 +397,8 @@ int main(int argc, char** argv) {
   switch (o.mode) {
     case Mode::List: return List();
     case Mode::Capture: return Capture(o);
-    case Mode::Render: return Render(o);
-    case Mode::Live: return Live(o);
+    case Mode::Render: return o.wave ? Wave(o) : Render(o);
+    case Mode::Live: return o.wave ? Wave(o) : Live(o);
     case Mode::LiveWav: return LiveWav(o);
   }
   return 1;
