@@ -12,6 +12,7 @@
 #include "app/Settings.h"
 #include "input/KeyBindings.h"
 #include "race/GameModes.h"
+#include "tests/support/ScriptedPad.h"
 #include "race/RaceState.h"
 #include "race/Secrets.h"
 
@@ -95,36 +96,6 @@ TEST(ModeMenuInput, SecretSequence) {
 }
 
 namespace {
-
-// A controller that gives each scripted byte to exactly one poll and reads
-// 0 in between, so every press is followed by a release.
-class ScriptedPad : public JoystickSource {
-public:
-    int Count() override { return 1; }
-    bool Poll(int& x, int& y, bool& b1, bool& b2) override {
-        ++polls;
-        if (onPoll) onPoll(polls);
-        InputBits bits = 0;
-        if (pressed) {
-            pressed = false;
-        } else if (next < script.size()) {
-            bits = script[next++];
-            pressed = bits != 0;
-        }
-        x = bits & INPUT_LEFT ? -1000 : bits & INPUT_RIGHT ? 1000 : 0;
-        y = bits & INPUT_UP ? -1000 : bits & INPUT_DOWN ? 1000 : 0;
-        b1 = bits & INPUT_BUTTON1;
-        b2 = bits & INPUT_BUTTON2;
-        return true;
-    }
-    bool Done() const { return next >= script.size(); }
-
-    std::vector<InputBits> script;
-    size_t next = 0;
-    bool pressed = false;
-    int polls = 0;
-    std::function<void(int)> onPoll;
-};
 
 class ModeScreen : public ::testing::Test {
 protected:

@@ -24,32 +24,7 @@
 #include "gfx/HeadlessDisplay.h"
 #include "input/Input.h"
 #include "results/NameEntry.h"
-
-// A controller that gives each scripted byte to exactly one poll and reads 0
-// in between, so every press is followed by a release.
-class ScriptedPad : public JoystickSource {
-public:
-    int Count() override { return 1; }
-    bool Poll(int& x, int& y, bool& b1, bool& b2) override {
-        InputBits bits = 0;
-        if (pressed) {
-            pressed = false;
-        } else if (next < script.size()) {
-            bits = script[next++];
-            pressed = bits != 0;
-        }
-        x = bits & INPUT_LEFT ? -1000 : bits & INPUT_RIGHT ? 1000 : 0;
-        y = bits & INPUT_UP ? -1000 : bits & INPUT_DOWN ? 1000 : 0;
-        b1 = bits & INPUT_BUTTON1;
-        b2 = bits & INPUT_BUTTON2;
-        return true;
-    }
-    void Add(std::initializer_list<InputBits> bits) { script.insert(script.end(), bits); }
-    void Idle(int polls) { script.insert(script.end(), size_t(polls), 0); }
-    std::vector<InputBits> script;
-    size_t next = 0;
-    bool pressed = false;
-};
+#include "tests/support/ScriptedPad.h"
 
 // A test clock that reports every wait, so a test can act at a given time
 // even inside loops that draw nothing.
