@@ -90,4 +90,12 @@ void FillInclusive(Surface& s, int left, int top, int right, int bottom, uint32_
     }
 }
 
-void FillAll(Surface& s, uint32_t value) { std::fill(s.pixels.begin(), s.pixels.end(), value); }
+void FillAll(Surface& s, uint32_t value) {
+    // Clearing to 0, every frame of every screen, is the common case: memset
+    // is several times faster than the element loop on a 1.2 MB surface.
+    if (value == 0) {
+        if (!s.pixels.empty()) std::memset(s.pixels.data(), 0, s.pixels.size() * sizeof(uint32_t));
+        return;
+    }
+    std::fill(s.pixels.begin(), s.pixels.end(), value);
+}
