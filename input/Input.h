@@ -90,6 +90,8 @@ public:
     // Devices listed by InitInput (0 before and after Teardown).
     int InputDeviceCount() const { return deviceCount_; }
     bool InputReady() const { return inputReady_.load(); }
+    // True while key events wait for the game thread's next keyboard poll.
+    bool KeyEventsPending() const { return keyEvents_.Pending(); }
     // The key bound to LEFT, RIGHT, UP, DOWN, BUTTON1, BUTTON2 (index 0-5).
     int BoundKey(int index) const;
 

@@ -19,6 +19,8 @@ public:
     bool Push(KeyEvent e);
     // Game thread: takes up to max events, oldest first.
     int Drain(KeyEvent* out, int max);
+    // Any thread: true while events wait to be drained.
+    bool Pending() const { return head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire); }
     // Game thread: true once after events were lost.
     bool TakeOverflow() { return overflow_.exchange(false); }
 

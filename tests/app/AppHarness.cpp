@@ -83,10 +83,19 @@ bool TestPlatform::WaitFrames(size_t count, int timeoutMs) {
     return PumpUntil([d, target] { return d->FrameCount() >= target; }, timeoutMs);
 }
 
+bool TestPlatform::KeyRead(int timeoutMs) {
+    return PumpUntil([] { return !theGameWindow || !theGameWindow->KeyEventsPending(); }, timeoutMs);
+}
+
 void TestPlatform::Tap(int key) {
+    // The press must be polled before the release is sent: a down and an up
+    // drained by the same poll leave no trace. Under load the game thread
+    // may take a while to come round, so wait for the poll, not for a time.
     if (theGameWindow) theGameWindow->OnKeyDown(key);
-    PumpUntil([] { return false; }, 60);
+    KeyRead();
+    PumpUntil([] { return false; }, 20);
     if (theGameWindow) theGameWindow->OnKeyUp(key);
+    KeyRead();
     WaitFrames(3, 1000);
 }
 

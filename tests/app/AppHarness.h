@@ -57,8 +57,11 @@ public:
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
     // Waits (pumping) until the current display has shown count more frames.
     bool WaitFrames(size_t count, int timeoutMs = 5000);
-    // A key pressed and released on the window thread, given time to act.
+    // A key pressed and released on the window thread; each event is read by
+    // the game thread's keyboard poll before the next is sent.
     void Tap(int key);
+    // Pumps until the game thread has polled every key event sent so far.
+    bool KeyRead(int timeoutMs = 30000);
 
     HeadlessDisplay* Display() { return displays.empty() ? nullptr : displays.back().get(); }
     TestHost* Host() { return hosts.empty() ? nullptr : hosts.back().get(); }

@@ -52,19 +52,36 @@ void SendKey(QWidget* to, int key, bool press = true, bool autoRepeat = false) {
     QCoreApplication::sendEvent(to, &event);
 }
 
-// Runs the message loop with steps at the given times; a watchdog ends it
-// with 99 when the program does not quit by itself.
-int RunWithSteps(std::vector<std::pair<int, std::function<void()>>> steps, int watchdogMs = 8000) {
-    for (auto& step : steps) QTimer::singleShot(step.first, qApp, step.second);
+// Runs the message loop through steps, each acted on once its condition
+// holds (polled every 10 ms), one after the other: the steps wait for the
+// state they need, not for a time, so a loaded machine only makes them
+// slower. A watchdog ends the loop with 99 when the program does not quit.
+struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+int RunSteps(std::vector<Step> steps, int watchdogMs = 60000) {
+    size_t next = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        while (next < steps.size() && steps[next].ready()) steps[next++].act();
+    });
+    poll.start(10);
     QTimer::singleShot(watchdogMs, qApp, [] { QCoreApplication::exit(99); });
     return QCoreApplication::exec();
 }
+
+// The game thread has read every key event sent so far.
+bool KeysRead() { return !theGameWindow || !theGameWindow->KeyEventsPending(); }
 
 uint32_t FrontPixel(MainWindow* window, int x, int y) {
     QImage image = window->FrontImage();
     if (image.isNull()) return 0xDEADBEEF;
     return image.pixel(x * window->FrontScale(), y * window->FrontScale()) & 0xFFFFFF;
 }
+
+// The main menu's logo (the fixture's red picture) shows in the window.
+bool LogoShown(MainWindow* window) { return window && FrontPixel(window, 200, 90) == 0xFF0000u; }
 
 class Program : public ::testing::Test {
 protected:
@@ -98,10 +115,11 @@ TEST_F(Program, FreshSettingsWindowMenuAndF12) {
     EXPECT_EQ(window->Action(ID_ABOUT)->text(), "&About...");
 
     uint32_t logo = 0;
-    int rc = RunWithSteps({{600, [&] {
-                               logo = FrontPixel(window, 200, 90);
-                               SendKey(window, Qt::Key_F12);
-                           }}});
+    int rc = RunSteps({{[&] { return LogoShown(window); },
+                        [&] {
+                            logo = FrontPixel(window, 200, 90);
+                            SendKey(window, Qt::Key_F12);
+                        }}});
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(logo, 0xFF0000u);
     EXPECT_EQ(GraphicsAlive.load(), 0);
@@ -115,16 +133,18 @@ TEST_F(Program, F4TwiceBackToWindowModeAtTheMainMenu) {
     bool fullScreenSeen = false, menuBarHidden = false;
     uint32_t fullLogo = 0, windowLogo = 0;
     int modeAfter = -1;
-    int rc = RunWithSteps({
-        {500, [&] { SendKey(app->Window(), Qt::Key_F4); }},
-        {1300, [&] {
-             fullScreenSeen = !app->Window()->Windowed() && WindowMode() == 0;
+    int rc = RunSteps({
+        {[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_F4); }},
+        {[&] { return !app->Window()->Windowed() && LogoShown(app->Window()); },
+         [&] {
+             fullScreenSeen = WindowMode() == 0;
              menuBarHidden = !app->Window()->menuBar()->isVisible();
              fullLogo = FrontPixel(app->Window(), 200, 90);
              SendKey(app->Window(), Qt::Key_F4);
          }},
-        {2100, [&] {
-             modeAfter = app->Window()->Windowed() ? WindowMode() : -1;
+        {[&] { return app->Window()->Windowed() && LogoShown(app->Window()); },
+         [&] {
+             modeAfter = WindowMode();
              windowLogo = FrontPixel(app->Window(), 200, 90);
              app->Window()->close();  // the close box
          }},
@@ -139,18 +159,20 @@ TEST_F(Program, F4TwiceBackToWindowModeAtTheMainMenu) {
 
 TEST_F(Program, QuitGameEndsTheProgram) {
     ASSERT_TRUE(app->InitInstance());
-    int rc = RunWithSteps({{400, [&] { app->Window()->Action(ID_QUIT_GAME)->trigger(); }}});
+    int rc = RunSteps({{[&] { return LogoShown(app->Window()); },
+                        [&] { app->Window()->Action(ID_QUIT_GAME)->trigger(); }}});
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(GraphicsAlive.load(), 0);
 }
 
 TEST_F(Program, QuitInTheMainMenuEndsTheProgram) {
     ASSERT_TRUE(app->InitInstance());
-    int rc = RunWithSteps({
-        {400, [&] { SendKey(app->Window(), Qt::Key_Up); }},
-        {500, [&] { SendKey(app->Window(), Qt::Key_Up, false); }},
-        {700, [&] { SendKey(app->Window(), Qt::Key_Return); }},
-        {800, [&] { SendKey(app->Window(), Qt::Key_Return, false); }},
+    // Each key event is read by the game thread before the next is sent.
+    int rc = RunSteps({
+        {[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_Up); }},
+        {KeysRead, [&] { SendKey(app->Window(), Qt::Key_Up, false); }},
+        {KeysRead, [&] { SendKey(app->Window(), Qt::Key_Return); }},
+        {KeysRead, [&] { SendKey(app->Window(), Qt::Key_Return, false); }},
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(GraphicsAlive.load(), 0);
@@ -158,7 +180,7 @@ TEST_F(Program, QuitInTheMainMenuEndsTheProgram) {
 
 TEST_F(Program, SigtermEndsTheOrderlyWayAndStoresMode) {
     ASSERT_TRUE(app->InitInstance());
-    int rc = RunWithSteps({{400, [] { raise(SIGTERM); }}});
+    int rc = RunSteps({{[&] { return LogoShown(app->Window()); }, [] { raise(SIGTERM); }}});
     EXPECT_EQ(rc, 0);
     app->ExitInstance();
     EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt(), 0x30040u);
@@ -223,7 +245,7 @@ TEST_F(Program, MessageFromAnotherThreadIsShownByTheGuiThread) {
         if (returned) QCoreApplication::quit();
     });
     poll.start(50);
-    int rc = RunWithSteps({}, 5000);
+    int rc = RunSteps({});
     asker.join();
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(returned.load());

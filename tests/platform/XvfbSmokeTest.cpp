@@ -96,20 +96,36 @@ RedArea Screenshot(const std::string& display, const std::string& path) {
     return area;
 }
 
-// Screenshots until want() holds (the window manager may take its time).
+// Long enough for a machine under heavy load; the waits below end as soon
+// as what they wait for shows.
+constexpr auto PATIENCE = std::chrono::seconds(90);
+
+// Screenshots until want() holds (the window manager and the program may
+// take their time).
 RedArea ScreenshotUntil(const std::string& display, const std::string& path,
                         const std::function<bool(const RedArea&)>& want) {
     RedArea area;
-    for (int i = 0; i < 25; ++i) {
+    auto end = std::chrono::steady_clock::now() + PATIENCE;
+    for (;;) {
         area = Screenshot(display, path);
-        if (want(area)) break;
-        Sleep(300);
+        if (want(area) || std::chrono::steady_clock::now() > end) break;
+        Sleep(200);
     }
     return area;
 }
 
+// Polls until done() holds or the patience runs out; done()'s last result.
+bool WaitFor(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + PATIENCE;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        Sleep(20);
+    }
+}
+
 TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "openbox"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "openbox", "xprop"}) {
         if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     std::string dir = MakeTempDir();
@@ -126,7 +142,12 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     ASSERT_EQ(stat(socket.c_str(), &info), 0) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
     pid_t wm = Spawn({"openbox"}, dir + "/openbox.log");
-    Sleep(500);
+    // Full screen needs the window manager running: it announces itself on
+    // the root window.
+    EXPECT_TRUE(WaitFor([&] {
+        return Output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
+    })) << "openbox did not start";
 
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Under the sanitizers: the session bus library keeps a little memory
@@ -137,7 +158,7 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     unsetenv("LSAN_OPTIONS");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string id = Output("DISPLAY=" + display +
-                            " timeout 30 xdotool search --sync --name 'KAVRO for Windows' | head -1");
+                            " timeout 90 xdotool search --sync --name 'KAVRO for Windows' | head -1");
     if (id.empty()) {
         Stop(game);
         Stop(wm);
@@ -170,11 +191,7 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
     std::system((key + "F12").c_str());
     int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 150 && !ended; ++i) {
-        ended = waitpid(game, &status, WNOHANG) == game;
-        if (!ended) Sleep(20);
-    }
+    bool ended = WaitFor([&] { return waitpid(game, &status, WNOHANG) == game; });
     EXPECT_TRUE(ended) << "the program did not end after F12";
     if (ended) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -189,6 +189,12 @@ TEST_F(EndToEnd, EscapeInTheCountdownAndInTheRace) {
         (inRace ? probe->escapeInRace : probe->escapeInCountdown) = 100;
         SetRaceProbe(probe.get());
         Enter();  // START
+        // The mode screen may still show when the START key has just been
+        // read: wait for the Escape to have been given before looking for
+        // the way back.
+        ASSERT_TRUE(platform->PumpUntil(
+            [&] { return inRace ? probe->racingFrames.load() >= 100 : probe->frames.load() >= 100; }, 120000))
+            << inRace;
         EXPECT_TRUE(BackAt(menu)) << inRace;
         EXPECT_FALSE(probe->finished.load());
         EXPECT_EQ(probe->racing.load(), inRace);
