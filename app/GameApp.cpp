@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <atomic>
+
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "app/SoundStart.h"
@@ -17,6 +19,8 @@ namespace {
 AppPlatform* thePlatform = nullptr;
 // The framework's main window is set: cleared during a display switch.
 bool hasMainWindow = false;
+// A start-up step failed after its message: the program's exit status is 1.
+std::atomic<bool> startupFailed{false};
 
 constexpr uint32_t MODE_START_CLEAR = 0x20030;  // GraphicConfig and bit 17
 constexpr uint32_t MODE_WINDOW_BIT = 0x10000;
@@ -89,6 +93,7 @@ BitmapSet StartupBitmapSet() {
 bool InitInstance(AppPlatform& platform) {
     thePlatform = &platform;
     hasMainWindow = false;
+    startupFailed = false;
     Mode = platform.Store().ReadDword("Mode", MODE_DEFAULT);
     // Every start is in a window with the NORMAL graphic configuration.
     Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
@@ -97,7 +102,10 @@ bool InitInstance(AppPlatform& platform) {
     Mode = Mode.load() & ~MODE_CD_AUDIO_BITS;
 
     LoadRoadMask(ROAD_MASK_FILE);
-    if (LoadCourses(RECORD_FILE) == -1) return false;
+    if (LoadCourses(RECORD_FILE) == -1) {
+        startupFailed = true;
+        return false;
+    }
     if (AllTenCoursesHoldTotals()) AddCourses();
     FreeReplay();
 
@@ -119,7 +127,7 @@ int ExitInstance() {
     FreeReplay();
     FreeCourses();
     thePlatform = nullptr;
-    return 0;
+    return startupFailed ? 1 : 0;
 }
 
 bool CreateGameWindow(bool windowed) {
@@ -132,12 +140,14 @@ bool CreateGameWindow(bool windowed) {
     WindowHost* host = nullptr;
     DisplayBackend* display = nullptr;
     if (!platform.OpenWindow(windowed, &host, &display)) {
+        startupFailed = true;
         platform.PostQuit();
         return false;
     }
     GameWindow* window = new GameWindow(display, host, windowed);
     theGameWindow = window;
     if (!window->CreateSurfaces()) {
+        startupFailed = true;
         platform.PostQuit();
         return false;
     }
@@ -218,6 +228,7 @@ void GameThreadMain(GameWindow& window) {
         if (!window.LoadBitmapSet(&set)) {
             // Its message has been shown; the program ends as after any
             // start-up failure.
+            startupFailed = true;
             if (window.host) window.host->PostQuitKey();
             return;
         }

@@ -44,6 +44,8 @@ public:
 bool InitInstance(AppPlatform& platform);
 // The orderly stop: Teardown, the game window deleted, "Mode" written, the
 // replay buffer and the courses released. Runs after every start-up too.
+// Returns the program's exit status: 1 when a start-up step ended the
+// program after its message (courses, window, surfaces, bitmaps), else 0.
 int ExitInstance();
 
 // Window creation: the real window, theGameWindow, surfaces, input and the

@@ -105,6 +105,54 @@ TEST_F(Startup, SecondCopyEndsQuietlyAfterLoading) {
     EXPECT_TRUE(log.Ids().empty());
 }
 
+// The exit status that ExitInstance gives the program: 1 after a start-up
+// that ended with its fatal message, 0 after any other way out.
+struct ExitStatusCase {
+    const char* name;
+    bool dataSet;      // the fixture data set is written
+    bool bitmaps;      // with its start-up bitmaps
+    bool otherCopy;    // another copy runs
+    bool f12AtMenu;    // F12 once the main menu shows
+    bool initResult;
+    int status;
+};
+
+class ExitStatus : public ::testing::TestWithParam<ExitStatusCase> {};
+
+TEST_P(ExitStatus, IsOneOnlyAfterAFatalStartupMessage) {
+    const ExitStatusCase& c = GetParam();
+    Mode = MODE_DEFAULT;
+    std::string dir = MakeTempDir();
+    FixtureOptions options;
+    options.bitmaps = c.bitmaps;
+    if (c.dataSet) {
+        ASSERT_TRUE(WriteFixtureDataSet(dir, options));
+    }
+    TestPlatform p(dir);
+    p.otherInstance = c.otherCopy;
+    MessageLog log;
+    ASSERT_EQ(InitInstance(p), c.initResult);
+    if (c.f12AtMenu) {
+        ASSERT_TRUE(p.WaitFrames(5));
+        theGameWindow->OnKeyDown(KEY_F12);
+    }
+    if (c.dataSet && !c.bitmaps) {
+        // The game thread shows its message and asks for the quit.
+        EXPECT_TRUE(p.PumpUntil([&] { return GraphicsAlive.load() == 0; }));
+        EXPECT_FALSE(log.Texts().empty());
+    }
+    EXPECT_EQ(ExitInstance(), c.status);
+    EXPECT_EQ(ExitInstance(), c.status);  // a second call tells the same
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ExitStatus,
+    ::testing::Values(ExitStatusCase{"CourseDataMissing", false, false, false, false, false, 1},
+                      ExitStatusCase{"BitmapsMissing", true, false, false, false, true, 1},
+                      ExitStatusCase{"SecondCopyEndsQuietly", true, true, true, false, true, 0},
+                      ExitStatusCase{"F12AtTheMainMenu", true, true, false, true, true, 0}),
+    [](const ::testing::TestParamInfo<ExitStatusCase>& info) { return std::string(info.param.name); });
+
 // The marker file of a read-only program folder and the stored "RECORD".
 struct MarkerCase {
     const char* name;

@@ -1,6 +1,6 @@
 // kavro-sim on a data folder made here from the ring course: it runs the
 // same race as the library, writes the trace and the replay, and refuses bad
-// arguments with one line and status 1.
+// arguments (with the usage) and bad data (with one line) with status 1.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -200,25 +200,37 @@ TEST_F(SimToolTest, BadArgumentsAndDataGiveOneLineAndStatusOne) {
     bad.close();
     const std::string data = "--data " + dir.string();
     const std::string input = " --input " + (dir / "circle.txt").string();
-    const std::vector<std::string> cases = {
-        "",
-        data + input,                                  // no course
-        data + " --course 0",                          // no input
-        data + " --course 1" + input,                  // only one course loaded
-        data + " --course 0 --mode fast" + input,
-        data + " --course 0 --laps 11" + input,
-        data + " --course 0 --tune 3" + input,
-        data + " --course 0 --frame-ms 0" + input,
-        data + " --course 0 --input " + (dir / "bad.txt").string(),
-        data + " --course 0 --input " + (dir / "missing.txt").string(),
-        "--data " + (dir / "nowhere").string() + " --course 0" + input,
-        data + " --course 0 --bogus" + input,
+    // A bad argument gives its complaint and then the usage; bad data its
+    // one line.
+    struct Case {
+        std::string args;
+        bool usage;
     };
-    for (const std::string& args : cases) {
-        RunResult r = RunSim(args);
-        EXPECT_EQ(r.status, 1) << args;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
-        EXPECT_TRUE(r.out.empty()) << args;
+    const std::vector<Case> cases = {
+        {"", true},
+        {data + input, true},                                  // no course
+        {data + " --course 0", true},                          // no input
+        {data + " --course 1" + input, false},                 // only one course loaded
+        {data + " --course 0 --mode fast" + input, true},
+        {data + " --course 0 --laps 11" + input, true},
+        {data + " --course 0 --tune 3" + input, true},
+        {data + " --course 0 --frame-ms 0" + input, true},
+        {data + " --course 0 --input " + (dir / "bad.txt").string(), false},
+        {data + " --course 0 --input " + (dir / "missing.txt").string(), false},
+        {"--data " + (dir / "nowhere").string() + " --course 0" + input, false},
+        {data + " --course 0 --bogus" + input, true},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunSim(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        EXPECT_EQ(r.err.rfind("kavro-sim: ", 0), 0u) << c.args << "\n" << r.err;
+        const size_t firstLineEnd = r.err.find('\n');
+        if (c.usage) {
+            EXPECT_EQ(r.err.find("usage: kavro-sim", firstLineEnd), firstLineEnd + 1) << c.args << "\n" << r.err;
+        } else {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "course/Archive.h"
 
 namespace {
@@ -24,11 +25,19 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: kavro-arc list ARCHIVE | extract ARCHIVE INDEX OUTFILE | pack ARCHIVE FILE...\n");
-    return 1;
-}
+const char* const SYNOPSIS = "usage: kavro-arc list ARCHIVE | extract ARCHIVE INDEX OUTFILE | pack ARCHIVE FILE...\n";
+const char* const HELP =
+    "usage: kavro-arc list ARCHIVE\n"
+    "       kavro-arc extract ARCHIVE INDEX OUTFILE\n"
+    "       kavro-arc pack ARCHIVE FILE...\n"
+    "       kavro-arc --help | --version\n"
+    "The course archive tool.\n"
+    "  list      one line per member: its index (from 1), stream bytes S, decoded bytes N\n"
+    "  extract   writes the decoded bytes of member INDEX to OUTFILE\n"
+    "  pack      makes a new archive with one member per FILE, in order\n";
+
+// A usage error prints the one-line synopsis alone.
+int Usage() { return tool::UsageError("kavro-arc", "", SYNOPSIS); }
 
 bool ReadFile(const char* path, std::vector<uint8_t>& data) {
     FILE* file = std::fopen(path, "rb");
@@ -69,12 +78,37 @@ int List(const char* path) {
     ArchiveHandle archive = Open(path, error);
     if (archive == INVALID_ARCHIVE) return Fail(error);
     struct stat info;
-    size_t max = fstat(archive, &info) == 0 ? size_t(info.st_size) / MEMBER_HEADER_SIZE + 1 : 1;
+    if (fstat(archive, &info) != 0) {
+        CloseArchive(archive);
+        return Fail(std::string(path) + ": " + std::strerror(errno));
+    }
+    size_t max = size_t(info.st_size) / MEMBER_HEADER_SIZE + 1;
     std::vector<ArchiveEntry> table(max);
     int count = ListArchiveMembers(archive, table.data(), int(max));
     CloseArchive(archive);
-    for (int i = 0; i < count; ++i) std::printf("%d %u %u\n", i + 1, table[i].size, table[i].length);
-    return 0;
+    // The members must fill the file exactly: the last one may be cut short,
+    // or a few bytes too few for a member header may follow it.
+    const uint64_t fileSize = uint64_t(info.st_size);
+    uint64_t end = ARCHIVE_HEADER_SIZE;
+    std::string problem;
+    for (int i = 0; i < count; ++i) {
+        end += MEMBER_HEADER_SIZE + uint64_t(table[i].size);
+        if (end > fileSize) {
+            count = i;
+            problem = std::string(path) + ": member " + std::to_string(i + 1) + " is cut short (" +
+                      std::to_string(fileSize - (end - table[i].size)) + " of " + std::to_string(table[i].size) +
+                      " stream bytes)";
+            break;
+        }
+        std::printf("%d %u %u\n", i + 1, table[i].size, table[i].length);
+    }
+    if (problem.empty() && end < fileSize) {
+        problem = std::string(path) + ": " + std::to_string(fileSize - end) + " stray bytes after member " +
+                  std::to_string(count);
+    }
+    bool written = tool::FinishStdout("kavro-arc");
+    if (!problem.empty()) return Fail(problem);
+    return written ? 0 : 1;
 }
 
 int Extract(const char* path, const char* indexText, const char* outPath) {
@@ -134,6 +168,8 @@ int Pack(const char* path, int fileCount, char** files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int info = tool::InfoOption(argc, argv, "kavro-arc", HELP);
+    if (info >= 0) return info;
     if (argc < 2) return Usage();
     std::string command = argv[1];
     if (command == "list" && argc == 3) return List(argv[2]);

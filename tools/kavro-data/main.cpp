@@ -8,17 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Courses.h"
 #include "Pictures.h"
 #include "music/Music.h"
 
-static int Usage() {
-    std::fprintf(stderr, "usage: kavro-data [--src DIR] OUTDIR\n"
-                         "       kavro-data [--src DIR] --preview DIR\n");
-    return 2;
-}
+static const char* const USAGE =
+    "usage: kavro-data [--src DIR] OUTDIR\n"
+    "       kavro-data [--src DIR] --preview DIR\n"
+    "       kavro-data --help | --version\n";
+static const char* const HELP_TEXT =
+    "Builds the game's data set (pictures, course archive, road mask, records\n"
+    "template, songs, song lists and effects) into OUTDIR/data, or with\n"
+    "--preview writes a picture of every course map and a contact sheet into DIR.\n"
+    "  --src DIR   the data sources (default: the project's data-src)\n";
+
+static int Usage() { return tool::UsageError("kavro-data", "", USAGE); }
 
 int main(int argc, char** argv) {
+    const std::string help = std::string(USAGE) + HELP_TEXT;
+    int info = tool::InfoOption(argc, argv, "kavro-data", help.c_str());
+    if (info >= 0) return info;
     std::string srcDir = KAVRO_DATA_SRC;
     std::string outDir, previewDir;
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "SimProbe.h"
 #include "app/GameWindow.h"
 #include "app/Messages.h"
@@ -40,6 +41,23 @@ struct Options {
     long frameMs = 17;
     bool noWait = false;
 };
+
+const char* const USAGE =
+    "usage: kavro-sim --data DIR --course N --input FILE [--mode time-attack|free-run]\n"
+    "                 [--laps L] [--tune 0|1|2] [--frame-ms MS] [--no-wait]\n"
+    "                 [--trace OUT.csv] [--replay OUT.bin]\n"
+    "       kavro-sim --help | --version\n"
+    "Runs one race headless on the course data of the program folder DIR, with\n"
+    "the input script FILE (one input byte per line) and a test clock of MS\n"
+    "milliseconds a frame (default 17). Prints the result, the lap times, the\n"
+    "total and the number of racing frames.\n"
+    "  --course N      course index from 0\n"
+    "  --mode M        time-attack (default) or free-run\n"
+    "  --laps L        lap count 1-10\n"
+    "  --tune T        car tune: 0 DRIFT, 1 SEMI-DR, 2 SPEED\n"
+    "  --no-wait       NO-WAIT graphic pacing\n"
+    "  --trace OUT     one CSV line per racing frame\n"
+    "  --replay OUT    the replay stream of a TIME ATTACK race\n";
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "kavro-sim: %s\n", text.c_str());
@@ -133,6 +151,8 @@ std::string ReadScript(const std::string& path, std::vector<InputBits>& script) 
         }
         script.push_back(static_cast<InputBits>(v));
     }
+    // A folder opens but cannot be read: it is no script.
+    if (error.empty() && std::ferror(file)) error = "cannot read input " + path + ": " + std::strerror(errno);
     std::fclose(file);
     return error;
 }
@@ -148,9 +168,11 @@ void PrintTime(const char* label, int index, uint32_t ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int info = tool::InfoOption(argc, argv, "kavro-sim", USAGE);
+    if (info >= 0) return info;
     Options opt;
     std::string complaint = ParseArguments(argc, argv, opt);
-    if (!complaint.empty()) return Fail(complaint);
+    if (!complaint.empty()) return tool::UsageError("kavro-sim", complaint, USAGE);
     std::vector<InputBits> script;
     complaint = ReadScript(opt.input, script);
     if (!complaint.empty()) return Fail(complaint);
@@ -244,7 +266,8 @@ int main(int argc, char** argv) {
         theGameWindow = nullptr;
     }
     SetTickSource(nullptr);
-    if (trace) std::fclose(trace);
+    int status = 0;
+    if (trace && !tool::CloseOutput(trace, "kavro-sim", opt.trace)) status = 1;
 
     if (stopped) {
         std::printf("result none (stopped after %llu racing frames)\n",
@@ -261,18 +284,17 @@ int main(int argc, char** argv) {
     PrintTime("total", 0, total);
     std::printf("frames %llu\n", static_cast<unsigned long long>(probe.RacingFrames()));
 
-    int status = 0;
     if (!opt.replay.empty()) {
         if (ReplayBuffer == nullptr || replayLength == 0) {
             std::fprintf(stderr, "kavro-sim: no replay was recorded\n");
+        } else if (FILE* out = std::fopen(opt.replay.c_str(), "wb")) {
+            std::fwrite(ReplayBuffer, 1, replayLength, out);
+            if (!tool::CloseOutput(out, "kavro-sim", opt.replay)) status = 1;
         } else {
-            FILE* out = std::fopen(opt.replay.c_str(), "wb");
-            if (!out || std::fwrite(ReplayBuffer, 1, replayLength, out) != replayLength) {
-                status = Fail("cannot write " + opt.replay);
-            }
-            if (out && std::fclose(out) != 0 && status == 0) status = Fail("cannot write " + opt.replay);
+            status = Fail("cannot write " + opt.replay + ": " + std::strerror(errno));
         }
     }
     cleanUp();
+    if (!tool::FinishStdout("kavro-sim")) status = 1;
     return status;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Mixer.h"
 #include "MidiOut.h"
 #include "TestApi.h"
@@ -56,9 +57,37 @@ struct Options {
 
 std::atomic<bool> gInterrupted{false};
 
+const char* const USAGE =
+    "usage: sekvo-play [--device N] [--no-loop] [--marks NUMBER] [--wavkey DEF] FILE.mid\n"
+    "       sekvo-play --list-devices\n"
+    "       sekvo-play --render OUT.wav [--seconds S] [--marks NUMBER] [--wavkey DEF] FILE.mid\n"
+    "       sekvo-play --capture [--ms T] [--marks NUMBER] [--no-loop] [--at T:ACTION]... FILE.mid\n"
+    "       sekvo-play --live-wav OUT.wav [--marks NUMBER] [--no-loop] FILE.mid\n"
+    "       sekvo-play --wave [--render OUT.wav] FILE.wav\n"
+    "       sekvo-play --help | --version\n";
+const char* const HELP_TEXT =
+    "Plays a Standard MIDI File through libsekvo's sv* interface.\n"
+    "  --device N        MIDI output: -1 the built-in synthesizer (default), 0.. ALSA ports\n"
+    "  --no-loop         ignore the jump marks\n"
+    "  --marks NUMBER    marks are sequencer-specific events NUMBER (mark) and NUMBER+1 (jump)\n"
+    "  --wavkey DEF      play the programs that the WavKey definition DEF names with its samples\n"
+    "  --render OUT      render offline into a 16-bit stereo WAVE file\n"
+    "  --seconds S       with --render: length of the output (default: the song, plus 2 s)\n"
+    "  --capture         print every MIDI message with its millisecond (simulated timer)\n"
+    "  --ms T            with --capture: run T milliseconds (default: to the end of the song)\n"
+    "  --at T:ACTION     with --capture: at millisecond T run fade-out:MS, fade-in:MS, fade-cancel,\n"
+    "                    volume:PERCENT, mute, resume, stop, play, seek:MS or loop:FLAG\n"
+    "  --live-wav OUT    play on the real timer into a WAVE file\n"
+    "  --wave            FILE is a WAVE file for the wave player\n";
+
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "sekvo-play: %s\n", message.c_str());
   std::exit(1);
+}
+
+// A bad argument: the complaint and the usage on stderr, status 1.
+[[noreturn]] void BadArgument(const std::string& message) {
+  std::exit(tool::UsageError("sekvo-play", message, USAGE));
 }
 
 bool ParseLong(const char* text, long* value) {
@@ -74,7 +103,7 @@ Action ParseAction(const std::string& arg) {
   size_t colon = arg.find(':');
   Action a{};
   if (colon == std::string::npos || !ParseLong(arg.substr(0, colon).c_str(), &a.at) || a.at < 0)
-    Fail("bad --at " + arg);
+    BadArgument("bad --at " + arg);
   std::string rest = arg.substr(colon + 1);
   size_t c2 = rest.find(':');
   a.what = rest.substr(0, c2);
@@ -84,9 +113,9 @@ Action ParseAction(const std::string& arg) {
                a.what == "stop" || a.what == "play";
   if (needsValue) {
     if (c2 == std::string::npos || !ParseLong(rest.substr(c2 + 1).c_str(), &a.value))
-      Fail("bad --at " + arg);
+      BadArgument("bad --at " + arg);
   } else if (!plain || c2 != std::string::npos) {
-    Fail("bad --at " + arg);
+    BadArgument("bad --at " + arg);
   }
   return a;
 }
@@ -95,24 +124,24 @@ Options Parse(int argc, char** argv) {
   Options o;
   bool modeSet = false;
   auto setMode = [&](Mode m) {
-    if (modeSet) Fail("only one of --list-devices, --render and --capture");
+    if (modeSet) BadArgument("only one of --list-devices, --render and --capture");
     o.mode = m;
     modeSet = true;
   };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* {
-      if (i + 1 >= argc) Fail("missing value after " + a);
+      if (i + 1 >= argc) BadArgument("missing value after " + a);
       return argv[++i];
     };
     long v = 0;
     if (a == "--device") {
-      if (!ParseLong(next(), &v) || v < -1 || v > 0x7FFF) Fail("bad device number");
+      if (!ParseLong(next(), &v) || v < -1 || v > 0x7FFF) BadArgument("bad device number");
       o.device = static_cast<int>(v);
     } else if (a == "--no-loop") {
       o.loop = false;
     } else if (a == "--marks") {
-      if (!ParseLong(next(), &o.markNumber)) Fail("bad mark number");
+      if (!ParseLong(next(), &o.markNumber)) BadArgument("bad mark number");
       o.marks = true;
     } else if (a == "--list-devices") {
       setMode(Mode::List);
@@ -126,11 +155,11 @@ Options Parse(int argc, char** argv) {
       char* end = nullptr;
       const char* t = next();
       o.seconds = std::strtod(t, &end);
-      if (*end || !(o.seconds > 0) || o.seconds > 3600) Fail("bad --seconds value");
+      if (*end || !(o.seconds > 0) || o.seconds > 3600) BadArgument("bad --seconds value");
     } else if (a == "--capture") {
       setMode(Mode::Capture);
     } else if (a == "--ms") {
-      if (!ParseLong(next(), &o.ms) || o.ms < 0) Fail("bad --ms value");
+      if (!ParseLong(next(), &o.ms) || o.ms < 0) BadArgument("bad --ms value");
     } else if (a == "--at") {
       o.actions.push_back(ParseAction(next()));
     } else if (a == "--wavkey") {
@@ -138,21 +167,21 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--wave") {
       o.wave = true;
     } else if (!a.empty() && a[0] == '-') {
-      Fail("unknown option " + a);
+      BadArgument("unknown option " + a);
     } else if (o.file.empty()) {
       o.file = a;
     } else {
-      Fail("more than one file given");
+      BadArgument("more than one file given");
     }
   }
-  if (o.mode != Mode::List && o.file.empty()) Fail(o.wave ? "no WAVE file given" : "no MIDI file given");
-  if (o.wave && o.mode != Mode::Live && o.mode != Mode::Render) Fail("--wave plays live or with --render");
-  if (o.wave && (!o.wavKey.empty() || o.marks || o.seconds > 0)) Fail("--wave takes only --render");
-  if (o.mode == Mode::List && !o.file.empty()) Fail("--list-devices takes no file");
-  if (o.mode != Mode::Capture && (o.ms >= 0 || !o.actions.empty())) Fail("--ms and --at need --capture");
-  if (o.mode != Mode::Render && o.seconds > 0) Fail("--seconds needs --render");
+  if (o.mode != Mode::List && o.file.empty()) BadArgument(o.wave ? "no WAVE file given" : "no MIDI file given");
+  if (o.wave && o.mode != Mode::Live && o.mode != Mode::Render) BadArgument("--wave plays live or with --render");
+  if (o.wave && (!o.wavKey.empty() || o.marks || o.seconds > 0)) BadArgument("--wave takes only --render");
+  if (o.mode == Mode::List && !o.file.empty()) BadArgument("--list-devices takes no file");
+  if (o.mode != Mode::Capture && (o.ms >= 0 || !o.actions.empty())) BadArgument("--ms and --at need --capture");
+  if (o.mode != Mode::Render && o.seconds > 0) BadArgument("--seconds needs --render");
   if ((o.mode == Mode::Render || o.mode == Mode::LiveWav) && o.device != -1)
-    Fail("--render and --live-wav use the built-in synthesizer");
+    BadArgument("--render and --live-wav use the built-in synthesizer");
   return o;
 }
 
@@ -176,6 +205,14 @@ void Start(const Options& o) {
     Fail("cannot read " + o.file + " (" + std::to_string(r) + ")");
   }
   svPlay(0);
+}
+
+// svPlay refuses a file that is no song without a word: the status stays
+// stopped.
+void RequireSong(const Options& o) {
+  if (svGetStatus(-1) != SV_STATUS_STOPPED) return;
+  svEnd();
+  Fail(o.file + " is not a Standard MIDI File of format 0 or 1");
 }
 
 void RunAction(const Action& a) {
@@ -221,7 +258,7 @@ int Capture(const Options& o) {
   std::printf("status %d spent %d volume %d total %d\n", svGetStatus(-1), svGetSpentTime(1),
               svGetVolumeLevel(), svGetTotalTime(0));
   svEnd();
-  return 0;
+  return tool::FinishStdout("sekvo-play") ? 0 : 1;
 }
 
 void PutLe(FILE* f, uint32_t v, int bytes) {
@@ -240,13 +277,17 @@ void WavHeader(FILE* f, int rate) {
   std::fwrite("data\0\0\0\0", 1, 8, f);
 }
 
-void WavFinish(FILE* f, uint64_t frames) {
+// Completes the sizes of the header and closes the file; false (after a
+// line on stderr) when any of it could not be written.
+bool WavFinish(FILE* f, uint64_t frames, const std::string& path) {
   uint32_t dataBytes = static_cast<uint32_t>(frames * 4);
-  std::fseek(f, 4, SEEK_SET);
+  bool placed = std::fseek(f, 4, SEEK_SET) == 0;
   PutLe(f, 36 + dataBytes, 4);
-  std::fseek(f, 40, SEEK_SET);
+  placed = std::fseek(f, 40, SEEK_SET) == 0 && placed;
   PutLe(f, dataBytes, 4);
-  std::fclose(f);
+  if (!tool::CloseOutput(f, "sekvo-play", path)) return false;
+  if (!placed) std::fprintf(stderr, "sekvo-play: cannot complete the header of %s\n", path.c_str());
+  return placed;
 }
 
 int Render(const Options& o) {
@@ -255,6 +296,7 @@ int Render(const Options& o) {
   sekvo::TestUseSimulatedTimer(true);
   sekvo::TestUseOfflineAudio(true);
   Start(o);
+  RequireSong(o);
   const int rate = sekvo::MixerSampleRate();
   WavHeader(f, rate);
 
@@ -287,13 +329,13 @@ int Render(const Options& o) {
     }
     if (o.seconds <= 0 && endAt < 0 && svGetStatus(-1) != SV_STATUS_PLAYING) endAt = t;
     if (endAt >= 0 && t >= endAt + 2000) break;
+    if (std::ferror(f)) break;  // the output is lost: no use rendering the rest
   }
   uint64_t endFrame = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * rate)
                                     : static_cast<uint64_t>(sekvo::MixerFramesRendered() + 256);
   renderTo(endFrame);
   svEnd();
-  WavFinish(f, written);
-  return 0;
+  return WavFinish(f, written, o.out) ? 0 : 1;
 }
 
 // Live playback on the real timer, with the mixer asked for 512 frames at
@@ -305,6 +347,7 @@ int LiveWav(const Options& o) {
   sekvo::TestUseOfflineAudio(true);
   sekvo::TestFollowMixerClock(true);
   Start(o);
+  RequireSong(o);
   const int rate = sekvo::MixerSampleRate();
   WavHeader(f, rate);
   static int16_t buffer[2 * 512];
@@ -323,18 +366,14 @@ int LiveWav(const Options& o) {
     if (endFrame < 0 && svGetStatus(-1) != SV_STATUS_PLAYING) endFrame = static_cast<int64_t>(written) + 2 * rate;
   }
   svEnd();
-  WavFinish(f, written);
-  return 0;
+  return WavFinish(f, written, o.out) ? 0 : 1;
 }
 
 int Live(const Options& o) {
   std::signal(SIGINT, [](int) { gInterrupted = true; });
   std::signal(SIGTERM, [](int) { gInterrupted = true; });
   Start(o);
-  if (svGetStatus(-1) == SV_STATUS_STOPPED) {
-    svEnd();
-    Fail(o.file + " is not a Standard MIDI File of format 0 or 1");
-  }
+  RequireSong(o);
   int total = svGetTotalTime(0);
   std::printf("playing %s (%d:%02d.%03d)\n", o.file.c_str(), total / 60000, total / 1000 % 60, total % 1000);
   std::fflush(stdout);
@@ -371,8 +410,7 @@ int Wave(const Options& o) {
       written += static_cast<uint64_t>(n);
     }
     svEndWave();
-    WavFinish(f, written);
-    return 0;
+    return WavFinish(f, written, o.out) ? 0 : 1;
   }
   std::signal(SIGINT, [](int) { gInterrupted = true; });
   std::printf("playing %s (%.3f s)\n", o.file.c_str(), seconds);
@@ -387,12 +425,14 @@ int List() {
   static char names[256][128];
   int n = sekvo::AlsaOutList(names, 256);
   for (int i = 0; i < n && i < 256; ++i) std::printf("%d  %s\n", i, names[i]);
-  return 0;
+  return tool::FinishStdout("sekvo-play") ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int info = tool::InfoOption(argc, argv, "sekvo-play", (std::string(USAGE) + HELP_TEXT).c_str());
+  if (info >= 0) return info;
   Options o = Parse(argc, argv);
   switch (o.mode) {
     case Mode::List: return List();
