@@ -164,4 +164,6 @@ protected:
     uint32_t blackValue_ = 0, magentaValue_ = 0xFF00FF;
     int colorBarSlot_ = -1;
     std::atomic<bool> restoreRequested_{false};
+    // Black has been handed to the display since the last shown frame.
+    bool blackShown_ = false;
 };

@@ -15,10 +15,21 @@ int Graphics::Present() {
     flags_.CheckEnd();
     if (restoreRequested_.exchange(false)) LoadBitmapSet(nullptr);
     if (!flags_.Active.load()) {
-        if (display_) display_->ShowBlack();
+        // The window shows black while the game is inactive: handed over
+        // once, and the frame is waited out as an active one is, so a screen
+        // loop in the background keeps its pace instead of spinning.
+        uint32_t start = GetTickCount();
+        if (!blackShown_ && display_) display_->ShowBlack();
+        blackShown_ = true;
+        if (!flags_.Windowed && display_) {
+            display_->WaitForRefresh();
+        } else {
+            flags_.WaitUntilTick(start + WINDOW_FRAME_MS);
+        }
         flags_.CheckEnd();
         return 0;
     }
+    blackShown_ = false;
     if (!HasPixels(front_) || !HasPixels(back_)) return 0;
     if (flags_.Windowed) {
         uint32_t start = GetTickCount();

@@ -60,6 +60,64 @@ TEST_F(GfxTest, InactivePresentShowsBlackAndNothingElse) {
     EXPECT_FALSE(display.LastWasBlack());
 }
 
+// A screen loop left running in the background: every present still takes
+// a whole frame (13 ms in a window, one refresh at 60 Hz in full screen) and
+// black reaches the display once, however many frames pass.
+TEST_F(GfxTest, InactivePresentsKeepTheFramePaceAndHandBlackOverOnce) {
+    struct Case {
+        bool windowed;
+        size_t presentsPerSecond;  // 1000 / 13 rounded up; 60 refreshes
+    };
+    for (const Case& c : {Case{true, 77}, Case{false, 60}}) {
+        SCOPED_TRACE(c.windowed ? "window" : "full screen");
+        display.Clear();
+        clock.Set(1000);
+        Make(c.windowed);
+        FillAll(g->Back(), 0x445566);
+        flags.Active = false;
+        size_t presents = 0;
+        while (GetTickCount() < 2000) {
+            EXPECT_EQ(g->Present(), 0);
+            ++presents;
+            ASSERT_LT(presents, 1000u) << "present returned without waiting";
+        }
+        EXPECT_EQ(presents, c.presentsPerSecond);
+        EXPECT_EQ(display.BlackCount(), 1u);
+        EXPECT_EQ(display.FrameCount(), 0u);
+        // Back in front, the frame shows; the next deactivation is black again.
+        flags.Active = true;
+        EXPECT_EQ(g->Present(), 1);
+        EXPECT_EQ(display.FrameCount(), 1u);
+        EXPECT_EQ(display.LastFrame()[0], c.windowed ? 0x445566u : 0u);
+        flags.Active = false;
+        g->Present();
+        g->Present();
+        EXPECT_EQ(display.BlackCount(), 2u);
+        EXPECT_TRUE(display.LastWasBlack());
+        flags.Active = true;
+    }
+}
+
+// Ending while inactive: the wait itself sees the end.
+TEST_F(GfxTest, InactivePresentEndsTheGameThreadDuringItsWait) {
+    Make(true);
+    flags.Active = false;
+    struct EndingClock : TickSource {
+        WindowFlags* flags;
+        uint32_t now = 5000;
+        uint32_t Now() override { return now; }
+        void WaitUntil(uint32_t deadline) override {
+            flags->EndRequested = true;
+            now = deadline;
+        }
+    } ending;
+    ending.flags = &flags;
+    SetTickSource(&ending);
+    EXPECT_THROW(g->Present(), GameThreadExit);
+    EXPECT_LT(ending.now, 5000u + WINDOW_FRAME_MS);
+    SetTickSource(&clock);
+}
+
 TEST_F(GfxTest, PresentEndsTheGameThreadWhenAsked) {
     Make(true);
     flags.EndRequested = true;
