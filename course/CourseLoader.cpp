@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -133,6 +134,9 @@ int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldForma
     // Lap times and replay slots hold at most MAX_LAPS laps.
     if (laps < 0 || laps > MAX_LAPS) return Fail(IDS_COURSE_LOAD_FAILED);
     CourseTable.raceLaps = laps;
+    // A version that is not a number is damage, not an old format: an
+    // upgrade would read the blocks with the wrong layout and lose them.
+    if (!std::isdigit(static_cast<unsigned char>(fields[0][0]))) return Fail(IDS_COURSE_DEF_BAD);
     bool old = RecordFieldValue(fields[0]) < RECORD_VERSION;
     if (oldFormat != nullptr) *oldFormat = old;
 
@@ -193,7 +197,9 @@ int LoadCourses(const char* name) {
     int result = ReadCourseList(records, installDir + "/" + ARCHIVE_FILE, &old);
     std::fclose(records);
     if (result != 0) return -1;
-    if (old) SaveRecords();
+    // The upgrade keeps the file as it was beside it (never overwriting an
+    // earlier one), and is skipped when that copy cannot be made.
+    if (old && CopyFileOnce(path, path + OLD_RECORD_SUFFIX) == 0) SaveRecords();
     return CourseTable.courseCount > 0 ? 0 : -1;
 }
 
@@ -206,12 +212,12 @@ int AddCourses() {
     ListArchiveMembers(archive, table, BONUS_MEMBER);
     std::optional<ByteBlock> bonus = ReadArchiveMember(archive, BONUS_MEMBER);
     if (!bonus) return Fail(IDS_COURSE_LOAD_FAILED, archive), 0;
-    FILE* file = std::fopen(recordPath.c_str(), "ab");
-    if (file == nullptr) return Fail(IDS_ADD_COURSES_FAILED, archive), 0;
-    bool written = bonus->empty() || std::fwrite(bonus->data(), 1, bonus->size(), file) == bonus->size();
-    written = (std::fclose(file) == 0) && written;
     CloseArchive(archive);
-    if (!written) return Fail(IDS_ADD_COURSES_FAILED), 0;
+    // The bonus blocks go after the course blocks in one new file that
+    // replaces the old one whole: a full disk leaves the old file (and the
+    // table) as they were, so the next start-up adds them again.
+    std::string_view blocks(reinterpret_cast<const char*>(bonus->data()), bonus->size());
+    if (WriteRecordsFile(recordPath, CourseTable, blocks) != 0) return Fail(IDS_ADD_COURSES_FAILED), 0;
     if (LoadCourses(RECORD_FILE) != 0) return Fail(IDS_ADD_COURSES_FAILED), 0;
     return 1;
 }

@@ -13,6 +13,7 @@
 constexpr const char* ARCHIVE_FILE = "data/BSCRS.KVR";
 constexpr const char* RECORD_FILE = "RECORD.DAT";
 constexpr const char* RECORD_FOLDER = "record";
+constexpr const char* OLD_RECORD_SUFFIX = ".old";  // the records file as it was before an upgrade
 constexpr int RECORD_VERSION = 10;
 constexpr int BONUS_MEMBER = 17;
 constexpr size_t MAP_HEADER_SIZE = 234;  // magic, sizes, check gate, start block, gates
@@ -28,15 +29,19 @@ int InstallFileExists(const char* name);
 
 // Builds the course model from recordDir/name and the course archive,
 // creating the records file from data/<name with last char '_'> when it is
-// missing. 0 on success; -1 (after its message) on failure.
+// missing. An old-format file is upgraded at once, after a copy of it was
+// kept as <name>.old. 0 on success; -1 (after its message) on failure.
 int LoadCourses(const char* name);
-// Appends the bonus course blocks (archive member 17) to the records file and
-// reloads every course. 1 on success, 0 on failure.
+// Writes the records file anew with the bonus course blocks (archive member
+// 17) after the course blocks, and reloads every course. 1 on success, 0 on
+// failure (the old file and the table then stay as they were when the file
+// could not be written).
 int AddCourses();
 
 // The course list part of LoadCourses: reads the records text from line 1
 // on and opens archivePath after line 2, decoding one archive member per
-// course block. Sets *oldFormat for a version below 10. 0 when the list was
+// course block. Sets *oldFormat for a version below 10; a version field that
+// does not start with a digit is a damaged file. 0 when the list was
 // read (courseCount may still be 0); -1 after its message on a fault.
 int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat);
 

@@ -63,12 +63,16 @@ void WriteCourseBlock(FILE* file, const Course& course) {
     std::fprintf(file, "\n");
 }
 
-int WriteRecordsFile(const std::string& path, const CourseTableType& table) {
+int WriteRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail) {
     ReplaceFile out;
     if (!BeginReplace(path, out)) return -1;
     WriteRecordsHeader(out.file, table.raceLaps, table.coursePrefix);
     int count = table.courseCount < 0 ? 0 : (table.courseCount > MAX_COURSES ? MAX_COURSES : table.courseCount);
     for (int c = 0; c < count; ++c) WriteCourseBlock(out.file, table.courses[c]);
+    if (!tail.empty() && std::fwrite(tail.data(), 1, tail.size(), out.file) != tail.size()) {
+        AbandonReplace(out);
+        return -1;
+    }
     return FinishReplace(out);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "course/CourseModel.h"
 
@@ -29,9 +30,10 @@ void WriteRecordsHeader(FILE* file, int raceLaps, const char* prefix);
 // One course block: "<limit>,<extension>", the five lap and five total
 // ranking lines "<name>,<time>,<tag>", and an empty line.
 void WriteCourseBlock(FILE* file, const Course& course);
-// Writes a whole records file for table's courses to path through a
-// temporary file in the same folder renamed over the old one. 0 or -1.
-int WriteRecordsFile(const std::string& path, const CourseTableType& table);
+// Writes a whole records file for table's courses, followed by tail as it
+// is, to path through a temporary file in the same folder renamed over the
+// old one. 0, or -1 with the old file unchanged.
+int WriteRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail = {});
 
 // Writes CourseTable to recordPath (WriteRecordsFile). 0, or -1 when the file
 // cannot be written; the old file is then unchanged.

@@ -9,13 +9,23 @@
 struct ReplaceFile {
     FILE* file = nullptr;  // the temporary file, open for writing
     std::string path;      // the file to replace
-    std::string tempPath;
+    std::string tempPath;  // path + ".tmp-<pid>-XXXXXX"
+    int lockFd = -1;       // holds the temporary file's flock until it is renamed
 };
 
 // Creates the temporary file beside path (creating a missing parent folder).
+// First removes the temporary files of path that earlier saves left when
+// they were killed: those whose process has ended and that no save holds.
 bool BeginReplace(const std::string& path, ReplaceFile& replace);
 // Flushes, syncs and renames the temporary file over path. 0, or -1 with the
 // temporary file removed and path unchanged.
 int FinishReplace(ReplaceFile& replace);
+// The same, but never replaces a file that is already there: 0 when path was
+// created, -1 (temporary file removed) when it exists or cannot be made.
+int FinishCreate(ReplaceFile& replace);
 // Closes and removes the temporary file; path is unchanged.
 void AbandonReplace(ReplaceFile& replace);
+
+// Copies the file from into the new file to, unless to exists already (it is
+// never overwritten). 0 when to exists afterwards, -1 otherwise.
+int CopyFileOnce(const std::string& from, const std::string& to);

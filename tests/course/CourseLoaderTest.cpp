@@ -205,8 +205,51 @@ TEST_F(CourseLoader, UpgradesAnOldFormatFile) {
     EXPECT_EQ(CourseTable.courseCount, 2);
     EXPECT_EQ(CourseTable.courses[1].timeLimit, 61);
     EXPECT_STREQ(CourseTable.courses[0].lapRanking[0].name, "ACE0");
-    // Written back at once in the current layout.
+    // Written back at once in the current layout, the file as it was kept beside it.
     EXPECT_EQ(ReadText(dir / RECORD_FILE), Records(2));
+    EXPECT_EQ(ReadText(dir / "RECORD.DAT.old"), old);
+
+    // A later upgrade never overwrites the kept file.
+    std::string second = "0008,3\nSTD\n" + CourseBlock(1, true) + CourseBlock(0, true);
+    WriteRecords(second);
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(CourseTable.courses[0].timeLimit, 61);
+    EXPECT_EQ(ReadText(dir / "RECORD.DAT.old"), old);
+    EXPECT_EQ(FilesIn(dir.path), (std::vector<std::string>{"RECORD.DAT", "RECORD.DAT.old"}));
+    EXPECT_TRUE(messages.ids.empty());
+}
+
+TEST_F(CourseLoader, UpgradeWaitsWhenTheOldFileCannotBeKept) {
+    Maps(1);
+    std::string old = "0009,3\nSTD\n" + CourseBlock(0, true);
+    WriteRecords(old);
+    // A folder in the way of the kept copy: the file is read but not rewritten.
+    std::filesystem::create_directories(dir / "RECORD.DAT.old/x");
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(CourseTable.courses[0].timeLimit, 60);
+    EXPECT_EQ(ReadText(dir / RECORD_FILE), old);
+}
+
+TEST_F(CourseLoader, ADamagedVersionFieldIsNotAnOldFormat) {
+    Maps(2);
+    // One character of "0010" damaged, or the field lost: every record would
+    // be read with the old layout and lost in the upgrade.
+    for (std::string head : {"O010,3\nSTD\n", "#010,3\nSTD\n", " ,3\nSTD\n", ",3\nSTD\n", "-010,3\nSTD\n"}) {
+        SetUp();
+        messages.ids.clear();
+        std::string text = Records(2, head);
+        WriteRecords(text);
+        EXPECT_EQ(Load(), -1) << head;
+        EXPECT_EQ(messages.ids, std::vector<int>{IDS_COURSE_DEF_BAD}) << head;
+        EXPECT_EQ(ReadText(dir / RECORD_FILE), text) << head;
+        EXPECT_EQ(FilesIn(dir.path), std::vector<std::string>{"RECORD.DAT"}) << head;
+    }
+    // A version that starts with a digit still reads.
+    SetUp();
+    WriteRecords(Records(2, "10,3\nSTD\n"));
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(CourseTable.courseCount, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "RECORD.DAT.old"));
 }
 
 TEST_F(CourseLoader, CreatesTheRecordsFileFromItsTemplate) {
@@ -248,6 +291,34 @@ TEST_F(CourseLoader, AddCoursesAppendsTheBonusBlocks) {
     EXPECT_EQ(AddCourses(), 0);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_COURSE_LOAD_FAILED});
     EXPECT_EQ(ReadText(dir / RECORD_FILE), before);
+}
+
+TEST_F(CourseLoader, AddCoursesWritesTheWholeFileOrNothing) {
+    std::string bonus = CourseBlock(10) + CourseBlock(11);
+    Maps(16, Bytes(bonus));
+    WriteRecords(Records(10));
+    ASSERT_EQ(Load(), 0);
+    std::string before = ReadText(dir / RECORD_FILE);
+    const Course saved = CourseTable.courses[9];
+
+    {
+        // The disk fills up halfway through the bonus blocks.
+        FileSizeLimit limit(before.size() + bonus.size() / 2);
+        EXPECT_EQ(AddCourses(), 0);
+    }
+    EXPECT_EQ(messages.ids, std::vector<int>{IDS_ADD_COURSES_FAILED});
+    EXPECT_EQ(ReadText(dir / RECORD_FILE), before);
+    EXPECT_EQ(FilesIn(dir.path), std::vector<std::string>{"RECORD.DAT"});  // no temporary file left
+    EXPECT_EQ(CourseTable.courseCount, 10);
+    EXPECT_EQ(CourseTable.courses[9].timeLimit, saved.timeLimit);
+    EXPECT_EQ(CourseTable.courses[9].tiles, saved.tiles);
+
+    // With room on the disk the same add succeeds in full.
+    messages.ids.clear();
+    EXPECT_EQ(AddCourses(), 1);
+    EXPECT_TRUE(messages.ids.empty());
+    EXPECT_EQ(CourseTable.courseCount, 12);
+    EXPECT_EQ(ReadText(dir / RECORD_FILE), before + bonus);
 }
 
 TEST_F(CourseLoader, PathsComeFromTheProgramFolder) {

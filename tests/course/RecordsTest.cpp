@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <csignal>
 #include <cstring>
 
 #include "course/Records.h"
@@ -30,19 +28,6 @@ std::vector<Read> ReadAll(const std::string& text) {
     std::fclose(f);
     return out;
 }
-
-// Raises SIGXFSZ-free write failures past limit bytes while it lives.
-struct FileSizeLimit {
-    rlimit old{};
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit now = old;
-        now.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
 
 }  // namespace
 
