@@ -1,6 +1,8 @@
 // Replay files: five slots per course and ranking kind.
 #include "course/Replays.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@ uint32_t replayLapTimes[MAX_LAPS] = {};
 namespace {
 
 constexpr size_t REPLAY_HEADER_SIZE = 12 + 4 * REPLAY_SLOTS;
+static_assert(MAX_REPLAY_FILE_SIZE == REPLAY_HEADER_SIZE + REPLAY_SLOTS * (4 * MAX_LAPS + REPLAY_CAPACITY));
 
 uint32_t Load32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -27,25 +30,48 @@ void Append32(ByteBlock& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// The whole file, or false when it cannot be opened or read; *missing tells
-// a file that is not there from one that cannot be read.
-bool ReadWholeFile(const std::string& path, ByteBlock& data, bool* missing = nullptr) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (missing != nullptr) *missing = file == nullptr && errno == ENOENT;
-    if (file == nullptr) return false;
+enum class FileRead {
+    Read,      // data holds the whole file
+    Missing,   // there is no such file
+    Unusable,  // there, but no replay file: unreadable, or larger than any can be
+    Failed,    // not read for want of memory or file handles; the file may be good
+};
+
+// Reads a replay file whole. A file larger than any replay file can be is
+// refused by its size, before anything is read or allocated.
+FileRead ReadReplayFile(const std::string& path, ByteBlock& data) {
     data.clear();
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        data.insert(data.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            ok = !std::ferror(file);
-            break;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        if (errno == ENOENT) return FileRead::Missing;
+        return errno == ENOMEM || errno == EMFILE || errno == ENFILE ? FileRead::Failed : FileRead::Unusable;
+    }
+    FileRead result = FileRead::Read;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        uint64_t(info.st_size) > MAX_REPLAY_FILE_SIZE) {
+        result = FileRead::Unusable;
+    } else {
+        try {
+            data.resize(size_t(info.st_size));
+        } catch (const std::bad_alloc&) {
+            result = FileRead::Failed;
         }
     }
+    if (result == FileRead::Read) {
+        size_t n = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), file);
+        if (std::ferror(file)) result = FileRead::Unusable;
+        data.resize(n);  // a file that shrank meanwhile reads as what is left
+    }
     std::fclose(file);
-    return ok;
+    return result;
+}
+
+// Reads and parses a replay file for the readers: 0, or -1 for a missing or
+// unusable file.
+int ReadReplayImage(int course, int kind, ByteBlock& data, ReplayFileImage& image) {
+    if (ReadReplayFile(ReplayPath(course, kind), data) != FileRead::Read) return -1;
+    return ParseReplayFile(data.data(), data.size(), image);
 }
 
 bool ValidSlot(int course, int kind) {
@@ -75,7 +101,7 @@ int ParseReplayFile(const uint8_t* data, size_t size, ReplayFileImage& image) {
     size_t offset = REPLAY_HEADER_SIZE;
     for (int i = 0; i < REPLAY_SLOTS; ++i) {
         uint32_t length = Load32(data + 12 + 4 * i);
-        if (length < 4 * laps || length > size - offset) return -1;
+        if (length < 4 * laps || length > size - offset || length - 4 * laps > REPLAY_CAPACITY) return -1;
         image.length[i] = length;
         for (uint32_t k = 0; k < laps; ++k) image.lapTimes[i][k] = Load32(data + offset + 4 * k);
         if (length > 4 * laps) image.stream[i] = data + offset + 4 * laps;
@@ -89,9 +115,7 @@ int QueryReplays(int course, int kind, int flags[REPLAY_SLOTS]) {
     if (!ValidSlot(course, kind)) return -1;
     ByteBlock data;
     ReplayFileImage image;
-    if (!ReadWholeFile(ReplayPath(course, kind), data) || ParseReplayFile(data.data(), data.size(), image) != 0) {
-        return -1;
-    }
+    if (ReadReplayImage(course, kind, data, image) != 0) return -1;
     for (int i = 0; i < REPLAY_SLOTS; ++i) flags[i] = image.stream[i] != nullptr ? 1 : 0;
     return 0;
 }
@@ -101,9 +125,7 @@ int LoadReplay(int course, int position, int kind) {
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
     ByteBlock data;
     ReplayFileImage image;
-    if (!ReadWholeFile(ReplayPath(course, kind), data) || ParseReplayFile(data.data(), data.size(), image) != 0) {
-        return -1;
-    }
+    if (ReadReplayImage(course, kind, data, image) != 0) return -1;
     uint32_t length = image.length[position] - 4 * image.lapCount;
     uint8_t* stream = nullptr;
     if (length > 0) {
@@ -120,25 +142,25 @@ int LoadReplay(int course, int position, int kind) {
 }
 
 int SaveReplay(int course, int position, int kind) {
-    if (ReplayBuffer == nullptr || replayLength == 0) return -1;
+    if (ReplayBuffer == nullptr || replayLength == 0 || replayLength > REPLAY_CAPACITY) return -1;
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
     std::string path = ReplayPath(course, kind);
 
     ByteBlock old;
     ReplayFileImage image;
-    bool missing = false;
-    if (ReadWholeFile(path, old, &missing)) {
-        // A file this program did not write is left alone.
-        if (ParseReplayFile(old.data(), old.size(), image) != 0) return -1;
-    } else if (!missing) {
-        return -1;  // there, but unreadable: never replace what cannot be kept
-    } else {
+    FileRead read = ReadReplayFile(path, old);
+    if (read == FileRead::Failed) return -1;
+    if (read == FileRead::Read && ParseReplayFile(old.data(), old.size(), image) != 0) read = FileRead::Unusable;
+    if (read != FileRead::Read) {
+        // No file, or one that cannot be used: start from five empty slots.
+        // An unusable file is moved aside below rather than blocking every
+        // later save of this course and kind.
+        image = ReplayFileImage{};
         int laps = CourseTable.raceLaps;
         image.lapCount = uint32_t(laps < 0 ? 0 : (laps > MAX_LAPS ? MAX_LAPS : laps));
         for (uint32_t& length : image.length) length = 4 * image.lapCount;
     }
     uint32_t laps = image.lapCount;
-    if (replayLength > UINT32_MAX - 4 * laps) return -1;
 
     for (int k = REPLAY_SLOTS - 2; k >= position; --k) {
         image.length[k + 1] = image.length[k];
@@ -170,6 +192,11 @@ int SaveReplay(int course, int position, int kind) {
     ReplaceFile file;
     if (!BeginReplace(path, file)) return -1;
     if (std::fwrite(out.data(), 1, out.size(), file.file) != out.size()) {
+        AbandonReplace(file);
+        return -1;
+    }
+    // The unusable file is kept as it was, under its name plus ".bad".
+    if (read == FileRead::Unusable && std::rename(path.c_str(), (path + BAD_REPLAY_SUFFIX).c_str()) != 0) {
         AbandonReplace(file);
         return -1;
     }

@@ -14,6 +14,10 @@ constexpr uint32_t REPLAY_CAPACITY = 108000;  // bytes of the race's recording b
 constexpr int REPLAY_SLOTS = 5;
 constexpr int REPLAY_LAP = 0;    // kind: lap-time ranking, "LP"
 constexpr int REPLAY_TOTAL = 1;  // kind: total-time ranking, "TT"
+// The largest replay file: the header, then five slots of ten lap times and
+// a full recording each. A larger file is refused unread.
+constexpr size_t MAX_REPLAY_FILE_SIZE = 12 + 4 * REPLAY_SLOTS + REPLAY_SLOTS * (4 * MAX_LAPS + REPLAY_CAPACITY);
+constexpr const char* BAD_REPLAY_SUFFIX = ".bad";  // an unusable file moved aside by SaveReplay
 
 // The current replay: the race records into it, LoadReplay fills it for
 // playback. The buffer is allocated with new uint8_t[] (new (std::nothrow)
@@ -34,7 +38,9 @@ int QueryReplays(int course, int kind, int flags[REPLAY_SLOTS]);
 int LoadReplay(int course, int position, int kind);
 // Stores ReplayBuffer and the first V lapTimes into slot position, moving
 // the later slots down. The file is written to a temporary file in the same
-// folder and renamed over the old one. 0, or -1 (the old file unchanged).
+// folder and renamed over the old one. An existing file that cannot be used
+// is renamed to its name plus ".bad" and the new file starts from five empty
+// slots. 0, or -1 (the old file unchanged).
 int SaveReplay(int course, int position, int kind);
 // Releases ReplayBuffer; replayLength = 0.
 void FreeReplay();
@@ -47,5 +53,6 @@ struct ReplayFileImage {
     const uint8_t* stream[REPLAY_SLOTS] = {};    // L - 4V bytes, or null
 };
 // Checks and parses a whole replay file: format word 0, N = 5, V <= 10,
-// every L >= 4V and every slot inside the data. 0 or -1.
+// every L >= 4V with at most REPLAY_CAPACITY stream bytes, and every slot
+// inside the data. 0 or -1.
 int ParseReplayFile(const uint8_t* data, size_t size, ReplayFileImage& image);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "course/Replays.h"
+#include "AllocationLimit.h"
 #include "CourseTestUtil.h"
 
 using namespace coursetest;
@@ -117,35 +118,51 @@ TEST_F(Replays, EverySlotHoldsTheLapsOfTheRace) {
     ExpectSlot(2, 0, REPLAY_TOTAL, 40, 6, 7);
 }
 
-TEST_F(Replays, FilesThisProgramDidNotWriteAreLeftAlone) {
-    auto word = [](std::vector<uint8_t>& f, uint32_t v) {
-        for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto make = [&](uint32_t format, uint32_t n, uint32_t v, std::vector<uint32_t> lengths, size_t body) {
-        std::vector<uint8_t> f;
-        word(f, format);
-        word(f, n);
-        word(f, v);
-        for (uint32_t l : lengths) word(f, l);
-        f.resize(f.size() + body, 0x33);
-        return f;
-    };
+namespace {
+
+void Word(std::vector<uint8_t>& f, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A replay file image: the header words, then body bytes of 0x33.
+std::vector<uint8_t> MakeFile(uint32_t format, uint32_t n, uint32_t v, std::vector<uint32_t> lengths, size_t body) {
+    std::vector<uint8_t> f;
+    Word(f, format);
+    Word(f, n);
+    Word(f, v);
+    for (uint32_t l : lengths) Word(f, l);
+    f.resize(f.size() + body, 0x33);
+    return f;
+}
+
+}  // namespace
+
+TEST_F(Replays, UnusableFilesAreNeverLoadedAndSaveMovesThemAside) {
+    // The largest file there can be: ten laps and a full recording in every slot.
+    const uint32_t full = 40 + REPLAY_CAPACITY;
+    std::vector<uint8_t> largest = MakeFile(0, 5, 10, {full, full, full, full, full}, 5 * full);
+    ASSERT_EQ(largest.size(), 12u + 4 * 5 + 5 * (40 + 108000));
+    std::vector<uint8_t> oneByteMore = largest;
+    oneByteMore.push_back(0);
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
     } cases[] = {
-        {"format word 1", make(1, 5, 3, {12, 12, 12, 12, 20}, 68)},
-        {"four slots", make(0, 4, 3, {12, 12, 12, 20}, 56)},
-        {"six slots", make(0, 6, 3, {12, 12, 12, 12, 12, 20}, 80)},
-        {"a length below 4V", make(0, 5, 3, {12, 8, 12, 12, 20}, 64)},
-        {"eleven lap times", make(0, 5, 11, {44, 44, 44, 44, 50}, 226)},
-        {"slots past the end", make(0, 5, 3, {12, 12, 12, 12, 2000}, 100)},
-        {"a length that wraps", make(0, 5, 0, {0xFFFFFFFF, 2, 0, 0, 0}, 8)},
-        {"header cut short", make(0, 5, 3, {12, 12}, 0)},
+        {"format word 1", MakeFile(1, 5, 3, {12, 12, 12, 12, 20}, 68)},
+        {"four slots", MakeFile(0, 4, 3, {12, 12, 12, 20}, 56)},
+        {"six slots", MakeFile(0, 6, 3, {12, 12, 12, 12, 12, 20}, 80)},
+        {"a length below 4V", MakeFile(0, 5, 3, {12, 8, 12, 12, 20}, 64)},
+        {"eleven lap times", MakeFile(0, 5, 11, {44, 44, 44, 44, 50}, 226)},
+        {"slots past the end", MakeFile(0, 5, 3, {12, 12, 12, 12, 2000}, 100)},
+        {"a length that wraps", MakeFile(0, 5, 0, {0xFFFFFFFF, 2, 0, 0, 0}, 8)},
+        {"header cut short", MakeFile(0, 5, 3, {12, 12}, 0)},
+        {"a stream longer than a recording", MakeFile(0, 5, 0, {REPLAY_CAPACITY + 1, 0, 0, 0, 0}, REPLAY_CAPACITY + 1)},
+        {"one byte more than the largest file", oneByteMore},
     };
     std::filesystem::create_directories(dir / "record");
+    std::string path = ReplayPath(0, REPLAY_LAP);
     for (const Case& c : cases) {
-        std::string path = ReplayPath(0, REPLAY_LAP);
+        std::filesystem::remove(path + ".bad");
         WriteBytes(path, c.file);
         int f[REPLAY_SLOTS];
         EXPECT_EQ(QueryReplays(0, REPLAY_LAP, f), -1) << c.what;
@@ -153,10 +170,79 @@ TEST_F(Replays, FilesThisProgramDidNotWriteAreLeftAlone) {
         Record(10, 1);
         EXPECT_EQ(LoadReplay(0, 4, REPLAY_LAP), -1) << c.what;
         EXPECT_EQ(ReplayBuffer, nullptr) << c.what;
-        Record(10, 1);
-        EXPECT_EQ(SaveReplay(0, 0, REPLAY_LAP), -1) << c.what;
         EXPECT_EQ(Bytes(ReadText(path)), c.file) << c.what;
+
+        // A save keeps the file as it was beside it and starts a new one.
+        Record(10, 2);
+        EXPECT_EQ(SaveReplay(0, 1, REPLAY_LAP), 0) << c.what;
+        EXPECT_EQ(Bytes(ReadText(path + ".bad")), c.file) << c.what;
+        EXPECT_EQ(ReadText(path).size(), 12u + 20 + 5 * 12 + 10) << c.what;
+        EXPECT_EQ(Flags(0, REPLAY_LAP), (std::vector<int>{0, 1, 0, 0, 0})) << c.what;
+        ExpectSlot(0, 1, REPLAY_LAP, 10, 2);
     }
+    EXPECT_EQ(FilesIn(dir / "record"), (std::vector<std::string>{"STDLP01.REP", "STDLP01.REP.bad"}));
+
+    // The largest file is still a good one.
+    WriteBytes(path, largest);
+    EXPECT_EQ(Flags(0, REPLAY_LAP), (std::vector<int>{1, 1, 1, 1, 1}));
+    ASSERT_EQ(LoadReplay(0, 4, REPLAY_LAP), 0);
+    EXPECT_EQ(replayLength, REPLAY_CAPACITY);
+    EXPECT_EQ(replayLapCount, 10);
+}
+
+TEST_F(Replays, AHugeFileIsRefusedByItsSize) {
+    // A good file with a long (sparse) tail: refused without being read.
+    Record(300, 7);
+    ASSERT_EQ(SaveReplay(0, 0, REPLAY_TOTAL), 0);
+    std::string path = ReplayPath(0, REPLAY_TOTAL);
+    std::filesystem::resize_file(path, uintmax_t(64) << 20);
+    EXPECT_EQ(Flags(0, REPLAY_TOTAL), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(LoadReplay(0, 0, REPLAY_TOTAL), -1);
+    Record(20, 8);
+    ASSERT_EQ(SaveReplay(0, 0, REPLAY_TOTAL), 0);
+    EXPECT_EQ(std::filesystem::file_size(path + ".bad"), uintmax_t(64) << 20);
+    ExpectSlot(0, 0, REPLAY_TOTAL, 20, 8);
+}
+
+TEST_F(Replays, AFileThatCannotBeReadIsMovedAside) {
+    // A folder where the file should be reads as nothing; a save moves it
+    // aside with what it holds.
+    std::string path = ReplayPath(1, REPLAY_TOTAL);
+    std::filesystem::create_directories(path);
+    WriteText(path + "/inside", "kept");
+    EXPECT_EQ(Flags(1, REPLAY_TOTAL), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(LoadReplay(1, 0, REPLAY_TOTAL), -1);
+    for (int i = 0; i < 2; ++i) {
+        Record(30, uint8_t(5 + i));
+        ASSERT_EQ(SaveReplay(1, 0, REPLAY_TOTAL), 0) << i;  // and every later save too
+    }
+    EXPECT_EQ(ReadText(path + ".bad/inside"), "kept");
+    ExpectSlot(1, 0, REPLAY_TOTAL, 30, 6);
+    ExpectSlot(1, 1, REPLAY_TOTAL, 30, 5);
+}
+
+TEST_F(Replays, NoMemoryForAFileIsAFailureNotAnAbort) {
+    const uint32_t full = 40 + REPLAY_CAPACITY;
+    std::filesystem::create_directories(dir / "record");
+    std::string path = ReplayPath(0, REPLAY_LAP);
+    std::vector<uint8_t> file = MakeFile(0, 5, 10, {full, full, full, full, full}, 5 * full);
+    WriteBytes(path, file);
+    Record(100, 1);
+    {
+        // Room for a recording, not for the file's 540 kB.
+        AllocationLimit limit(256 << 10);
+        int flags[REPLAY_SLOTS];
+        EXPECT_EQ(QueryReplays(0, REPLAY_LAP, flags), -1);
+        EXPECT_EQ(LoadReplay(0, 0, REPLAY_LAP), -1);
+        Record(100, 1);
+        EXPECT_EQ(SaveReplay(0, 0, REPLAY_LAP), -1);
+    }
+    // The good file was neither loaded nor moved aside.
+    EXPECT_EQ(Bytes(ReadText(path)), file);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+    // With memory again it loads.
+    ASSERT_EQ(LoadReplay(0, 4, REPLAY_LAP), 0);
+    EXPECT_EQ(replayLength, REPLAY_CAPACITY);
 }
 
 TEST_F(Replays, AFailedSaveLeavesTheOldFileWhole) {
