@@ -14,6 +14,10 @@ constexpr uint32_t ARCHIVE_MAGIC = 0x91280001;
 constexpr uint32_t ARCHIVE_HEADER_SIZE = 8;
 constexpr uint32_t MEMBER_HEADER_SIZE = 8;
 constexpr uint32_t READ_NEXT_MEMBER = 0xFFFFFFFF;  // index: the member at the file position
+// The longest decoded member there can be: a map member's 234-byte header and
+// the largest word map, 511 x 511 two-byte tiles. The coder refuses longer
+// data, so a damaged length never makes the reader allocate or loop for it.
+constexpr uint32_t MAX_MEMBER_LENGTH = 234 + 511 * 511 * 2;
 
 using ByteBlock = std::vector<uint8_t>;
 
@@ -43,7 +47,7 @@ int ListArchiveMembers(ArchiveHandle archive, ArchiveEntry* table, int max);
 // Creates (or truncates) an archive and writes its 8-byte header.
 ArchiveHandle CreateArchive(const char* path);
 // Compresses length bytes and appends them as a member; returns the bytes
-// written (S + 8), or 0 on failure.
+// written (S + 8), or 0 on failure (also for more than MAX_MEMBER_LENGTH).
 uint32_t WriteArchiveMember(ArchiveHandle archive, const uint8_t* data, uint32_t length);
 
 // Closes a handle of OpenArchive or CreateArchive; returns 0, or -1 when the
@@ -52,11 +56,13 @@ int CloseArchive(ArchiveHandle archive);
 
 // Encodes length bytes into a complete member: the header words S and N,
 // then the stream. The bytes are exactly those of the written algorithm, so
-// every build produces the same archive.
+// every build produces the same archive. Empty when length is above
+// MAX_MEMBER_LENGTH or memory runs out.
 std::optional<ByteBlock> HuffmanEncode(const uint8_t* input, uint32_t length);
 // Decodes a member held in memory (size bytes from member, header first).
-// Empty when the header or the stream does not fit in size bytes, or the
-// tree is malformed (cut short, or more than 255 inner nodes). Data bits
+// Empty when the header or the stream does not fit in size bytes, N is above
+// MAX_MEMBER_LENGTH, or the tree is malformed (cut short, or more than 255
+// inner nodes). Data bits
 // beyond the end of the stream read as 1. Table-driven.
 std::optional<ByteBlock> HuffmanDecode(const uint8_t* member, size_t size);
 // The same result by walking the tree one bit at a time (the reference the

@@ -160,7 +160,7 @@ int StartDecode(const uint8_t* member, size_t size, DecoderState& st, uint32_t& 
     if (member == nullptr || size < MEMBER_HEADER_SIZE) return -1;
     uint32_t streamSize = Load32(member);
     length = Load32(member + 4);
-    if (streamSize > size - MEMBER_HEADER_SIZE) return -1;
+    if (streamSize > size - MEMBER_HEADER_SIZE || length > MAX_MEMBER_LENGTH) return -1;
     st.stream = member + MEMBER_HEADER_SIZE;
     st.size = streamSize;
     return st.ReadTree(0);
@@ -273,6 +273,7 @@ struct BitBuffer {
 }  // namespace
 
 std::optional<ByteBlock> HuffmanEncode(const uint8_t* input, uint32_t length) {
+    if (length > MAX_MEMBER_LENGTH) return std::nullopt;  // no reader would take it
     auto stp = std::unique_ptr<EncoderState>(new (std::nothrow) EncoderState());
     if (!stp) return std::nullopt;
     EncoderState& st = *stp;

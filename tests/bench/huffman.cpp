@@ -1,6 +1,7 @@
 // Speed of the archive coder on 1 MiB of tile-map-like data: 256 byte maps
 // of 64 x 64 tiles, each a grass field with a winding road, its kerbs and
-// walls, and scattered decoration.
+// walls, and scattered decoration, coded as four members of 64 maps (a
+// member holds at most MAX_MEMBER_LENGTH bytes).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,44 +46,68 @@ const std::vector<uint8_t>& Input() {
     return input;
 }
 
-const ByteBlock& Member() {
-    static const ByteBlock member = [] {
-        const std::vector<uint8_t>& in = Input();
-        ByteBlock m = *HuffmanEncode(in.data(), uint32_t(in.size()));
-        // Both decoders must give the input back before anything is timed.
-        if (*HuffmanDecode(m.data(), m.size()) != in || *HuffmanDecodeBitwise(m.data(), m.size()) != in) {
-            std::fprintf(stderr, "decoders disagree\n");
-            std::abort();
+constexpr size_t MEMBERS = 4;
+
+// The input's quarters.
+std::vector<std::vector<uint8_t>> Parts() {
+    const std::vector<uint8_t>& in = Input();
+    std::vector<std::vector<uint8_t>> parts;
+    size_t part = in.size() / MEMBERS;
+    for (size_t i = 0; i < MEMBERS; ++i) parts.emplace_back(in.begin() + i * part, in.begin() + (i + 1) * part);
+    return parts;
+}
+
+const std::vector<ByteBlock>& Members() {
+    static const std::vector<ByteBlock> members = [] {
+        std::vector<ByteBlock> out;
+        for (const std::vector<uint8_t>& in : Parts()) {
+            std::optional<ByteBlock> m = HuffmanEncode(in.data(), uint32_t(in.size()));
+            // Both decoders must give the input back before anything is timed.
+            if (!m || *HuffmanDecode(m->data(), m->size()) != in || *HuffmanDecodeBitwise(m->data(), m->size()) != in) {
+                std::fprintf(stderr, "decoders disagree\n");
+                std::abort();
+            }
+            out.push_back(*m);
         }
-        return m;
+        return out;
     }();
-    return member;
+    return members;
+}
+
+size_t MembersSize() {
+    size_t size = 0;
+    for (const ByteBlock& m : Members()) size += m.size();
+    return size;
 }
 
 void BM_HuffmanEncode(benchmark::State& state) {
-    const std::vector<uint8_t>& in = Input();
+    const std::vector<std::vector<uint8_t>> parts = Parts();
     for (auto _ : state) {
-        auto m = HuffmanEncode(in.data(), uint32_t(in.size()));
-        benchmark::DoNotOptimize(m);
+        for (const std::vector<uint8_t>& in : parts) {
+            auto m = HuffmanEncode(in.data(), uint32_t(in.size()));
+            benchmark::DoNotOptimize(m);
+        }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
-    state.counters["ratio"] = double(Member().size()) / double(in.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Input().size()));
+    state.counters["ratio"] = double(MembersSize()) / double(Input().size());
 }
 
 void BM_HuffmanDecode(benchmark::State& state) {
-    const ByteBlock& m = Member();
     for (auto _ : state) {
-        auto out = HuffmanDecode(m.data(), m.size());
-        benchmark::DoNotOptimize(out);
+        for (const ByteBlock& m : Members()) {
+            auto out = HuffmanDecode(m.data(), m.size());
+            benchmark::DoNotOptimize(out);
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Input().size()));
 }
 
 void BM_HuffmanDecodeBitwise(benchmark::State& state) {
-    const ByteBlock& m = Member();
     for (auto _ : state) {
-        auto out = HuffmanDecodeBitwise(m.data(), m.size());
-        benchmark::DoNotOptimize(out);
+        for (const ByteBlock& m : Members()) {
+            auto out = HuffmanDecodeBitwise(m.data(), m.size());
+            benchmark::DoNotOptimize(out);
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Input().size()));
 }

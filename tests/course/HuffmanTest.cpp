@@ -92,7 +92,7 @@ TEST(Huffman, RoundTripsAndBothDecodersAgree) {
     std::vector<uint8_t> all(256);
     for (int i = 0; i < 256; ++i) all[i] = uint8_t(i);
     inputs.push_back(all);
-    inputs.push_back(std::vector<uint8_t>(1 << 20, 'x'));
+    inputs.push_back(std::vector<uint8_t>(MAX_MEMBER_LENGTH, 'x'));  // the longest member
     inputs.push_back({0});
     inputs.push_back({0xFF, 0});
     // Fibonacci counts give codes far longer than the decoder's table.
@@ -175,4 +175,28 @@ TEST(Huffman, MalformedMembersAreRefused) {
     EXPECT_FALSE(HuffmanDecode(nullptr, 0));
     // The largest tree the tables hold is accepted.
     EXPECT_TRUE(Decode(Comb(255).Member(0)));
+}
+
+TEST(Huffman, ADecodedLengthNoMemberCanHaveIsRefused) {
+    // The longest member: the map header and a 511 x 511 word map.
+    ASSERT_EQ(MAX_MEMBER_LENGTH, 234u + 511 * 511 * 2);
+    BitBuilder leaf;  // one leaf: every byte has the empty code
+    leaf.Leaf('q');
+    BitBuilder comb = Comb(3);  // codes of up to 3 bits, the data bits read as 1 past the end
+    for (const BitBuilder* tree : {&leaf, &comb}) {
+        std::optional<ByteBlock> longest = Decode(tree->Member(MAX_MEMBER_LENGTH));
+        ASSERT_TRUE(longest);
+        EXPECT_EQ(longest->size(), MAX_MEMBER_LENGTH);
+        EXPECT_TRUE(DecodeBitwise(tree->Member(MAX_MEMBER_LENGTH)));
+        // One more, and lengths that would allocate gigabytes or loop for
+        // billions of codes, are refused before anything is allocated.
+        for (uint32_t n : {MAX_MEMBER_LENGTH + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            ASSERT_FALSE(Decode(tree->Member(n))) << n;
+            ASSERT_FALSE(DecodeBitwise(tree->Member(n))) << n;
+        }
+    }
+    // The encoder makes no member that the decoder would refuse.
+    std::vector<uint8_t> tooLong(MAX_MEMBER_LENGTH + 1, 'x');
+    EXPECT_FALSE(HuffmanEncode(tooLong.data(), uint32_t(tooLong.size())));
+    EXPECT_TRUE(HuffmanEncode(tooLong.data(), MAX_MEMBER_LENGTH));
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t MAX_DECODED = 1 << 16;  // keeps allocations inside the fuzzer's limit
-
 uint32_t Load32(const uint8_t* p) { return uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 void Check(bool ok) {
@@ -23,25 +21,21 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size >= 8 && Load32(data + 4) <= MAX_DECODED) {
+    // The decoders refuse a decoded length no member can have by themselves.
+    if (size >= 8) {
         auto fast = HuffmanDecode(data, size);
         auto slow = HuffmanDecodeBitwise(data, size);
         Check(fast.has_value() == slow.has_value());
-        if (fast) Check(*fast == *slow && fast->size() == Load32(data + 4));
+        if (fast) Check(*fast == *slow && fast->size() == Load32(data + 4) && fast->size() <= MAX_MEMBER_LENGTH);
     }
 
     auto member = HuffmanEncode(data, uint32_t(size));
-    Check(member.has_value());
+    Check(member.has_value() == (size <= MAX_MEMBER_LENGTH));
+    if (!member) return 0;
     auto back = HuffmanDecode(member->data(), member->size());
     Check(back && back->size() == size && std::equal(back->begin(), back->end(), data));
 
     // The input as the members of an archive file, walked and listed.
-    for (size_t pos = 0; pos + 8 <= size;) {
-        if (Load32(data + pos + 4) > MAX_DECODED) return 0;
-        uint64_t next = pos + 8 + uint64_t(Load32(data + pos));
-        if (next > size) break;
-        pos = size_t(next);
-    }
     int fd = memfd_create("archive", 0);
     if (fd < 0) return 0;
     const uint8_t header[8] = {0x01, 0x00, 0x28, 0x91, 1, 0, 0, 0};
