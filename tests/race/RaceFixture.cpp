@@ -41,7 +41,11 @@ void FreeTestCourses() {
 
 InputBits TestProbe::ReadInput() {
     if (phase == RacePhase::Countdown) phase = RacePhase::Racing;  // the read at GO
-    if (phase == RacePhase::Finish) return finishFrames == 1 ? INPUT_BUTTON1 : 0;
+    if (phase == RacePhase::Finish) {
+        const int n = finishReads++;
+        if (finishInput) return finishInput(n, finishFrames);
+        return finishFrames == 1 ? INPUT_BUTTON1 : 0;
+    }
     return input(racingFrames);
 }
 
@@ -54,6 +58,7 @@ void TestProbe::FrameDrawn(const RaceRun& run, uint32_t frameStart) {
         if (onCountdownFrame) onCountdownFrame(run, k);
     } else if (phase == RacePhase::Finish) {
         finishFrames += 1;
+        if (onFinishFrame) onFinishFrame(run, k);
     }
 }
 
@@ -71,7 +76,7 @@ void TestProbe::FinishPhaseBegins(const RaceRun& run) {
 }
 
 void TestProbe::Sound(RaceSoundCall call, int a, int b, int c) {
-    sounds.push_back(SoundEvent{call, a, b, c, clock_->Now(), phase});
+    sounds.push_back(SoundEvent{call, a, b, c, clock_->Now(), phase, racingFrames});
 }
 
 int TestProbe::Count(RaceSoundCall call, int a) const {

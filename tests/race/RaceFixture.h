@@ -34,6 +34,7 @@ struct SoundEvent {
     int a, b, c;
     uint32_t tick;
     RacePhase phase;
+    int frame;  // racing frames completed before the call
 };
 
 // Scripts a race: input per racing frame, frame lengths, hooks at the end of
@@ -55,10 +56,15 @@ public:
     std::function<uint32_t(RacePhase, int k)> frameMs = [](RacePhase, int) -> uint32_t { return 17; };
     std::function<void(const RaceRun&, int k)> onCountdownFrame;
     std::function<void(const RaceRun&, int k)> onRacingFrame;
+    // Finish phase: the answer to input read n (from the first read of the
+    // phase on) when framesDrawn finish frames have been drawn; when unset,
+    // BUTTON1 on the read after the first finish frame and 0 otherwise.
+    std::function<InputBits(int n, int framesDrawn)> finishInput;
+    std::function<void(const RaceRun&, int k)> onFinishFrame;
     uint8_t typed = 0;
 
     RacePhase phase = RacePhase::Countdown;
-    int countdownFrames = 0, racingFrames = 0, finishFrames = 0;
+    int countdownFrames = 0, racingFrames = 0, finishFrames = 0, finishReads = 0;
     RaceRun last;  // as the last racing frame left it
     std::vector<RaceRun> history;  // every racing frame, when keepHistory
     bool keepHistory = false;

@@ -74,6 +74,56 @@ TEST_F(WallsTest, ProbedCornersFollowTheDirectionOfMotion) {
     }
 }
 
+// Every sector of the probe table: a car whose motion points into sector s
+// (at the start, the middle and the end of its 15 degrees of D) probes
+// exactly the listed corners of the block from tile (10, 6). The motion
+// vector for a D is found by inverting step 1: D = 97 + (angle + 180).
+TEST_F(WallsTest, EverySectorProbesItsRow) {
+    using Corner = std::pair<int, int>;  // (dc, dr)
+    const Corner TL{0, 0}, TR{1, 0}, BL{0, 1}, BR{1, 1};
+    const std::vector<Corner> rows[24] = {
+        {TL, TR}, {TL, TR}, {TL},     {TL},     {TL},     {TL, BL}, {TL, BL}, {TL, BL},
+        {BL},     {BL},     {BL},     {BL, BR}, {BL, BR}, {BL, BR}, {BR},     {BR},
+        {BR},     {TR, BR}, {TR, BR}, {TR, BR}, {TR},     {TR},     {TR},     {TL, TR},
+    };
+    const double pi = std::acos(-1.0);
+    for (int sector = 0; sector < 24; ++sector) {
+        for (double within : {0.5, 7.5, 14.5}) {
+            const double degrees = 15 * sector + within - 277;
+            CarState car;
+            car.x = 160.5;
+            car.y = 100.9;
+            car.vx = 2.5 * std::cos(degrees * pi / 180);
+            car.vy = 2.5 * std::sin(degrees * pi / 180);
+            ASSERT_EQ(MotionDirection(car.vx, car.vy), static_cast<int>(15 * sector + within)) << sector;
+            for (const Corner& corner : {TL, TR, BL, BR}) {
+                SetTile(10 + corner.first, 6 + corner.second, WALL);
+                int expect = 0;
+                for (const Corner& probed : rows[sector]) expect += probed == corner ? 1 : 0;
+                EXPECT_EQ(CountWallHits(course, CourseTable.roadMask, car), expect)
+                    << "sector " << sector << " +" << within << " corner " << corner.first << "," << corner.second;
+                SetTile(10 + corner.first, 6 + corner.second, ROAD);
+            }
+            for (const Corner& corner : {TL, TR, BL, BR}) SetTile(10 + corner.first, 6 + corner.second, WALL);
+            EXPECT_EQ(CountWallHits(course, CourseTable.roadMask, car), static_cast<int>(rows[sector].size()))
+                << sector;
+            for (const Corner& corner : {TL, TR, BL, BR}) SetTile(10 + corner.first, 6 + corner.second, ROAD);
+        }
+    }
+}
+
+// The direction worked by hand for the diagonals, where the short pi and
+// the long factor decide the truncation: up-left is atan2 = 3pi/4,
+// (2.3561945 + 3.14159) x 57.2958279 = 315.0001, 97 + 315 = 412 -> 52;
+// down-left (-3pi/4) gives 44.9999 -> 141; down-right (-pi/4) 134.99996 ->
+// 231; up-right (pi/4) 225.00004 -> 322.
+TEST(MotionDirection, Diagonals) {
+    EXPECT_EQ(MotionDirection(-1, 1), 52);
+    EXPECT_EQ(MotionDirection(-1, -1), 141);
+    EXPECT_EQ(MotionDirection(1, -1), 231);
+    EXPECT_EQ(MotionDirection(1, 1), 322);
+}
+
 TEST_F(WallsTest, BothCornersOfAnEdgeCount) {
     SetTile(10, 6, WALL);
     SetTile(11, 6, WALL);
@@ -95,6 +145,8 @@ TEST_F(WallsTest, HitPutsTheCarBackAndBounces) {
         {8.0, -1.0, 0, -2.0, 0},        // 7.5 and above: full volume; slide not positive: 0
         {0.0, 0.0, -1500, 0, 0},        // at rest: -15 dB
         {-0.5, 0.2, -1600, 0, 0},       // moving backwards: stops
+        {1.5, 1.0, -1200, -0.25 * 1.5, -0.25 * (-0.25 * 1.5)},  // a quarter once it is above 0.3
+        {6.0025, 5.0, -299, -0.25 * 6.0025, -0.25 * (-0.25 * 6.0025)},  // -299.5 truncates toward zero
     };
     for (const auto& c : cases) {
         SetTile(11, 6, WALL);
