@@ -14,6 +14,11 @@ extern "C" {
 XMIDI_API int XMIDITestRender(float* left, float* right, int frames);
 /* The volume last set (0..128). */
 XMIDI_API int XMIDITestVolume(void);
+/* With on (set before XMIDIOpen), the renderer used without a sound card
+ * (XMIDI_AUDIO=file, or no device opened) renders block after block as fast
+ * as it can instead of at real time, so that a test can put every call
+ * beside rendering. */
+XMIDI_API void XMIDITestFastRender(int on);
 
 #ifdef __cplusplus
 }

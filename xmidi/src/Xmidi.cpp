@@ -1,11 +1,14 @@
 // The MIDI-file player: FluidSynth's player, synthesizer and audio driver
 // with the General MIDI SoundFont, plus what the player lacks: loop marks and
 // a millisecond position.
+#define SDL_MAIN_HANDLED
 #include "xmidi.h"
 #include "xmidi_test.h"
 
+#include <SDL.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,11 +28,18 @@ namespace {
 constexpr double BASE_GAIN = 0.6;
 constexpr int SAMPLE_RATE = 44100;
 
+// Every use of the player happens under `lock`, and so does every rendering
+// of the synthesizer (the audio driver's callback and the silent renderer
+// both render through RenderLocked). FluidSynth's player must not be deleted
+// while its synthesizer renders; with one lock for both, a player change
+// always falls between two rendered blocks.
 struct PlayerState {
     std::mutex lock;
+    std::mutex lifeLock;  // XMIDIOpen and XMIDIClose against each other
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    SDL_AudioDeviceID sdlDevice = 0;  // "sdl2": FluidSynth's own SDL driver has no callback mode
     fluid_player_t* player = nullptr;
     xmidi::SmfInfo song;
     std::vector<uint8_t> image;
@@ -45,6 +55,7 @@ struct PlayerState {
 };
 
 PlayerState state;
+std::atomic<bool> fastRender{false};
 
 // Loop points read by the player's tick callback (audio thread).
 std::atomic<int> loopMarkTick{-1};
@@ -111,13 +122,74 @@ void WriteWaveBlock(const float* left, const float* right, int frames) {
     state.waveBytes += uint32_t(std::fwrite(out.data(), 1, out.size(), state.wave));
 }
 
+// Renders frames into left and right (overwriting them), or silence before
+// the synthesizer exists.
+void RenderLocked(float* left, float* right, int frames) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.synth) {
+        fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1);
+    } else {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+    }
+}
+
+// The audio driver's callback (its thread): the same rendering, under the lock.
+int DriverRender(void*, int frames, int, float*[], int nout, float* out[]) {
+    if (nout >= 2) RenderLocked(out[0], out[1], frames);
+    return FLUID_OK;
+}
+
+void SdlRender(void*, Uint8* stream, int len) {
+    constexpr int CHUNK = 1024;
+    float left[CHUNK], right[CHUNK];
+    auto* out = reinterpret_cast<float*>(stream);
+    for (int frames = len / int(2 * sizeof(float)); frames > 0;) {
+        int n = frames < CHUNK ? frames : CHUNK;
+        RenderLocked(left, right, n);
+        for (int i = 0; i < n; ++i) {
+            *out++ = left[i];
+            *out++ = right[i];
+        }
+        frames -= n;
+    }
+}
+
+SDL_AudioDeviceID OpenSdlOutput() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{}, have{};
+    want.freq = SAMPLE_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = SdlRender;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return device;
+}
+
+void CloseSdlOutput(SDL_AudioDeviceID device) {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void SilentRender() {
     std::vector<float> left(512), right(512);
     auto next = std::chrono::steady_clock::now();
     const auto period = std::chrono::microseconds(512 * 1000000LL / SAMPLE_RATE);
     while (state.silentRunning.load()) {
-        fluid_synth_write_float(state.synth, 512, left.data(), 0, 1, right.data(), 0, 1);
+        RenderLocked(left.data(), right.data(), 512);
         if (state.wave) WriteWaveBlock(left.data(), right.data(), 512);
+        if (fastRender.load()) {
+            std::this_thread::yield();
+            continue;
+        }
         next += period;
         std::this_thread::sleep_until(next);
     }
@@ -160,55 +232,82 @@ void DropPlayerLocked() {
 extern "C" {
 
 int XMIDIOpen(void) {
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (state.synth) return 0;
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-        fluid_set_log_function(level, QuietLog, nullptr);
+    std::lock_guard<std::mutex> life(state.lifeLock);
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.synth) return 0;
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+            fluid_set_log_function(level, QuietLog, nullptr);
+        }
+        state.settings = new_fluid_settings();
+        fluid_settings_setnum(state.settings, "synth.sample-rate", SAMPLE_RATE);
+        // Device id 16 makes the synth honour GS resets and XG System On.
+        fluid_settings_setint(state.settings, "synth.device-id", 16);
+        fluid_settings_setstr(state.settings, "player.timing-source", "sample");
+        state.synth = new_fluid_synth(state.settings);
+        const char* sf = FindSoundFont();
+        if (!state.synth || !sf || fluid_synth_sfload(state.synth, sf, 1) == FLUID_FAILED) {
+            if (state.synth) delete_fluid_synth(state.synth);
+            delete_fluid_settings(state.settings);
+            state.synth = nullptr;
+            state.settings = nullptr;
+            return 1;
+        }
+        ApplyVolumeLocked();
     }
-    state.settings = new_fluid_settings();
-    fluid_settings_setnum(state.settings, "synth.sample-rate", SAMPLE_RATE);
-    // Device id 16 makes the synth honour GS resets and XG System On.
-    fluid_settings_setint(state.settings, "synth.device-id", 16);
-    fluid_settings_setstr(state.settings, "player.timing-source", "sample");
-    state.synth = new_fluid_synth(state.settings);
-    const char* sf = FindSoundFont();
-    if (!state.synth || !sf || fluid_synth_sfload(state.synth, sf, 1) == FLUID_FAILED) {
-        if (state.synth) delete_fluid_synth(state.synth);
-        delete_fluid_settings(state.settings);
-        state.synth = nullptr;
-        state.settings = nullptr;
-        return 1;
-    }
-    ApplyVolumeLocked();
+    // The output starts rendering at once, through RenderLocked: the lock is
+    // not held here.
     const char* audio = std::getenv("XMIDI_AUDIO");
     state.offline = audio && std::string_view(audio) == "none";
+    fluid_audio_driver_t* driver = nullptr;
+    SDL_AudioDeviceID sdlDevice = 0;
     if (audio && std::string_view(audio) == "file") {
         OpenWaveFile();
-        state.silentRunning = true;
-        state.silentRenderer = std::thread(SilentRender);
     } else if (!state.offline) {
+        // Every output renders through a callback that takes the lock.
         const char* drivers[] = {"pulseaudio", "sdl2", "alsa"};
         for (const char* d : drivers) {
             if (audio && *audio && std::string_view(audio) != d) continue;
+            if (std::string_view(d) == "sdl2") {
+                sdlDevice = OpenSdlOutput();
+                if (sdlDevice) break;
+                continue;
+            }
             fluid_settings_setstr(state.settings, "audio.driver", d);
-            state.driver = new_fluid_audio_driver(state.settings, state.synth);
-            if (state.driver) break;
+            driver = new_fluid_audio_driver2(state.settings, DriverRender, nullptr);
+            if (driver) break;
         }
-        if (!state.driver) {
-            state.silentRunning = true;
-            state.silentRenderer = std::thread(SilentRender);
-        }
+    }
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.driver = driver;
+    state.sdlDevice = sdlDevice;
+    if (!driver && !sdlDevice && !state.offline) {
+        state.silentRunning = true;
+        state.silentRenderer = std::thread(SilentRender);
     }
     return 0;
 }
 
 int XMIDIClose(void) {
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.synth) return 0;
-    DropPlayerLocked();
-    if (state.driver) delete_fluid_audio_driver(state.driver);
-    state.driver = nullptr;
+    std::lock_guard<std::mutex> life(state.lifeLock);
+    fluid_audio_driver_t* driver = nullptr;
+    SDL_AudioDeviceID sdlDevice = 0;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (!state.synth) return 0;
+        driver = state.driver;
+        sdlDevice = state.sdlDevice;
+        state.driver = nullptr;
+        state.sdlDevice = 0;
+    }
+    // Rendering stops first (the driver's thread and the silent renderer are
+    // joined; both may be waiting for the lock, so it is not held), then the
+    // player goes, then the synthesizer.
+    if (driver) delete_fluid_audio_driver(driver);
+    CloseSdlOutput(sdlDevice);
     if (state.silentRunning.exchange(false)) state.silentRenderer.join();
+    std::lock_guard<std::mutex> guard(state.lock);
+    DropPlayerLocked();
     CloseWaveFile();
     delete_fluid_synth(state.synth);
     delete_fluid_settings(state.settings);
@@ -220,12 +319,16 @@ int XMIDIClose(void) {
 }
 
 int XMIDIPlay(const char* path) {
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.synth || !path) return 1;
-    DropPlayerLocked();
+    if (!path) return 1;
+    // The file is read before the lock is taken, so rendering does not wait for it.
+    std::vector<uint8_t> image;
     std::ifstream in(path, std::ios::binary);
+    if (in) image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.synth) return 1;
+    DropPlayerLocked();
     if (!in) return 1;
-    state.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    state.image.swap(image);
     state.song = xmidi::ScanSmf(state.image.data(), state.image.size());
     if (!state.song.valid) return 1;
     fluid_synth_system_reset(state.synth);
@@ -270,6 +373,8 @@ int XMIDITestRender(float* left, float* right, int frames) {
     if (!state.synth || !state.offline) return 1;
     return fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1) == FLUID_OK ? 0 : 1;
 }
+
+void XMIDITestFastRender(int on) { fastRender = on != 0; }
 
 int XMIDITestVolume(void) {
     std::lock_guard<std::mutex> guard(state.lock);
