@@ -183,7 +183,7 @@ void MarkText(Track& t, const uint8_t* data, uint32_t length, const uint8_t* beh
   text[n] = 0;
   if (std::strncmp(text, g.markText, std::strlen(g.markText)) == 0) {
     t.loop = behind;
-  } else if (std::strncmp(text, g.jumpText, std::strlen(g.jumpText)) == 0 && g.loopEnabled &&
+  } else if (std::strncmp(text, g.jumpText, std::strlen(g.jumpText)) == 0 && g.loopEnabled == 1 &&
              t.loop && !*jumped) {
     t.remainder = 0;
     t.wait = 0;
@@ -197,7 +197,7 @@ void MarkNumber(Track& t, const uint8_t* data, uint32_t length, const uint8_t* b
   int value = Be16(data);
   if (value == (g.markNumber & 0xFFFF)) {
     t.loop = behind;
-  } else if (value == ((g.markNumber + 1) & 0xFFFF) && g.loopEnabled && t.loop && !*jumped) {
+  } else if (value == ((g.markNumber + 1) & 0xFFFF) && g.loopEnabled == 1 && t.loop && !*jumped) {
     t.remainder = 0;
     t.wait = 0;
     t.pos = t.loop;
@@ -504,7 +504,7 @@ int EngineSeek(int ms) {
     const Track& rt = r.tracks[i];
     t.running = rt.running;
     t.pos = rt.pos;
-    t.wait = rt.wait / r.stepDivisor;
+    t.wait = rt.wait;  // already in steps of the run's divisor, which the tick takes over
     t.remainder = rt.remainder;
     t.state = rt.state != kPlaying ? rt.state : kPaused;
   }

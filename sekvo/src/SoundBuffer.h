@@ -11,7 +11,9 @@
 
 namespace sekvo {
 
-constexpr int SOUND_BUFFERS = 64;  // 32 wave slots + 32 WavKey voices
+// 32 wave slots + 32 WavKey voices, and 32 more for a definition being
+// loaded while the previous one is still in use.
+constexpr int SOUND_BUFFERS = 96;
 constexpr int VOLUME_SILENT = -10000;
 
 // Creates a buffer from a file's data; -1 when the table is full or the

@@ -36,4 +36,9 @@ void TestUseOfflineAudio(bool on);
 // as a sound card with an exact clock (set before svInit).
 void TestFollowMixerClock(bool on);
 
+// Called by a WavKey definition load once it has read the definition and
+// every WAVE file, before it installs them (nullptr: none). Tests act from
+// it while a load is in progress.
+void TestSetWavKeyLoadHook(void (*hook)());
+
 }  // namespace sekvo

@@ -2,10 +2,13 @@
 #include "WavKey.h"
 
 #include <cmath>
+#include <mutex>
 #include <cstdio>
 #include <string>
 
+#include "SeqHooks.h"
 #include "SoundBuffer.h"
+#include "TestApi.h"
 #include "WavKeyDefinition.h"
 #include "WavKeyTables.h"
 #include "WaveFile.h"
@@ -15,6 +18,8 @@ namespace sekvo {
 int wavKeyOn = 0;
 
 namespace {
+
+void (*loadHook)() = nullptr;
 
 constexpr int PROGRAMS = 128;
 constexpr int CHANNELS = 16;
@@ -31,13 +36,40 @@ struct VoiceRecord {
     int volume = 0;
 };
 
-int firstVoice[PROGRAMS];
-int voiceTotal[PROGRAMS];
-int sampleCount[PROGRAMS];
-int rootNote[PROGRAMS][WAVKEY_SAMPLES_MAX];
-int topNote[PROGRAMS][WAVKEY_SAMPLES_MAX];
-SetRecord setRecord[PROGRAMS];
-int voiceBuffer[WAVKEY_VOICES];
+// What a definition load fills: the wave sets and the voices' buffers. The
+// load fills one of these without the sequencer lock and installs it under
+// the lock.
+struct SetTables {
+    int firstVoice[PROGRAMS];
+    int voiceTotal[PROGRAMS];
+    int sampleCount[PROGRAMS];
+    int rootNote[PROGRAMS][WAVKEY_SAMPLES_MAX];
+    int topNote[PROGRAMS][WAVKEY_SAMPLES_MAX];
+    SetRecord setRecord[PROGRAMS];
+    int voiceBuffer[WAVKEY_VOICES];
+
+    SetTables() {
+        for (int& b : voiceBuffer) b = -1;
+        Clear();
+    }
+    // The reset values of the sets (the buffers are left to the caller).
+    void Clear() {
+        for (int p = 0; p < PROGRAMS; ++p) {
+            firstVoice[p] = -1;
+            voiceTotal[p] = -1;
+            sampleCount[p] = 0;
+            for (int k = 0; k < WAVKEY_SAMPLES_MAX; ++k) rootNote[p][k] = topNote[p][k] = -1;
+        }
+    }
+    void ReleaseBuffers() {
+        for (int& b : voiceBuffer) {
+            BufferRelease(b);
+            b = -1;
+        }
+    }
+};
+
+SetTables sets;  // in use by the tick
 int voiceActive[WAVKEY_VOICES];
 VoiceRecord voiceRecord[WAVKEY_VOICES];
 int noteMap[CHANNELS][128];
@@ -46,11 +78,6 @@ int frequencyTable[120];
 
 struct TablesInit {
     TablesInit() {
-        for (int& b : voiceBuffer) b = -1;
-        for (int p = 0; p < PROGRAMS; ++p) {
-            firstVoice[p] = voiceTotal[p] = -1;
-            for (int k = 0; k < WAVKEY_SAMPLES_MAX; ++k) rootNote[p][k] = topNote[p][k] = -1;
-        }
         for (auto& row : noteMap)
             for (int& v : row) v = -1;
     }
@@ -68,8 +95,8 @@ void BuildFrequencyTable() {
 
 void SilenceVoice(int v) {
     voiceActive[v] = 0;
-    BufferSetVolume(voiceBuffer[v], VOLUME_SILENT);
-    BufferStop(voiceBuffer[v]);
+    BufferSetVolume(sets.voiceBuffer[v], VOLUME_SILENT);
+    BufferStop(sets.voiceBuffer[v]);
 }
 
 bool ReadWholeFile(const char* path, std::string& text) {
@@ -88,27 +115,19 @@ bool ReadWholeFile(const char* path, std::string& text) {
 }  // namespace
 
 void WavKeyReset() {
-    for (int p = 0; p < PROGRAMS; ++p) {
-        firstVoice[p] = -1;
-        voiceTotal[p] = -1;
-        sampleCount[p] = 0;
-        for (int k = 0; k < WAVKEY_SAMPLES_MAX; ++k) rootNote[p][k] = topNote[p][k] = -1;
-    }
+    sets.Clear();
+    sets.ReleaseBuffers();
     for (auto& row : noteMap)
         for (int& v : row) v = -1;
     for (int& f : channelFlag) f = 0;
-    for (int v = 0; v < WAVKEY_VOICES; ++v) {
-        voiceActive[v] = 0;
-        BufferRelease(voiceBuffer[v]);
-        voiceBuffer[v] = -1;
-    }
+    for (int& a : voiceActive) a = 0;
 }
 
 void WavKeyReleaseAll() { WavKeyReset(); }
 
 bool WavKeyProgramChange(int ch, int program) {
     if (ch < 0 || ch >= CHANNELS) return false;
-    bool routed = wavKeyOn && program >= 0 && program < PROGRAMS && firstVoice[program] != -1;
+    bool routed = wavKeyOn && program >= 0 && program < PROGRAMS && sets.firstVoice[program] != -1;
     channelFlag[ch] = routed ? 1 : 0;
     return routed;
 }
@@ -121,15 +140,15 @@ void WavKeyNoteOn(int ch, int note, int velocity, int program, int pan, double l
     if (ch < 0 || ch >= CHANNELS || note < 0 || note > WAVKEY_NOTE_MAX) return;
     if (program < 0 || program >= PROGRAMS) return;
     const double span = (1.0 - level) * 5000;
-    const int count = sampleCount[program];
+    const int count = sets.sampleCount[program];
     if (count <= 0) return;
-    const int v = voiceTotal[program] / count;
+    const int v = sets.voiceTotal[program] / count;
     int k = 0;
-    while (k < count && topNote[program][k] < note) ++k;
+    while (k < count && sets.topNote[program][k] < note) ++k;
     if (k == count) return;
-    const int root = rootNote[program][k];
+    const int root = sets.rootNote[program][k];
     if (root < 0 || root > WAVKEY_NOTE_MAX) return;
-    const int first = firstVoice[program] + k * v;
+    const int first = sets.firstVoice[program] + k * v;
 
     int voice = noteMap[ch][note];
     if (voice < 0) {
@@ -143,7 +162,7 @@ void WavKeyNoteOn(int ch, int note, int velocity, int program, int pan, double l
     if (voice < 0 || voice >= WAVKEY_VOICES) return;
     voiceActive[voice] = 1;
     noteMap[ch][note] = voice;
-    const int h = voiceBuffer[voice];
+    const int h = sets.voiceBuffer[voice];
     if (h < 0) return;
 
     int volume = int(velocity * (1.0 / 127) * span) - int(span);
@@ -152,7 +171,7 @@ void WavKeyNoteOn(int ch, int note, int velocity, int program, int pan, double l
     BufferSetVolume(h, VOLUME_SILENT);
     BufferSetPan(h, int(pan * (1.0 / 127) * 800) - 400);
     BufferSetFrequency(h, int(double(frequencyTable[note + 3]) / frequencyTable[root + 3] * 44100));
-    voiceRecord[voice] = {0, setRecord[program].reserved, setRecord[program].releaseStep, volume};
+    voiceRecord[voice] = {0, sets.setRecord[program].reserved, sets.setRecord[program].releaseStep, volume};
     BufferRewind(h);
     BufferPlay(h);
     BufferSetVolume(h, volume);
@@ -161,7 +180,7 @@ void WavKeyNoteOn(int ch, int note, int velocity, int program, int pan, double l
 void WavKeyNoteOff(int ch, int note) {
     if (ch < 0 || ch >= CHANNELS || note < 0 || note > 127) return;
     int voice = noteMap[ch][note];
-    if (voice < 0 || voiceBuffer[voice] < 0) return;
+    if (voice < 0 || sets.voiceBuffer[voice] < 0) return;
     noteMap[ch][note] = -1;
     voiceRecord[voice].state = 1;
 }
@@ -170,11 +189,11 @@ void WavKeyReleaseStep() {
     if (!wavKeyOn) return;
     for (int v = 0; v < WAVKEY_VOICES; ++v) {
         if (!voiceActive[v] || voiceRecord[v].state != 1) continue;
-        int volume = BufferVolume(voiceBuffer[v]);
+        int volume = BufferVolume(sets.voiceBuffer[v]);
         if (volume < -3000) {
             SilenceVoice(v);
         } else {
-            BufferSetVolume(voiceBuffer[v], volume - voiceRecord[v].releaseStep);
+            BufferSetVolume(sets.voiceBuffer[v], volume - voiceRecord[v].releaseStep);
         }
     }
 }
@@ -186,12 +205,13 @@ void WavKeyAllOff() {
     }
 }
 
-int WavKeyLoadDefinition(const char* path) {
-    WavKeyReset();
-    BuildFrequencyTable();
+namespace {
+
+// Reads a definition and its WAVE files into t (whose buffers start empty).
+// An error that resets the tables leaves t cleared and without buffers.
+int LoadInto(const char* path, SetTables& t) {
     std::string text;
     if (!path || !ReadWholeFile(path, text)) return 5;
-    for (int& f : channelFlag) f = 0;
 
     int s = -1;
     int p = 0, perSample = 0;
@@ -204,52 +224,72 @@ int WavKeyLoadDefinition(const char* path) {
             perSample = fields.size() > 1 ? WavKeyNumber(fields[1]) : 0;
             int first = -1;
             for (int v = 0; v < WAVKEY_VOICES; ++v) {
-                if (voiceBuffer[v] < 0) {
+                if (t.voiceBuffer[v] < 0) {
                     first = v;
                     break;
                 }
             }
             // Refused: a program outside 0..127, no voice per sample, no free voice.
             if (p < 0 || p >= PROGRAMS || perSample < 1 || first < 0) return 1;
-            setRecord[p].reserved = fields.size() > 2 ? WavKeyNumber(fields[2]) : 0;
-            setRecord[p].releaseStep = fields.size() > 3 ? WavKeyNumber(fields[3]) : 0;
-            sampleCount[p] = 0;
-            voiceTotal[p] = 0;
-            firstVoice[p] = first;
+            t.setRecord[p].reserved = fields.size() > 2 ? WavKeyNumber(fields[2]) : 0;
+            t.setRecord[p].releaseStep = fields.size() > 3 ? WavKeyNumber(fields[3]) : 0;
+            t.sampleCount[p] = 0;
+            t.voiceTotal[p] = 0;
+            t.firstVoice[p] = first;
             s = 1;
             continue;
         }
         if (s < 1) continue;
         const int k = s - 1;
         if (k >= WAVKEY_SAMPLES_MAX) return 1;
-        rootNote[p][k] = fields.size() > 1 ? WavKeyNumber(fields[1]) : 0;
-        topNote[p][k] = fields.size() > 2 ? WavKeyNumber(fields[2]) : 0;
-        voiceTotal[p] += perSample;
-        if (firstVoice[p] + voiceTotal[p] >= WAVKEY_VOICES) return 1;
-        const int base = firstVoice[p] + k * perSample;
+        t.rootNote[p][k] = fields.size() > 1 ? WavKeyNumber(fields[1]) : 0;
+        t.topNote[p][k] = fields.size() > 2 ? WavKeyNumber(fields[2]) : 0;
+        t.voiceTotal[p] += perSample;
+        if (t.firstVoice[p] + t.voiceTotal[p] >= WAVKEY_VOICES) return 1;
+        const int base = t.firstVoice[p] + k * perSample;
         WaveData wave;
         int h = ReadWaveFile(fields[0].c_str(), wave) ? BufferCreate(wave) : -1;
         if (h < 0) {
-            WavKeyReset();
+            t.Clear();
+            t.ReleaseBuffers();
             return 5;
         }
-        voiceBuffer[base] = h;
+        t.voiceBuffer[base] = h;
         for (int j = 1; j < perSample; ++j) {
             int d = BufferDuplicate(h);
             if (d < 0) {
-                WavKeyReset();
+                t.Clear();
+                t.ReleaseBuffers();
                 return 1;
             }
-            voiceBuffer[base + j] = d;
+            t.voiceBuffer[base + j] = d;
         }
         ++s;
-        ++sampleCount[p];
+        ++t.sampleCount[p];
     }
     return 0;
 }
 
+}  // namespace
+
+int WavKeyEnable(const char* path) {
+    // Files are read without the lock, so a playing song goes on meanwhile
+    // with the tables it had.
+    SetTables loaded;
+    int result = LoadInto(path, loaded);
+    if (loadHook) loadHook();
+    std::lock_guard<std::mutex> lock(SekvoLock());
+    WavKeyReset();
+    BuildFrequencyTable();
+    sets = loaded;
+    wavKeyOn = 1;
+    return result;
+}
+
+void TestSetWavKeyLoadHook(void (*hook)()) { loadHook = hook; }
+
 int WavKeyVoiceOf(int ch, int note) { return (ch >= 0 && ch < CHANNELS && note >= 0 && note < 128) ? noteMap[ch][note] : -1; }
-int WavKeyVoiceBuffer(int voice) { return voice >= 0 && voice < WAVKEY_VOICES ? voiceBuffer[voice] : -1; }
+int WavKeyVoiceBuffer(int voice) { return voice >= 0 && voice < WAVKEY_VOICES ? sets.voiceBuffer[voice] : -1; }
 bool WavKeyVoiceActive(int voice) { return voice >= 0 && voice < WAVKEY_VOICES && voiceActive[voice]; }
 
 }  // namespace sekvo

@@ -10,11 +10,13 @@ constexpr int WAVKEY_NOTE_MAX = 116;  // the frequency table ends here
 
 extern int wavKeyOn;
 
-// Loads a definition file (the caller holds the sequencer lock). Returns
+// svEnableWavKey(1, path) with the wave player open: reads the definition
+// file and its WAVE files without the sequencer lock, then takes the lock to
+// switch WavKey on and put the new tables in place of the old ones. Returns
 // 0 done, 1 a set without samples / too many voices or samples (what was
 // loaded before stays), 5 no file or a sample that cannot be read (tables
 // reset).
-int WavKeyLoadDefinition(const char* path);
+int WavKeyEnable(const char* path);
 
 // The frequency table entry of a note 0..116 (e[n + 3]).
 int WavKeyNoteFrequency(int note);

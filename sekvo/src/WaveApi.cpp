@@ -141,11 +141,7 @@ int svStopWave(int slot) {
 int svEnableWavKey(int flag, const char* path) {
     if (flag == 1) {
         if (!path || !*path) return SV_ERR_FILE;
-        std::lock_guard<std::mutex> seq(SekvoLock());
-        if (playerOpen) {
-            wavKeyOn = 1;
-            WavKeyLoadDefinition(path);
-        }
+        if (playerOpen) WavKeyEnable(path);
         return SV_OK;
     }
     if (playerOpen) {

@@ -87,6 +87,30 @@ TEST_F(Seek, AfterASeekTheTickUsesTheRunThroughsStepDivisor) {
   EXPECT_TRUE(TicksOf("S 90 3D 64").empty());
 }
 
+TEST_F(Seek, ASeekIntoALongRestKeepsTheNoteAtItsWrittenTime) {
+  // Division 480 at 120 beats per minute: a quarter note is 500 ms, so the
+  // note 4800 ticks after the first one is written at 5000 ms. The seek stops
+  // at the first run-through step that reaches 1000 ms (241 x 4.164 ms =
+  // 1003 ms), so after the resume the note is due 5000 - 1003 ms later, give
+  // or take a step of 4.2 ms.
+  TrackBuilder t;
+  t.Ev(0, {0x90, 60, 100}).Ev(4800, {0x90, 62, 100}).Ev(480, {0x90, 64, 100});
+  Play(Smf(480, {t.End(480)}));
+  ASSERT_EQ(svSeekToPos(1000), SV_OK);
+  ASSERT_EQ(svGetSpentTime(1), 1003);
+  sekvo::TestClearCaptured();
+  uint32_t resumed = static_cast<uint32_t>(svGetSpentTime(0));
+  svResume();
+  Tick(6000);
+  auto rested = TicksOf("S 90 3E 64"), next = TicksOf("S 90 40 64");
+  ASSERT_EQ(rested.size(), 1u);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_NEAR(double(rested[0] - resumed), 5000 - 1003, 9.0);
+  // The next quarter note keeps the tempo (120 steps of 4.164 ms).
+  EXPECT_NEAR(double(next[0] - rested[0]), 500, 6.0);
+  EXPECT_TRUE(TicksOf("S 90 3C 64").empty());
+}
+
 TEST_F(Seek, RefusedSeeksLeavePlaybackAlone) {
   EXPECT_EQ(svSeekToPos(0), SV_ERR_SLOT);  // no current song
   Play(SeekSong());

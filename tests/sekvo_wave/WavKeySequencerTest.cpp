@@ -1,0 +1,106 @@
+// WavKey with the sequencer: notes of a song played as waves, and a
+// definition load beside a playing song.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "Mixer.h"
+#include "SeqHooks.h"
+#include "SoundBuffer.h"
+#include "TestApi.h"
+#include "WavKey.h"
+#include "WavKeyTables.h"
+#include "WaveTestUtil.h"
+#include "sekvo.h"
+
+using namespace wavetest;
+
+namespace {
+
+constexpr int RATE = 44100;
+
+void PutVarLen(Bytes& out, uint32_t v) {
+    uint8_t tmp[5];
+    int n = 0;
+    tmp[n++] = v & 0x7F;
+    while (v >>= 7) tmp[n++] = uint8_t((v & 0x7F) | 0x80);
+    while (n) out.push_back(tmp[--n]);
+}
+
+// A format 0 song at division 96 (a step of 5.208 ms) from (delta, bytes) events.
+Bytes Song(std::initializer_list<std::pair<uint32_t, Bytes>> events) {
+    Bytes t;
+    for (const auto& [delta, bytes] : events) {
+        PutVarLen(t, delta);
+        t.insert(t.end(), bytes.begin(), bytes.end());
+    }
+    t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(t.size() >> s));
+    b.insert(b.end(), t.begin(), t.end());
+    return b;
+}
+
+class WavKeySequencer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sekvo::MixerSetOffline(true);
+        sekvo::TestUseCapture(true);
+        sekvo::TestCaptureRefuseOpen(false);
+        sekvo::TestUseSimulatedTimer(true);
+        ASSERT_EQ(svInit(-1), SV_OK);
+        sekvo::TestResetAccumulator();
+        ASSERT_EQ(svInitWave(nullptr, 0), SV_OK);
+        std::string sample = WriteTemp("wks.wav", WaveImage(RATE, 1, 16, Sine16(RATE, 220, RATE)));
+        std::string text = "@0,2,0,300\n" + sample + ",60,127\n";
+        def = WriteTemp("wks.def", Bytes(text.begin(), text.end()));
+    }
+    void TearDown() override {
+        sekvo::TestSetWavKeyLoadHook(nullptr);
+        svEnd();
+        sekvo::TestUseCapture(false);
+        sekvo::TestUseSimulatedTimer(false);
+    }
+    void Play(const Bytes& song) {
+        std::string path = WriteTemp("wks.mid", song);
+        ASSERT_EQ(svLoadMID(path.c_str(), 0), SV_OK);
+        svPlay(0);
+    }
+    std::string def;
+};
+
+// What the hook saw while the load was in progress.
+std::atomic<int> lockWasFree{-1};
+std::atomic<int> ticksDuringLoad{-1};
+
+void TickDuringLoad() {
+    // Another thread asks for the lock the tick takes; only when it is free
+    // does the hook run ticks itself (it would wait for ever otherwise).
+    std::thread probe([] {
+        bool free = sekvo::SekvoLock().try_lock();
+        if (free) sekvo::SekvoLock().unlock();
+        lockWasFree = free ? 1 : 0;
+    });
+    probe.join();
+    if (lockWasFree != 1) return;
+    int before = svGetSpentTime(0);
+    sekvo::SekvoTickForTest(3);
+    ticksDuringLoad = svGetSpentTime(0) - before;
+}
+
+}  // namespace
+
+TEST_F(WavKeySequencer, TheTickRunsWhileADefinitionLoads) {
+    Play(Song({{0, {0x90, 60, 100}}, {96, {0x80, 60, 0}}, {960, {0x90, 62, 100}}}));
+    sekvo::SekvoTickForTest(10);
+    lockWasFree = -1;
+    ticksDuringLoad = -1;
+    sekvo::TestSetWavKeyLoadHook(TickDuringLoad);
+    ASSERT_EQ(svEnableWavKey(1, def.c_str()), SV_OK);
+    EXPECT_EQ(lockWasFree.load(), 1) << "the load holds the tick's lock";
+    EXPECT_EQ(ticksDuringLoad.load(), 3);
+    // The load is installed afterwards.
+    EXPECT_TRUE(sekvo::WavKeyProgramChange(1, 0));
+}
