@@ -78,6 +78,9 @@ void GameWindow::SetActive(bool active) {
         AcquireInput();
     } else {
         Active = false;
+        // The releases of the keys held now go to the window that has the
+        // focus: nothing may stay held here.
+        ReleaseAllKeys();
         if (GraphicsAlive.load() != 0) StopBgm();
     }
 }

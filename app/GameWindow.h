@@ -44,7 +44,8 @@ public:
     // the window thread's Teardown releases, after the thread has ended.
     void Teardown();
 
-    // Window thread: activation and focus.
+    // Window thread: activation and focus. Deactivation lets go of every
+    // held key (the releases go to another window).
     void SetActive(bool active);
     // Window thread: the size rule's minimise and restore. A restore after a
     // minimise has the game thread restore the surfaces at its next frame,

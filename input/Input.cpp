@@ -56,6 +56,13 @@ InputBits Input::KeyBit(int key, bool withBackspace) const {
     return 0;
 }
 
+InputBits Input::HeldBits(uint32_t held, bool withBackspace) const {
+    InputBits bits = 0;
+    for (int i = 0; held != 0 && i < HELD_KEY_LIMIT; ++i, held >>= 1)
+        if (held & 1u) bits |= KeyBit(HeldKeyCode(i), withBackspace);
+    return bits;
+}
+
 // ---- Device set-up --------------------------------------------------------
 
 bool Input::InitInput() {
@@ -68,7 +75,7 @@ bool Input::InitInput() {
         if (joysticks > MAX_INPUT_DEVICES - 1) joysticks = MAX_INPUT_DEVICES - 1;
     }
     deviceCount_ = 1 + joysticks;
-    deviceBits_ = 0;
+    deviceHeld_ = 0;
     KeyEvent drop[KeyEventBuffer::CAPACITY];
     keyEvents_.Drain(drop, KeyEventBuffer::CAPACITY);
     keyEvents_.TakeOverflow();
@@ -91,7 +98,7 @@ void Input::ShutdownInput() {
     inputReady_.store(false);
     deviceCount_ = 0;
     selectedDevice_ = 0;
-    deviceBits_ = 0;
+    deviceHeld_ = 0;
 }
 
 // ---- Game thread ----------------------------------------------------------
@@ -101,17 +108,22 @@ InputBits Input::PollKeyboardDevice() {
     KeyEvent events[KeyEventBuffer::CAPACITY];
     int n = keyEvents_.Drain(events, KeyEventBuffer::CAPACITY);
     for (int i = 0; i < n; ++i) {
-        InputBits bit = KeyBit(events[i].key, false);
+        if (events[i].key == KEY_EVENT_ALL_UP) {
+            deviceHeld_ = 0;
+            continue;
+        }
+        int place = HeldKeyIndex(events[i].key);
+        if (place < 0) continue;
         if (events[i].down)
-            deviceBits_ |= bit;
+            deviceHeld_ |= 1u << place;
         else
-            deviceBits_ &= static_cast<InputBits>(~bit);
+            deviceHeld_ &= ~(1u << place);
     }
-    // Lost events: the window's own key state has seen every event, and both
-    // follow the same bindings.
-    if (keyEvents_.TakeOverflow())
-        deviceBits_ = static_cast<InputBits>(KeyboardBits.load() & ~INPUT_BACKSPACE);
-    return deviceBits_;
+    // Lost events: the window's own key state has seen every event.
+    if (keyEvents_.TakeOverflow()) deviceHeld_ = windowHeld_.load();
+    // The bits follow the bindings of the moment, so a release under another
+    // layout than its press still clears what the press gave.
+    return HeldBits(deviceHeld_, false);
 }
 
 InputBits Input::PollJoystick() {
@@ -124,7 +136,7 @@ InputBits Input::PollJoystick() {
 }
 
 InputBits Input::GetInput() {
-    if (JoystickInUse) return static_cast<InputBits>(PollJoystick() | KeyboardBits.load());
+    if (JoystickInUse) return static_cast<InputBits>(PollJoystick() | HeldBits(windowHeld_.load(), true));
     return PollKeyboardDevice();
 }
 
@@ -164,26 +176,40 @@ void Input::CheckKeyConfigMenu(int n) {
 void Input::OnKeyDown(int key, bool autoRepeat) {
     if (key == KEY_ESCAPE) inputFlags_.EscapeRequested.store(true);
     if (key == KEY_F4) {
+        // Held down, F4 would rebuild the window at the key-repeat rate.
+        if (autoRepeat) return;
         if (inputFlags_.host)
             inputFlags_.host->PostCommand(inputFlags_.Windowed ? ID_FULL_SCREEN : ID_WINDOW_MODE);
         return;
     }
     if (key == KEY_F12) {
+        if (autoRepeat) return;
         // Teardown may destroy this window: nothing of it is touched after.
         if (inputFlags_.host) inputFlags_.host->TeardownAndQuit();
         return;
     }
-    InputBits bit = KeyBit(key, true);
-    if (bit) KeyboardBits.fetch_or(bit);
+    int place = HeldKeyIndex(key);
+    if (place >= 0) windowHeld_.fetch_or(1u << place);
+    KeyboardBits.store(HeldBits(windowHeld_.load(), true));
     // The keyboard device reports changes of state, not the repeats.
     if (!autoRepeat) keyEvents_.Push(KeyEvent{key, true});
 }
 
 void Input::OnKeyUp(int key) {
-    InputBits bit = KeyBit(key, true);
-    if (bit) KeyboardBits.fetch_and(static_cast<uint8_t>(~bit));
+    int place = HeldKeyIndex(key);
+    if (place >= 0) windowHeld_.fetch_and(~(1u << place));
+    KeyboardBits.store(HeldBits(windowHeld_.load(), true));
     TypedChar.store(0);
     if (key != KEY_F4 && key != KEY_F12) keyEvents_.Push(KeyEvent{key, false});
+}
+
+void Input::ReleaseAllKeys() {
+    windowHeld_.store(0);
+    KeyboardBits.store(0);
+    TypedChar.store(0);
+    // A full buffer notes the overflow instead, and the poll then takes the
+    // window's state, which is empty now.
+    keyEvents_.Push(KeyEvent{KEY_EVENT_ALL_UP, false});
 }
 
 void Input::OnChar(uint32_t ch) {

@@ -38,6 +38,8 @@ enum KeyCode : int {
     KEY_KP_DECIMAL,
 };
 
+// The window's key state under the bindings of its last key event (window
+// thread); GetInput derives the same bits from the held keys at read time.
 extern std::atomic<uint8_t> KeyboardBits;
 extern std::atomic<uint8_t> TypedChar;
 
@@ -78,10 +80,15 @@ public:
     void EnableKeyConfigMenu(int on);
     void CheckKeyConfigMenu(int n);
 
-    // Window thread: key and character events of the window.
+    // Window thread: key and character events of the window. F4 and F12
+    // act on their first press only, not on auto-repeat.
     void OnKeyDown(int key, bool autoRepeat = false);
     void OnKeyUp(int key);
     void OnChar(uint32_t ch);
+    // Window thread: the window lost the focus, so the releases of the keys
+    // held now go elsewhere. Lets go of every key and the typed character;
+    // the keyboard device lets go through its event buffer.
+    void ReleaseAllKeys();
 
     // Set by SelectInputDevice: true when a joystick (device 1 or later) is
     // selected.
@@ -99,6 +106,8 @@ protected:
     // The bit of key under the current bindings, with Return and, when
     // withBackspace, Backspace.
     InputBits KeyBit(int key, bool withBackspace) const;
+    // The bits of a held-key mask under the current bindings.
+    InputBits HeldBits(uint32_t held, bool withBackspace) const;
     InputBits PollKeyboardDevice();
     InputBits PollJoystick();
     void InstallLayout(int n);
@@ -106,7 +115,11 @@ protected:
     WindowFlags& inputFlags_;
     std::atomic<int> boundKeys_[6];
     KeyEventBuffer keyEvents_;
-    InputBits deviceBits_ = 0;  // the keyboard device's state, game thread
+    // Held-key masks (see HeldKeyIndex): as the window's key handlers saw
+    // them (written by the window thread), and as the keyboard device's
+    // events left them (game thread).
+    std::atomic<uint32_t> windowHeld_{0};
+    uint32_t deviceHeld_ = 0;
     std::atomic<bool> inputReady_{false};
     int deviceCount_ = 0;
     int selectedDevice_ = 0;

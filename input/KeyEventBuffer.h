@@ -11,6 +11,10 @@ struct KeyEvent {
     bool down = false;
 };
 
+// The key of an event that lets go of every key at once: the window lost
+// the focus, and the releases go to another window.
+constexpr int KEY_EVENT_ALL_UP = -1;
+
 class KeyEventBuffer {
 public:
     static constexpr uint32_t CAPACITY = 32;

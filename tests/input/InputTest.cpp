@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "app/GameWindow.h"
+#include "app/Settings.h"
 #include "app/WindowFlags.h"
 #include "app/WindowHost.h"
 #include "input/Input.h"
@@ -279,4 +283,189 @@ TEST(JoystickAxis, ScaledWithADeadZoneOfHalfTheRange) {
                           {16417, 2},     {-16417, -2},    {32767, 1000}, {-32768, -1000},
                           {24576, 500},   {-100000, -1000}};
     for (const Case& c : cases) EXPECT_EQ(ScaleJoystickAxis(c.raw), c.scaled) << c.raw;
+}
+
+// ---- Keys held across a focus loss or a change of layout -------------------
+
+TEST_F(InputTest, AutoRepeatOfF4AndF12DoesNothing) {
+    Start(false);
+    flags.Windowed = true;
+    input.OnKeyDown(KEY_F4);
+    for (int i = 0; i < 30; ++i) input.OnKeyDown(KEY_F4, true);  // held for a second
+    EXPECT_EQ(host.commands, (std::vector<int>{ID_FULL_SCREEN}));
+    input.OnKeyUp(KEY_F4);
+    input.OnKeyDown(KEY_F4);  // a new press acts again
+    EXPECT_EQ(host.commands, (std::vector<int>{ID_FULL_SCREEN, ID_FULL_SCREEN}));
+
+    input.OnKeyDown(KEY_F12, true);
+    EXPECT_EQ(host.teardowns, 0);
+    input.OnKeyDown(KEY_F12);
+    EXPECT_EQ(host.teardowns, 1);
+    EXPECT_EQ(input.GetInput(), 0);
+}
+
+namespace {
+
+// The key layout changes as the game modes change it: the player's layout
+// just before a race, NORMAL right after it.
+struct LayoutChangeCase {
+    const char* name;
+    int pressLayout;   // installed when the key goes down
+    int key;
+    InputBits pressed;  // what the key gives then
+    int releaseLayout;  // installed while it is held, and at its release
+    InputBits heldAfter;  // what the still-held key gives under the new layout
+};
+
+}  // namespace
+
+TEST_F(InputTest, AReleaseUnderAnotherLayoutClearsWhatThePressGave) {
+    const LayoutChangeCase cases[] = {
+        // Escape from a REV1/REV2 race while holding throttle S: the TIME
+        // ATTACK screen (NORMAL) waits for every key to be released.
+        {"S held out of a REV1 race", KEYS_REV1, 'S', INPUT_UP, KEYS_NORMAL, 0},
+        {"S held out of a REV2 race", KEYS_REV2, 'S', INPUT_UP, KEYS_NORMAL, 0},
+        {"keypad 0 held out of a REV1 race", KEYS_REV1, KEY_KP_0, INPUT_BUTTON2, KEYS_NORMAL, 0},
+        // START chosen with X (NORMAL's BUTTON2) and held into a REV1/REV2
+        // race, where X is DOWN.
+        {"X held into a REV1 race", KEYS_NORMAL, 'X', INPUT_BUTTON2, KEYS_REV1, INPUT_DOWN},
+        {"X held into a REV2 race", KEYS_NORMAL, 'X', INPUT_BUTTON2, KEYS_REV2, INPUT_DOWN},
+        {"Z held into a REV2 race", KEYS_NORMAL, 'Z', INPUT_BUTTON1, KEYS_REV2, INPUT_LEFT},
+        {"Return held into a race", KEYS_NORMAL, KEY_RETURN, INPUT_ENTER, KEYS_REV1, INPUT_ENTER},
+    };
+    for (bool withJoystick : {false, true}) {
+        for (const LayoutChangeCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withJoystick ? ", with a joystick" : ", keyboard device"));
+            Start(withJoystick);
+            input.SetKeyConfig(c.pressLayout);
+            input.OnKeyDown(c.key);
+            EXPECT_EQ(input.GetInput(), c.pressed);
+            input.SetKeyConfig(c.releaseLayout);
+            input.OnKeyDown(c.key, true);  // auto-repeat while held
+            EXPECT_EQ(input.GetInput(), c.heldAfter);
+            input.OnKeyUp(c.key);
+            EXPECT_EQ(input.GetInput(), 0) << "the release lets go of everything the key gave";
+            EXPECT_EQ(KeyboardBits.load(), 0);
+            // The new layout works as usual afterwards.
+            const int* keys = KeyLayout(c.releaseLayout);
+            auto [held, released] = PressAndRelease(keys[2]);
+            EXPECT_EQ(held, INPUT_UP);
+            EXPECT_EQ(released, 0);
+            input.ShutdownInput();
+        }
+    }
+}
+
+TEST_F(InputTest, ALayoutChangeBetweenPollsKeepsTheEventsInOrder) {
+    Start(false);
+    // Pressed and released under REV1, never polled in between; the poll
+    // comes after NORMAL is back.
+    input.SetKeyConfig(KEYS_REV1);
+    input.OnKeyDown('C');
+    input.OnKeyDown('S');
+    input.OnKeyUp('C');
+    input.SetKeyConfig(KEYS_NORMAL);
+    EXPECT_EQ(input.GetInput(), 0);
+    input.SetKeyConfig(KEYS_REV1);
+    EXPECT_EQ(input.GetInput(), INPUT_UP) << "S is still held";
+    input.OnKeyUp('S');
+    EXPECT_EQ(input.GetInput(), 0);
+}
+
+TEST_F(InputTest, HeldKeyTableCoversEveryBoundKey) {
+    for (int n = 0; n < KEY_LAYOUT_COUNT; ++n)
+        for (int i = 0; i < BOUND_KEY_COUNT; ++i) {
+            int key = KeyLayout(n)[i];
+            int place = HeldKeyIndex(key);
+            ASSERT_GE(place, 0) << key;
+            EXPECT_EQ(HeldKeyCode(place), key);
+        }
+    EXPECT_GE(HeldKeyIndex(KEY_RETURN), 0);
+    EXPECT_GE(HeldKeyIndex(KEY_BACKSPACE), 0);
+    EXPECT_EQ(HeldKeyIndex(KEY_F4), -1);
+    EXPECT_EQ(HeldKeyIndex('A'), -1);
+    EXPECT_EQ(HeldKeyIndex(KEY_NONE), -1);
+    EXPECT_EQ(HeldKeyCode(-1), KEY_NONE);
+    EXPECT_EQ(HeldKeyCode(HELD_KEY_LIMIT), KEY_NONE);
+}
+
+namespace {
+
+// A whole game window, for the window thread's focus handling.
+class FocusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KeyboardBits = 0;
+        TypedChar = 0;
+        GraphicsAlive = 1;
+    }
+    void TearDown() override {
+        SetJoystickSource(nullptr);
+        GraphicsAlive = 0;
+        KeyboardBits = 0;
+        TypedChar = 0;
+    }
+    void Start(bool withJoystick) {
+        SetJoystickSource(withJoystick ? &joystick : nullptr);
+        window = std::make_unique<GameWindow>(nullptr, &host, true);
+        ASSERT_TRUE(window->InitInput());
+        if (!window->SelectInputDevice(1)) window->SelectInputDevice(0);
+        ASSERT_EQ(window->JoystickInUse, withJoystick);
+    }
+    RecordingHost host;
+    ScriptedJoystick joystick;
+    std::unique_ptr<GameWindow> window;
+};
+
+}  // namespace
+
+TEST_F(FocusTest, KeysHeldWhenTheFocusGoesAreLetGo) {
+    for (bool withJoystick : {false, true}) {
+        SCOPED_TRACE(withJoystick ? "with a joystick" : "keyboard device");
+        Start(withJoystick);
+        GameWindow& w = *window;
+        w.OnKeyDown(KEY_LEFT);
+        w.OnKeyDown('X');
+        w.OnChar('x');
+        EXPECT_EQ(w.GetInput(), INPUT_LEFT | INPUT_BUTTON2);
+        // Alt-Tab: the releases go to the other window.
+        w.SetActive(false);
+        EXPECT_FALSE(w.Active.load());
+        EXPECT_EQ(w.GetInput(), 0);
+        EXPECT_EQ(KeyboardBits.load(), 0);
+        EXPECT_EQ(w.GetTypedChar(), 0);
+        w.WaitInputRelease();  // returns: nothing is held
+        w.SetActive(true);
+        EXPECT_EQ(w.GetInput(), 0);
+        // Keys work as before.
+        w.OnKeyDown('Z');
+        EXPECT_EQ(w.GetInput(), INPUT_BUTTON1);
+        w.OnKeyUp('Z');
+        EXPECT_EQ(w.GetInput(), 0);
+        w.ShutdownInput();
+    }
+}
+
+TEST_F(FocusTest, TheDeviceLetsGoInTheOrderOfItsEvents) {
+    Start(false);
+    GameWindow& w = *window;
+    // Left held, the focus lost and won back, then Z pressed, all before the
+    // game thread's next poll: only Z is held.
+    w.OnKeyDown(KEY_LEFT);
+    w.SetActive(false);
+    w.SetActive(true);
+    w.OnKeyDown('Z');
+    EXPECT_EQ(w.GetInput(), INPUT_BUTTON1);
+    w.OnKeyUp('Z');
+    EXPECT_EQ(w.GetInput(), 0);
+    // With the event buffer full when the focus goes, the device still lets go.
+    w.OnKeyDown(KEY_UP);
+    EXPECT_EQ(w.GetInput(), INPUT_UP);
+    for (int i = 0; i < 40; ++i) w.OnKeyDown(KEY_RETURN, i > 0);
+    for (int i = 0; i < 40; ++i) {
+        w.OnKeyDown('X');
+        w.OnKeyUp('X');
+    }
+    w.SetActive(false);
+    EXPECT_EQ(w.GetInput(), 0);
 }

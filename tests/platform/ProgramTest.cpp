@@ -35,6 +35,11 @@ class TestGameApp : public GameApp {
 public:
     explicit TestGameApp(std::string programDir) : GameApp(argc, argv), dir_(std::move(programDir)) {}
     void SetupFolders() override { SetupPaths(dir_); }
+    bool OpenWindow(bool windowed, WindowHost** host, DisplayBackend** display) override {
+        ++windowsOpened;
+        return GameApp::OpenWindow(windowed, host, display);
+    }
+    int windowsOpened = 0;
 
 private:
     std::string dir_;
@@ -225,6 +230,67 @@ TEST_F(Program, AutoRepeatReleasesAreIgnored) {
     EXPECT_EQ(KeyboardBits.load() & INPUT_LEFT, INPUT_LEFT);
     SendKey(window, Qt::Key_Left, false);
     EXPECT_EQ(KeyboardBits.load() & INPUT_LEFT, 0);
+}
+
+TEST_F(Program, HeldF4SwitchesTheDisplayOnce) {
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_EQ(app->windowsOpened, 1);
+    // Pressed at 500 ms and held for a second and a half: the key repeats
+    // every 33 ms, to whichever window has the focus by then.
+    std::vector<std::pair<int, std::function<void()>>> steps;
+    steps.push_back({500, [&] { SendKey(app->Window(), Qt::Key_F4); }});
+    for (int t = 800; t < 2000; t += 33) {
+        steps.push_back({t, [&] {
+                             if (app->Window()) SendKey(app->Window(), Qt::Key_F4, true, true);
+                         }});
+    }
+    bool fullScreen = false;
+    int opened = 0;
+    steps.push_back({2000, [&] {
+                         if (app->Window()) SendKey(app->Window(), Qt::Key_F4, false);
+                     }});
+    steps.push_back({2600, [&] {
+                         opened = app->windowsOpened;
+                         fullScreen = app->Window() && !app->Window()->Windowed() && WindowMode() == 0;
+                         app->Window()->close();
+                     }});
+    EXPECT_EQ(RunWithSteps(steps), 0);
+    EXPECT_EQ(opened, 2) << "one switch, to full screen";
+    EXPECT_TRUE(fullScreen);
+}
+
+TEST_F(Program, KeysHeldWhenAnotherWindowTakesTheFocusAreLetGo) {
+    ASSERT_TRUE(app->InitInstance());
+    MainWindow* window = app->Window();
+    QCoreApplication::processEvents();
+    SendKey(window, Qt::Key_Left);
+    SendKey(window, Qt::Key_X);
+    ASSERT_EQ(KeyboardBits.load(), INPUT_LEFT | INPUT_BUTTON2);
+    // Another window comes to the front; the releases go there.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    for (int i = 0; i < 200 && window->isActiveWindow(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_FALSE(window->isActiveWindow());
+    EXPECT_FALSE(theGameWindow->Active.load());
+    EXPECT_EQ(KeyboardBits.load(), 0);
+    SendKey(&other, Qt::Key_Left, false);
+    SendKey(&other, Qt::Key_X, false);
+    // Back in front, keys work as before.
+    window->activateWindow();
+    for (int i = 0; i < 200 && !window->isActiveWindow(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(theGameWindow->Active.load());
+    SendKey(window, Qt::Key_Z);
+    EXPECT_EQ(KeyboardBits.load(), INPUT_BUTTON1);
+    SendKey(window, Qt::Key_Z, false);
+    EXPECT_EQ(KeyboardBits.load(), 0);
 }
 
 TEST_F(Program, MessageFromAnotherThreadIsShownByTheGuiThread) {
