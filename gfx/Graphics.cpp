@@ -53,6 +53,7 @@ int Graphics::CreateSurfaces() {
         return 0;
     }
     ComputeKeyValues();
+    workKeyMagenta_ = false;
     work_.colourKey = blackValue_;
     return 1;
 }
@@ -65,6 +66,7 @@ void Graphics::ReleaseSurfaces() {
     FixedOnlyPalette(palette_);
     colorBarSlot_ = -1;
     SourceSlot = 0;
+    workKeyMagenta_ = false;
 }
 
 void Graphics::ComputeKeyValues() {
@@ -130,6 +132,7 @@ int Graphics::LoadBitmapSet(const BitmapSet* set) {
     SourceSlot = 0;
     int used = 0;
     if (set) {
+        workKeyMagenta_ = false;  // a new set starts with the black key
         int count = set->count < 0 ? 0 : (set->count > BITMAP_SLOTS ? BITMAP_SLOTS : set->count);
         for (int i = 0; i < count && used < BITMAP_SLOTS; ++i) {
             const BitmapSetEntry& e = set->entries[i];
@@ -200,7 +203,9 @@ int Graphics::LoadBitmapSet(const BitmapSet* set) {
             colorBarSlot_ = i;
         }
     }
-    work_.colourKey = blackValue_;
+    // The slots' keys follow from the load itself; the work surface keeps the
+    // key it was given, since a reload without a set restores what was there.
+    work_.colourKey = workKeyMagenta_ ? magentaValue_ : blackValue_;
     return 1;
 }
 
@@ -212,5 +217,6 @@ int Graphics::RestoreSurfaces() {
 }
 
 void Graphics::SetWorkSurfaceKey(int magenta) {
-    work_.colourKey = magenta == 1 ? magentaValue_ : blackValue_;
+    workKeyMagenta_ = magenta == 1;
+    work_.colourKey = workKeyMagenta_ ? magentaValue_ : blackValue_;
 }

@@ -138,7 +138,7 @@ public:
     void SetPaletteEntries(int first, int count, const RGB* entries);
 
     // Any thread: the next Present (game thread) reloads every slot before it
-    // shows the frame. For the window thread's restore after a minimise,
+    // shows the frame; every surface keeps its colour key. For the window thread's restore after a minimise,
     // which must not touch the surfaces while the game thread draws.
     void RequestRestoreSurfaces() { restoreRequested_.store(true); }
 
@@ -166,4 +166,7 @@ protected:
     std::atomic<bool> restoreRequested_{false};
     // Black has been handed to the display since the last shown frame.
     bool blackShown_ = false;
+    // SetWorkSurfaceKey(1) is in force: a reload without a set (the restore)
+    // keeps it, so a staff roll under way keeps its wipe pattern.
+    bool workKeyMagenta_ = false;
 };

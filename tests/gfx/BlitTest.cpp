@@ -197,3 +197,31 @@ TEST_F(GfxTest, WorkSurfaceKeySwitchesBetweenBlackAndMagenta) {
     g->SetWorkSurfaceKey(0);
     EXPECT_EQ(g->Work().colourKey, 0u);
 }
+
+TEST_F(GfxTest, RestoreKeepsEverySurfacesKey) {
+    for (bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        Make(windowed);
+        WriteFile(TempPath("k.bmp"), MakeBmp(16, 16, 24, {}, [](int, int) { return 0x0A0B0Cu; }));
+        LoadSet({{TempPath("k.bmp"), {16, 16}}});
+        const uint32_t black = g->BlackValue(), magenta = g->MagentaValue();
+        ASSERT_NE(black, magenta);
+        // The staff roll keys its work surface on magenta; a minimise and
+        // restore reloads the bitmaps meanwhile.
+        g->SetWorkSurfaceKey(1);
+        g->RequestRestoreSurfaces();
+        g->Present();
+        EXPECT_EQ(g->Work().colourKey, magenta);
+        EXPECT_EQ(g->RestoreSurfaces(), 1);
+        EXPECT_EQ(g->Work().colourKey, magenta);
+        EXPECT_EQ(g->Slot(0).surface.colourKey, black);
+        EXPECT_EQ(g->Slot(g->ColorBarSlot()).surface.colourKey, magenta);
+        g->SetWorkSurfaceKey(0);
+        EXPECT_EQ(g->RestoreSurfaces(), 1);
+        EXPECT_EQ(g->Work().colourKey, black);
+        // A new set starts on black again.
+        g->SetWorkSurfaceKey(1);
+        LoadSet({{TempPath("k.bmp"), {16, 16}}});
+        EXPECT_EQ(g->Work().colourKey, black);
+    }
+}
