@@ -235,26 +235,29 @@ TEST_F(Program, AutoRepeatReleasesAreIgnored) {
 TEST_F(Program, HeldF4SwitchesTheDisplayOnce) {
     ASSERT_TRUE(app->InitInstance());
     ASSERT_EQ(app->windowsOpened, 1);
-    // Pressed at 500 ms and held for a second and a half: the key repeats
-    // every 33 ms, to whichever window has the focus by then.
-    std::vector<std::pair<int, std::function<void()>>> steps;
-    steps.push_back({500, [&] { SendKey(app->Window(), Qt::Key_F4); }});
-    for (int t = 800; t < 2000; t += 33) {
-        steps.push_back({t, [&] {
-                             if (app->Window()) SendKey(app->Window(), Qt::Key_F4, true, true);
-                         }});
-    }
+    // Pressed once the main menu shows, then repeated 30 times to whichever
+    // window has the focus by then, on every third poll of the steps (about
+    // every 30 ms), while the first switch is under way.
+    int ticks = 0;
+    auto every3 = [&] { return ++ticks % 3 == 0; };
+    auto repeat = [&] {
+        if (app->Window()) SendKey(app->Window(), Qt::Key_F4, true, true);
+    };
+    std::vector<Step> steps;
+    steps.push_back({[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_F4); }});
+    for (int i = 0; i < 30; ++i) steps.push_back({every3, repeat});
     bool fullScreen = false;
     int opened = 0;
-    steps.push_back({2000, [&] {
-                         if (app->Window()) SendKey(app->Window(), Qt::Key_F4, false);
-                     }});
-    steps.push_back({2600, [&] {
+    steps.push_back({[&] { return app->Window() && !app->Window()->Windowed() && LogoShown(app->Window()); },
+                     [&] { SendKey(app->Window(), Qt::Key_F4, false); }});
+    // A while later nothing else has switched.
+    for (int i = 0; i < 10; ++i) steps.push_back({every3, [] {}});
+    steps.push_back({[] { return true; }, [&] {
                          opened = app->windowsOpened;
                          fullScreen = app->Window() && !app->Window()->Windowed() && WindowMode() == 0;
                          app->Window()->close();
                      }});
-    EXPECT_EQ(RunWithSteps(steps), 0);
+    EXPECT_EQ(RunSteps(steps), 0);
     EXPECT_EQ(opened, 2) << "one switch, to full screen";
     EXPECT_TRUE(fullScreen);
 }
