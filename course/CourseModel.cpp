@@ -5,6 +5,14 @@ std::string installDir;
 std::string recordDir;
 std::string recordPath;
 
+int ClampLapCount(int laps) {
+    if (laps < 1) return 1;
+    if (laps > MAX_LAPS) return MAX_LAPS;
+    return laps;
+}
+
+int RaceLapCount() { return ClampLapCount(CourseTable.raceLaps); }
+
 void FreeCourses() {
     for (int c = MAX_COURSES - 1; c >= 0; --c) {
         delete[] CourseTable.courses[c].tiles;

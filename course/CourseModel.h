@@ -58,5 +58,11 @@ extern std::string installDir;
 extern std::string recordDir;
 extern std::string recordPath;
 
+// A race's lap count kept to 1..MAX_LAPS (lapTimes holds MAX_LAPS laps).
+int ClampLapCount(int laps);
+// The laps of a TIME ATTACK race: raceLaps kept to 1..MAX_LAPS. The race,
+// the results screen and a new replay file all use this one count.
+int RaceLapCount();
+
 // Releases the tile maps of every loaded course, last to first.
 void FreeCourses();

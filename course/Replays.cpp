@@ -156,8 +156,7 @@ int SaveReplay(int course, int position, int kind) {
         // An unusable file is moved aside below rather than blocking every
         // later save of this course and kind.
         image = ReplayFileImage{};
-        int laps = CourseTable.raceLaps;
-        image.lapCount = uint32_t(laps < 0 ? 0 : (laps > MAX_LAPS ? MAX_LAPS : laps));
+        image.lapCount = uint32_t(RaceLapCount());  // the laps the race ran
         for (uint32_t& length : image.length) length = 4 * image.lapCount;
     }
     uint32_t laps = image.lapCount;

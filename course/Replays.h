@@ -39,8 +39,8 @@ int LoadReplay(int course, int position, int kind);
 // Stores ReplayBuffer and the first V lapTimes into slot position, moving
 // the later slots down. The file is written to a temporary file in the same
 // folder and renamed over the old one. An existing file that cannot be used
-// is renamed to its name plus ".bad" and the new file starts from five empty
-// slots. 0, or -1 (the old file unchanged).
+// is renamed to its name plus ".bad". A new file starts from five empty
+// slots of V = RaceLapCount() lap times. 0, or -1 (the old file unchanged).
 int SaveReplay(int course, int position, int kind);
 // Releases ReplayBuffer; replayLength = 0.
 void FreeReplay();

@@ -101,7 +101,9 @@ void UpdateClocks(RaceRun& run) {
         if (!run.practiceMode) run.remainingMs -= static_cast<int32_t>(std::trunc(16.666666 / f));
     } else {
         run.remainingMs = 0;
-        if (run.car.slideSpeed < 0.3 / f && run.car.speed < 0.3 / f) {
+        // A finished race stays finished: an allowance that runs out after
+        // the last lap (a lap extension of 0, a slow last lap) ends nothing.
+        if (run.state != Finished && run.car.slideSpeed < 0.3 / f && run.car.speed < 0.3 / f) {
             run.state = TimeUp;
             RaceFadeOutBgm(1000);
         }

@@ -31,7 +31,8 @@ bool PassesGate(const GateRect& rect, double vx, double vy);
 // completes a lap after the checkpoint (and the race after the last lap).
 void TestGates(RaceRun& run, const Course& course);
 
-// End of every racing frame: lap clock, allowance and the time-up test.
+// End of every racing frame: lap clock, allowance and the time-up test (a
+// finished race never becomes TIME UP).
 void UpdateClocks(RaceRun& run);
 
 // Milliseconds of the lap clock; and the clock to a total.

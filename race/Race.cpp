@@ -40,12 +40,6 @@ void AddFrameToAverage(uint32_t ft) {
         static_cast<double>(FrameStats.avgCount);
 }
 
-int ClampLaps(int laps) {
-    if (laps < 1) return 1;
-    if (laps > MAX_LAPS) return MAX_LAPS;
-    return laps;
-}
-
 int32_t InitialAllowance(const Course& course, RaceMode mode) {
     int64_t ms = static_cast<int64_t>(course.timeLimit) * 1000;
     if (mode == FreeRun) {
@@ -92,7 +86,7 @@ int RunRace(int courseIndex, RaceMode mode) {
     LoadCarTuning(CarTune());
     BuildDirectionTable();
     theGameWindow->ClearScreen();
-    run.totalLaps = ClampLaps(mode == TimeAttack ? CourseTable.raceLaps : freeRunLaps);
+    run.totalLaps = mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
     run.remainingMs = InitialAllowance(course, mode);
     run.car.x = static_cast<double>(course.startColumn * 16 + 8);
     run.car.y = static_cast<double>(course.startRow * 16 + 8);

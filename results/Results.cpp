@@ -149,8 +149,7 @@ void ShowResults(int c, int mode) {
     if (mode == -1) return;
     GameWindow& w = W();
     Course& course = CourseTable.courses[c];
-    int laps = CourseTable.raceLaps < MAX_LAPS ? CourseTable.raceLaps : MAX_LAPS;
-    if (laps < 1) laps = 1;
+    const int laps = RaceLapCount();  // the laps the race ran
 
     uint32_t bestLap = 0, total = 0;
     int lapPlace = -1, totalPlace = -1;

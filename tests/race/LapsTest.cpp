@@ -246,7 +246,7 @@ TEST(UpdateClocks, AllowanceEndsBelowSeventeen) {
         RaceState before, after;
     } cases[] = {
         {0, 0.0, 0.0, Racing, TimeUp},   {16, 0.3, 0.0, Racing, Racing},   {-40, 0.0, 0.0, CheckpointPassed, TimeUp},
-        {0, -2.0, -1.0, Racing, TimeUp}, {0, 0.1, 0.4, Racing, Racing},    {0, 0.0, 0.0, Finished, TimeUp},
+        {0, -2.0, -1.0, Racing, TimeUp}, {0, 0.1, 0.4, Racing, Racing},    {0, 0.0, 0.0, Finished, Finished},
     };
     SpeedFactor = 1.0;
     for (const auto& c : cases) {
