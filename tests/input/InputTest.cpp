@@ -469,3 +469,78 @@ TEST_F(FocusTest, TheDeviceLetsGoInTheOrderOfItsEvents) {
     w.SetActive(false);
     EXPECT_EQ(w.GetInput(), 0);
 }
+
+namespace {
+
+InputBits PadBits(const PadState& pad) {
+    JoystickReading r = ReadPad(pad);
+    return JoystickBits(r.x, r.y, r.button1, r.button2);
+}
+
+}  // namespace
+
+TEST(PadMapping, FaceButtonsDpadAndLeftStickGiveTheBits) {
+    struct Case {
+        const char* what;
+        std::vector<int> buttons;  // held, in SDL's game-controller numbering
+        int leftX, leftY;
+        InputBits bits;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 0, 0},
+        {"south (A): button 1", {PAD_BUTTON_A}, 0, 0, INPUT_BUTTON1},
+        {"east (B): button 2, throttle and select", {PAD_BUTTON_B}, 0, 0, INPUT_BUTTON2},
+        {"west, north, back, guide, start, shoulders", {2, 3, 4, 5, 6, 7, 8, 9, 10}, 0, 0, 0},
+        {"misc, paddles, touchpad", {15, 16, 17, 18, 19, 20}, 0, 0, 0},
+        {"d-pad up", {PAD_BUTTON_DPAD_UP}, 0, 0, INPUT_UP},
+        {"d-pad down", {PAD_BUTTON_DPAD_DOWN}, 0, 0, INPUT_DOWN},
+        {"d-pad left", {PAD_BUTTON_DPAD_LEFT}, 0, 0, INPUT_LEFT},
+        {"d-pad right", {PAD_BUTTON_DPAD_RIGHT}, 0, 0, INPUT_RIGHT},
+        {"d-pad up-left with both buttons", {PAD_BUTTON_DPAD_UP, PAD_BUTTON_DPAD_LEFT, PAD_BUTTON_A, PAD_BUTTON_B},
+         0, 0, INPUT_UP | INPUT_LEFT | INPUT_BUTTON1 | INPUT_BUTTON2},
+        {"stick full left and down", {}, -32768, 32767, INPUT_LEFT | INPUT_DOWN},
+        {"stick inside the dead zone", {}, 16000, -16000, 0},
+        {"stick just outside it", {}, 16500, -16500, INPUT_RIGHT | INPUT_UP},
+        {"d-pad right over the stick held left", {PAD_BUTTON_DPAD_RIGHT}, -32768, 0, INPUT_RIGHT},
+        {"d-pad left and right at once: the stick", {PAD_BUTTON_DPAD_LEFT, PAD_BUTTON_DPAD_RIGHT}, 0, -32768, INPUT_UP},
+    };
+    for (const Case& c : cases) {
+        PadState pad;
+        for (int b : c.buttons) pad.buttons[b] = true;
+        pad.axes[PAD_AXIS_LEFTX] = c.leftX;
+        pad.axes[PAD_AXIS_LEFTY] = c.leftY;
+        EXPECT_EQ(PadBits(pad), c.bits) << c.what;
+    }
+    // The right stick and the triggers steer nothing.
+    PadState pad;
+    for (int a = 2; a < PAD_AXIS_COUNT; ++a) pad.axes[a] = 32767;
+    EXPECT_EQ(PadBits(pad), 0);
+    // Full deflection on the d-pad reads as a full stick.
+    pad = PadState{};
+    pad.buttons[PAD_BUTTON_DPAD_LEFT] = pad.buttons[PAD_BUTTON_DPAD_DOWN] = true;
+    JoystickReading r = ReadPad(pad);
+    EXPECT_EQ(r.x, -1000);
+    EXPECT_EQ(r.y, 1000);
+}
+
+TEST(PadMapping, RawJoysticksReadTheirFirstAxesAndButtons) {
+    struct Case {
+        const char* what;
+        RawJoystickState state;
+        JoystickReading reading;
+    };
+    const Case cases[] = {
+        {"centred", {2, {0, 0}, 2, {false, false}}, {0, 0, false, false}},
+        {"full deflection and both buttons", {2, {-32768, 32767}, 2, {true, true}}, {-1000, 1000, true, true}},
+        {"button 0 is button 1", {2, {0, 0}, 2, {true, false}}, {0, 0, true, false}},
+        {"one axis, one button", {1, {32767, 32767}, 1, {true, true}}, {1000, 0, true, false}},
+        {"no axes, no buttons", {0, {32767, 32767}, 0, {true, true}}, {0, 0, false, false}},
+    };
+    for (const Case& c : cases) {
+        JoystickReading r = ReadRawJoystick(c.state);
+        EXPECT_EQ(r.x, c.reading.x) << c.what;
+        EXPECT_EQ(r.y, c.reading.y) << c.what;
+        EXPECT_EQ(r.button1, c.reading.button1) << c.what;
+        EXPECT_EQ(r.button2, c.reading.button2) << c.what;
+    }
+}
