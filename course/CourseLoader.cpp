@@ -63,8 +63,16 @@ void SetupPaths() {
         size_t slash = exe.find_last_of('/');
         if (slash != std::string::npos) dir = exe.substr(0, slash);
     }
-    // An installed program keeps its data under <prefix>/share/kavro.
-    if (!IsFolder(dir + "/data") && IsFolder(dir + "/../share/kavro/data")) dir += "/../share/kavro";
+    // An installed program (<prefix>/games/kavro) keeps its data under
+    // <prefix>/share/games/kavro; older installs used <prefix>/share/kavro.
+    if (!IsFolder(dir + "/data")) {
+        for (const char* shared : {"/../share/games/kavro", "/../share/kavro"}) {
+            if (IsFolder(dir + shared + "/data")) {
+                dir += shared;
+                break;
+            }
+        }
+    }
     SetupPaths(dir);
 }
 

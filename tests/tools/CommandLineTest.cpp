@@ -1,0 +1,73 @@
+// Every program answers --help (the usage on stdout, status 0) and
+// --version; a bad argument gives the usage on stderr and status 1. The game
+// answers --help and --version without a display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+
+namespace {
+
+const std::vector<std::string> PROGRAMS = {"kavro", "kavro-sim", "kavro-arc", "kavro-data", "sekvo-play"};
+
+// No display at all: a Qt program that needed one would abort.
+const std::string NO_DISPLAY = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ";
+
+TEST(CommandLine, HelpPrintsTheUsageOnStdout) {
+    ScratchFolder dir;
+    for (const std::string& name : PROGRAMS) {
+        SCOPED_TRACE(name);
+        ToolRun r = RunCommand(NO_DISPLAY + BuiltProgram(name) + " --help", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: " + name + " ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CommandLine, VersionPrintsNameAndVersion) {
+    ScratchFolder dir;
+    for (const std::string& name : PROGRAMS) {
+        SCOPED_TRACE(name);
+        ToolRun r = RunCommand(NO_DISPLAY + BuiltProgram(name) + " --version", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, name + " " + KAVRO_VERSION + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CommandLine, HelpOnAFullStandardOutputFails) {
+    ScratchFolder dir;
+    for (const std::string& name : PROGRAMS) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RunCommand(NO_DISPLAY + BuiltProgram(name) + " --help >/dev/full", dir).status, 1);
+    }
+}
+
+TEST(CommandLine, ABadArgumentGivesTheUsageOnStderr) {
+    ScratchFolder dir;
+    struct Case {
+        std::string name, args;
+    };
+    const std::vector<Case> cases = {
+        {"kavro", "--bogus"},           {"kavro", "somefile"},
+        {"kavro-sim", "--bogus"},       {"kavro-sim", ""},
+        {"kavro-arc", "--bogus"},       {"kavro-arc", ""},
+        {"kavro-arc", "list"},          {"kavro-data", "--bogus"},
+        {"kavro-data", ""},             {"sekvo-play", "--bogus x.mid"},
+        {"sekvo-play", ""},             {"sekvo-play", "--seconds 0 --render o.wav x.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.args);
+        // The game needs a platform to get as far as its arguments.
+        const std::string env = c.name == "kavro" ? "QT_QPA_PLATFORM=offscreen " : "";
+        ToolRun r = RunCommand(env + BuiltProgram(c.name) + " " + c.args, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: " + c.name + " "), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
