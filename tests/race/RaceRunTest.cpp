@@ -55,10 +55,18 @@ TEST_F(RaceRunTest, CircleCompletesTheLapsAndRecordsTheReplay) {
     EXPECT_EQ(RunRace(0, TimeAttack), 0);
     EXPECT_EQ(probe.last.lapsDone, 3);
     EXPECT_EQ(probe.last.state, Finished);
+    // The same race as tests/fixtures/race/ring-circle-drift-17ms.race. With
+    // 17 ms frames f = 17.5 / 17 and every frame adds trunc(16.66666 / f) = 16
+    // ms to the lap clock, so the laps are whole frames of 16 ms, and the race
+    // ends 44 frames (704 ms of lap clock) after the last lap.
+    const uint32_t recorded[3] = {3120, 2960, 2960};
+    uint32_t total = 0;
     for (int k = 0; k < 3; ++k) {
-        EXPECT_GT(CourseTable.lapTimes[k], 1000u) << k;
-        EXPECT_LT(CourseTable.lapTimes[k], 10000u) << k;
+        EXPECT_EQ(CourseTable.lapTimes[k], recorded[k]) << k;
+        EXPECT_EQ(CourseTable.lapTimes[k] % 16, 0u) << k;
+        total += CourseTable.lapTimes[k];
     }
+    EXPECT_EQ(total, 16u * (probe.racingFrames - 44));
     EXPECT_EQ(CourseTable.lapTimes[3], 0xDEADBEEF);  // later entries keep older values
 
     // The stream: head, then one record per racing frame up to the finish phase.
