@@ -71,6 +71,39 @@ TEST_F(Installed, LibrariesExportExactlyTheirInterface) {
     EXPECT_FALSE(fs::exists(prefix + "/include/xmidi_test.h"));
 }
 
+// Every function of an installed header has a comment block right above it
+// that says what it returns; the declared functions are exactly the
+// exported ones.
+TEST_F(Installed, HeadersDocumentEveryFunction) {
+    struct Header {
+        const char* file;
+        const char* api;
+        const std::set<std::string>* exports;
+    };
+    for (const Header& h : {Header{"sekvo.h", "SEKVO_API ", &SEKVO_EXPORTS}, Header{"xmidi.h", "XMIDI_API ", &XMIDI_EXPORTS}}) {
+        SCOPED_TRACE(h.file);
+        const std::string text = ReadWhole(prefix + "/include/" + h.file);
+        ASSERT_FALSE(text.empty());
+        std::set<std::string> declared;
+        for (size_t at = text.find(h.api); at != std::string::npos; at = text.find(h.api, at + 1)) {
+            if (at > 0 && text[at - 1] != '\n') continue;  // the macro's own definition
+            const size_t open = text.find('(', at);
+            const size_t nameStart = text.find_last_of(" *", open) + 1;
+            const std::string name = text.substr(nameStart, open - nameStart);
+            declared.insert(name);
+            // The comment block that ends on the line above.
+            const size_t commentEnd = text.rfind("*/", at);
+            const size_t commentStart = text.rfind("/*", commentEnd);
+            ASSERT_NE(commentEnd, std::string::npos) << name;
+            EXPECT_EQ(text.substr(commentEnd, at - commentEnd), "*/\n") << name << " has no comment right above it";
+            const std::string comment = text.substr(commentStart, commentEnd - commentStart);
+            EXPECT_TRUE(comment.find("Returns") != std::string::npos || comment.find("returns") != std::string::npos)
+                << name << " does not say what it returns:\n" << comment;
+        }
+        EXPECT_EQ(declared, *h.exports);
+    }
+}
+
 TEST_F(Installed, ACProgramBuildsAndRunsThroughPkgConfig) {
     if (!HaveTool("pkg-config") || !HaveTool("cc")) GTEST_SKIP() << "pkg-config or cc is not installed";
     const std::string env = "export PKG_CONFIG_PATH=" + Quote(Lib("pkgconfig")) + "; ";

@@ -33,6 +33,21 @@ std::string FindPackage() {
     return "";
 }
 
+// A package of an earlier test of this run is used again while it is newer
+// than everything it is made of.
+bool NewerThanItsContents(const std::string& deb) {
+    std::error_code ec;
+    const auto made = fs::last_write_time(deb, ec);
+    if (ec) return false;
+    for (const char* part : {"kavro", "kavro-sim", "kavro-arc", "kavro-data", "sekvo-play", "libsekvo.so.1.0.0",
+                             "libxmidi.so.1.0.0", "data/.built", "man/kavro.6.gz", "CPackConfig.cmake",
+                             "org.kavro.kavro.metainfo.xml", "pkgconfig/sekvo.pc"}) {
+        const auto changed = fs::last_write_time(fs::path(KAVRO_BINARY_DIR) / part, ec);
+        if (ec || changed >= made) return false;
+    }
+    return true;
+}
+
 // Watches two folders for files that were read and closed.
 class ReadWatch {
 public:
@@ -84,12 +99,15 @@ protected:
                 return;
             }
         }
-        ToolRun r = RunCommand("cmake --build " + Quote(KAVRO_BINARY_DIR) + " --target package", *scratch);
-        if (r.status != 0) {
-            problem = "the package was not built: " + r.out + r.err;
-            return;
-        }
         deb = FindPackage();
+        if (deb.empty() || !NewerThanItsContents(deb)) {
+            ToolRun r = RunCommand("cmake --build " + Quote(KAVRO_BINARY_DIR) + " --target package", *scratch);
+            if (r.status != 0) {
+                problem = "the package was not built: " + r.out + r.err;
+                return;
+            }
+            deb = FindPackage();
+        }
         if (deb.empty()) {
             problem = "no package in the build folder";
             return;

@@ -1,6 +1,8 @@
 /* Hooks of libxmidi for tests and offline tools. With XMIDI_AUDIO=none in the
  * environment, XMIDIOpen opens no audio device and the song advances only as
- * XMIDITestRender renders it. */
+ * XMIDITestRender renders it. Only the static build of the library
+ * (xmidi_static) has them: the shared libxmidi exports its six calls alone,
+ * and this header is not installed. */
 #ifndef XMIDI_TEST_H
 #define XMIDI_TEST_H
 
