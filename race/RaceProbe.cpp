@@ -6,6 +6,9 @@ namespace {
 RaceProbe* currentProbe = nullptr;
 }
 
+// The sound calls do nothing without a game window: the course tools run
+// the car, the gates and the walls on their own.
+
 void SetRaceProbe(RaceProbe* probe) { currentProbe = probe; }
 RaceProbe* CurrentRaceProbe() { return currentProbe; }
 
@@ -28,25 +31,25 @@ void RaceWaitInputRelease() {
 
 void RacePlaySe(int slot) {
     if (currentProbe) currentProbe->Sound(SOUND_PLAY_SE, slot, 0, 0);
-    theGameWindow->PlaySe(slot);
+    if (theGameWindow) theGameWindow->PlaySe(slot);
 }
 
 void RaceControlSe(int slot, int volume, int pan) {
     if (currentProbe) currentProbe->Sound(SOUND_CONTROL_SE, slot, volume, pan);
-    theGameWindow->ControlSe(slot, volume, pan);
+    if (theGameWindow) theGameWindow->ControlSe(slot, volume, pan);
 }
 
 void RacePlayBgm(int song) {
     if (currentProbe) currentProbe->Sound(SOUND_PLAY_BGM, song, 0, 0);
-    theGameWindow->PlayBgm(song);
+    if (theGameWindow) theGameWindow->PlayBgm(song);
 }
 
 void RaceFadeOutBgm(int ms) {
     if (currentProbe) currentProbe->Sound(SOUND_FADE_OUT_BGM, ms, 0, 0);
-    theGameWindow->FadeOutBgm(ms);
+    if (theGameWindow) theGameWindow->FadeOutBgm(ms);
 }
 
 void RaceStopBgm() {
     if (currentProbe) currentProbe->Sound(SOUND_STOP_BGM, 0, 0, 0);
-    theGameWindow->StopBgm();
+    if (theGameWindow) theGameWindow->StopBgm();
 }

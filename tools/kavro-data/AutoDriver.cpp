@@ -23,7 +23,7 @@ double HeadingOf(double dx, double dy) { return std::atan2(-dx, -dy) * 180 / PI;
 
 }  // namespace
 
-bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int carTune) {
+bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int carTune, DriverSkill skill) {
     static const double yawGrip[3] = {2.0, 2.0, 1.65};
     static const double top[3] = {7.21, 7.21, 7.79};
     int tune = carTune >= 0 && carTune < 3 ? carTune : 0;
@@ -32,6 +32,8 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     line_.clear();
     last_ = -1;
     recover_ = 0;
+    skill_ = skill;
+    seen_.clear();
     const int W = course.width, H = course.height;
     if (W <= 0 || H <= 0 || !course.tiles) return false;
     auto idx = [W](int c, int r) { return size_t(r) * W + c; };
@@ -201,6 +203,8 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
             double v = std::sqrt(next * next + 2 * BRAKE * SPACING);
             line_[size_t(i)].maxSpeed = std::min(line_[size_t(i)].maxSpeed, v);
         }
+    maxSpeed_ *= skill_.speedShare;
+    for (Point& p : line_) p.maxSpeed *= skill_.speedShare;
     return true;
 }
 
@@ -225,10 +229,25 @@ int AutoDriver::NearestPoint(double x, double y) {
     return last_;
 }
 
-InputBits AutoDriver::Input(const CarState& car) {
+InputBits AutoDriver::Input(const CarState& now) {
     if (line_.empty()) return 0;
+    // A driver with a reaction delay acts on the car as it was that long
+    // ago; until then on the first car it saw.
+    const double f = SpeedFactor > 0 ? SpeedFactor : 1.0;
+    const size_t delay = size_t(std::lround(std::max(0.0, skill_.reactionFrames) * f));
+    if (delay == 0) return Decide(now, now, 0);
+    seen_.push_back(now);
+    if (seen_.size() > delay + 1) seen_.erase(seen_.begin());
+    return Decide(seen_.front(), now, double(seen_.size() - 1));
+}
+
+// car: the car as the driver sees it; now: the car as it is, which only the
+// driver's feel for its own controls uses (whether the throttle or the brake
+// is down, and for how long); late: the frames between the two.
+InputBits AutoDriver::Decide(const CarState& car, const CarState& now, double late) {
     const int m = int(line_.size());
-    const double cx = car.x + 8, cy = car.y + 8;
+    // A late driver reckons where the car has gone on to meanwhile.
+    const double cx = car.x + 8 + car.vx * late, cy = car.y + 8 - car.vy * late;
     const int i = NearestPoint(cx, cy);
     // The car's per-frame amounts are divided by SpeedFactor; the driver
     // thinks in reference frames (SpeedFactor 1), as its line's speeds are.
@@ -251,10 +270,11 @@ InputBits AutoDriver::Input(const CarState& car) {
     // Where the heading ends up if the steering were let go now.
     double yaw = car.yawRate * f;
     double coast = std::fabs(yaw) > 0.42 ? (std::fabs(yaw) - 0.42) * 10 * (yaw > 0 ? 1 : -1) : 0;
+    coast += car.yawRate * late;
     double err = WrapDegrees(want - (car.heading + coast));
     InputBits in = 0;
-    if (err > 1.5) in |= INPUT_LEFT;
-    else if (err < -1.5) in |= INPUT_RIGHT;
+    if (err > skill_.steerBand) in |= INPUT_LEFT;
+    else if (err < -skill_.steerBand) in |= INPUT_RIGHT;
 
     // Speed: the lowest allowance of the next stretch.
     double allowed = maxSpeed_;
@@ -264,13 +284,14 @@ InputBits AutoDriver::Input(const CarState& car) {
     lastAllowed = allowed;
     // Throttle with a little hysteresis. Pressing it again while turning at
     // speed would kick the car into a slide, so wait for the turn to ease.
-    bool throttleOn = car.accel > 0;
+    bool throttleOn = now.accel > 0;
+    const double nowSpeed = now.speed * f, nowYaw = now.yawRate * f;
     bool throttle = speed < allowed - 0.05 || (throttleOn && speed < allowed + 0.15);
-    if (throttle && !throttleOn && speed > 3.4 && std::fabs(yaw) > 0.95) throttle = false;
+    if (throttle && !throttleOn && nowSpeed > 3.4 && std::fabs(nowYaw) > 0.95) throttle = false;
     // Brake in bursts of three frames: a longer press at speed starts a
     // braking slide.
     bool brake = speed > allowed + 0.35;
-    if (brake && speed > 3.9 && car.brakeDecel * f > 0.025) brake = false;
+    if (brake && nowSpeed > 3.9 && now.brakeDecel * f > 0.025) brake = false;
     // After a wall hit the car rolls back a little: let it, steering, so it
     // comes off the wall turned the right way instead of pushing into it.
     if (speed < 0) recover_ = 14;

@@ -16,12 +16,28 @@
 #include "race/RaceProbe.h"
 #include "race/RaceState.h"
 
+// How well the driver drives. Full skill takes every bend at the speed the
+// tune's grip allows, reacts to the car at once and steers to within a
+// degree or two. A novice keeps to three quarters of those speeds, acts on
+// what it saw of the car 140 ms ago (reckoning on from it as it was going)
+// and corrects the heading only once it is 5 degrees out. Neither kicks the
+// car into a drift on purpose (no throttle pressed again while turning at
+// speed, braking in short bursts), and both back off a wall they hit,
+// steering, before they drive on.
+struct DriverSkill {
+    double speedShare = 1.0;    // share of the line's speed limits
+    double reactionFrames = 0;  // delay, in 17.5 ms reference frames
+    double steerBand = 1.5;     // heading error let stand, degrees
+};
+constexpr DriverSkill FULL_SKILL{1.0, 0, 1.5};
+constexpr DriverSkill NOVICE{0.75, 8, 5.0};
+
 class AutoDriver {
 public:
     // Plans the line for course with the road mask and the tune's limits
     // (0 DRIFT, 1 SEMI-DR, 2 SPEED). False when the course has no way from
     // the start line round to it.
-    bool Prepare(const Course& course, const uint8_t roadMask[256], int carTune);
+    bool Prepare(const Course& course, const uint8_t roadMask[256], int carTune, DriverSkill skill = FULL_SKILL);
 
     // The input of the next racing frame for the car as the last frame left
     // it, at the race's current SpeedFactor.
@@ -45,8 +61,11 @@ public:
 
 private:
     int NearestPoint(double x, double y);
+    InputBits Decide(const CarState& car, const CarState& now, double late);
 
     std::vector<Point> line_;
+    DriverSkill skill_;
+    std::vector<CarState> seen_;  // the cars of the last frames, for the delay
     int last_ = -1;
     int recover_ = 0;  // frames left of backing off a wall
     double yawLimit_ = 2.0;
