@@ -189,10 +189,14 @@ void Input::OnKeyDown(int key, bool autoRepeat) {
         return;
     }
     int place = HeldKeyIndex(key);
-    if (place >= 0) windowHeld_.fetch_or(1u << place);
+    if (place < 0) return;
+    uint32_t before = windowHeld_.fetch_or(1u << place);
     KeyboardBits.store(HeldBits(windowHeld_.load(), true));
-    // The keyboard device reports changes of state, not the repeats.
-    if (!autoRepeat) keyEvents_.Push(KeyEvent{key, true});
+    // The keyboard device reports changes of state, not the repeats: a key
+    // goes down for it when it was not held, whether or not the window
+    // system calls the press a repeat (a repeat's release may have come as
+    // a real one, or the focus came back with the key held).
+    if ((before & (1u << place)) == 0) keyEvents_.Push(KeyEvent{key, true});
 }
 
 void Input::OnKeyUp(int key) {
@@ -200,7 +204,7 @@ void Input::OnKeyUp(int key) {
     if (place >= 0) windowHeld_.fetch_and(~(1u << place));
     KeyboardBits.store(HeldBits(windowHeld_.load(), true));
     TypedChar.store(0);
-    if (key != KEY_F4 && key != KEY_F12) keyEvents_.Push(KeyEvent{key, false});
+    if (place >= 0) keyEvents_.Push(KeyEvent{key, false});
 }
 
 void Input::ReleaseAllKeys() {

@@ -23,6 +23,17 @@ const char* const WINDOW_TITLE = "KAVRO for Windows";
 
 bool OnGuiThread() { return QThread::currentThread() == qApp->thread(); }
 
+// The last real key release any of the windows saw (GUI thread). X repeats a
+// held key as a release and a press with the same time stamp; Qt marks the
+// pair as auto-repeat only when the press has already been read as it looks
+// at the release, which a busy GUI thread (a window being rebuilt) misses.
+struct LastRelease {
+    int qtKey = 0;
+    unsigned long timestamp = 0;
+    bool valid = false;
+};
+LastRelease lastRelease;
+
 }  // namespace
 
 FrameView::FrameView(MainWindow* owner) : QWidget(owner), owner_(owner) {
@@ -349,7 +360,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     GameWindow* game = theGameWindow;
     if (!game) return;
     int key = MapQtKey(event->key(), event->modifiers());
-    if (key != KEY_NONE) game->OnKeyDown(key, event->isAutoRepeat());
+    bool repeat = event->isAutoRepeat() || (lastRelease.valid && lastRelease.qtKey == event->key() &&
+                                            event->timestamp() != 0 && lastRelease.timestamp == event->timestamp());
+    lastRelease.valid = false;
+    if (key != KEY_NONE) game->OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;
     if (!game) return;
@@ -362,6 +376,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
     // Auto-repeat comes as release + press pairs: only the real release counts.
     if (event->isAutoRepeat()) return;
+    lastRelease = LastRelease{event->key(), static_cast<unsigned long>(event->timestamp()), true};
     if (GameWindow* game = theGameWindow) game->OnKeyUp(MapQtKey(event->key(), event->modifiers()));
 }
 

@@ -356,6 +356,25 @@ TEST_F(InputTest, AReleaseUnderAnotherLayoutClearsWhatThePressGave) {
     }
 }
 
+TEST_F(InputTest, ARepeatAfterARealReleaseHoldsTheKeyAgain) {
+    // The window system may deliver a repeat's release as a real one; the
+    // press that follows, marked a repeat or not, holds the key again.
+    for (bool withJoystick : {false, true}) {
+        SCOPED_TRACE(withJoystick ? "with a joystick" : "keyboard device");
+        Start(withJoystick);
+        input.OnKeyDown(KEY_UP);
+        EXPECT_EQ(input.GetInput(), INPUT_UP);
+        input.OnKeyUp(KEY_UP);
+        input.OnKeyDown(KEY_UP, true);
+        EXPECT_EQ(input.GetInput(), INPUT_UP);
+        input.OnKeyUp(KEY_UP);
+        EXPECT_EQ(input.GetInput(), 0);
+        input.OnKeyUp(KEY_UP);  // a second release changes nothing
+        EXPECT_EQ(input.GetInput(), 0);
+        input.ShutdownInput();
+    }
+}
+
 TEST_F(InputTest, ALayoutChangeBetweenPollsKeepsTheEventsInOrder) {
     Start(false);
     // Pressed and released under REV1, never polled in between; the poll
@@ -436,6 +455,11 @@ TEST_F(FocusTest, KeysHeldWhenTheFocusGoesAreLetGo) {
         EXPECT_EQ(w.GetTypedChar(), 0);
         w.WaitInputRelease();  // returns: nothing is held
         w.SetActive(true);
+        EXPECT_EQ(w.GetInput(), 0);
+        // Still held when the focus comes back: its next repeat holds it again.
+        w.OnKeyDown(KEY_LEFT, true);
+        EXPECT_EQ(w.GetInput(), INPUT_LEFT);
+        w.OnKeyUp(KEY_LEFT);
         EXPECT_EQ(w.GetInput(), 0);
         // Keys work as before.
         w.OnKeyDown('Z');

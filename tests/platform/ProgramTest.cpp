@@ -51,9 +51,10 @@ void ClearStoredSettings() {
     settings.sync();
 }
 
-void SendKey(QWidget* to, int key, bool press = true, bool autoRepeat = false) {
+void SendKey(QWidget* to, int key, bool press = true, bool autoRepeat = false, unsigned long timestamp = 0) {
     QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(),
                     autoRepeat);
+    event.setTimestamp(timestamp);
     QCoreApplication::sendEvent(to, &event);
 }
 
@@ -237,14 +238,20 @@ TEST_F(Program, HeldF4SwitchesTheDisplayOnce) {
     ASSERT_EQ(app->windowsOpened, 1);
     // Pressed once the main menu shows, then repeated 30 times to whichever
     // window has the focus by then, on every third poll of the steps (about
-    // every 30 ms), while the first switch is under way.
-    int ticks = 0;
+    // every 30 ms), while the first switch is under way. X repeats a key as
+    // a release and a press with one time stamp, which Qt marks as
+    // auto-repeat only some of the time: here every other pair.
+    int ticks = 0, repeats = 0;
     auto every3 = [&] { return ++ticks % 3 == 0; };
     auto repeat = [&] {
-        if (app->Window()) SendKey(app->Window(), Qt::Key_F4, true, true);
+        if (!app->Window()) return;
+        bool marked = ++repeats % 2 == 0;
+        unsigned long t = 10000 + 33 * repeats;
+        SendKey(app->Window(), Qt::Key_F4, false, marked, t);
+        SendKey(app->Window(), Qt::Key_F4, true, marked, t);
     };
     std::vector<Step> steps;
-    steps.push_back({[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_F4); }});
+    steps.push_back({[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_F4, true, false, 9000); }});
     for (int i = 0; i < 30; ++i) steps.push_back({every3, repeat});
     bool fullScreen = false;
     int opened = 0;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,8 +172,19 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     EXPECT_EQ(window.count, 256 * 48);
     EXPECT_EQ(window.right - window.left + 1, 256);
 
-    std::string key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
-    std::system((key + "F4").c_str());
+    // F4 held for two seconds: the X server repeats it, and every window the
+    // game shows meanwhile is noted. It switches once, on the first press.
+    std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    std::system((xdotool + "windowactivate --sync " + id + " keydown F4").c_str());
+    std::set<std::string> windows{id};
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2); std::chrono::steady_clock::now() < end;) {
+        std::string ids = Output(xdotool + "search --name 'KAVRO for Windows' 2>/dev/null") + "\n";
+        for (size_t at = 0, nl; (nl = ids.find('\n', at)) != std::string::npos; at = nl + 1)
+            if (nl > at) windows.insert(ids.substr(at, nl - at));
+        Sleep(50);
+    }
+    std::system((xdotool + "keyup F4").c_str());
+    EXPECT_EQ(windows.size(), 2u) << "windows shown while F4 was held";
     // Full screen at 1920x1080: twice the size, centred on black.
     RedArea full = ScreenshotUntil(display, dir + "/full.rgb", [](const RedArea& a) {
         return a.count == 512 * 96 && a.left == (SCREEN_W - 1280) / 2 + 2 * 192;
@@ -182,7 +194,7 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     EXPECT_EQ(full.top, (SCREEN_H - 960) / 2 + 2 * 80);
 
     id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
-    key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
+    std::string key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
     std::system((key + "F4").c_str());
     RedArea back = ScreenshotUntil(display, dir + "/back.rgb", windowed);
     EXPECT_EQ(back.count, 256 * 48);
