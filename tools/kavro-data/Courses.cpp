@@ -310,7 +310,9 @@ bool BuildCourse(const CourseSource& src, BuiltCourse& out) {
     }
     out.checkGate = 1;
 
-    // Direction arrows on the approach to the tight bends, showing the way out.
+    // Direction arrows in the tight bends: where the line has turned 45
+    // degrees into the bend, pointing along it, so the arrow shows which way
+    // the road goes on.
     for (size_t k = 1; k < out.line.size(); ++k) {
         const TrackSample& t = out.line[k];
         if (!(t.radius > 0 && t.radius <= 7 && out.line[k - 1].radius == 0)) continue;
@@ -319,16 +321,19 @@ bool BuildCourse(const CourseSource& src, BuiltCourse& out) {
         double turn = std::atan2(out.line[end].dx * t.dy - out.line[end].dy * t.dx,
                                  out.line[end].dx * t.dx + out.line[end].dy * t.dy);
         if (std::fabs(turn) < PI / 3) continue;
-        double target = t.s - 7;
-        if (target < 3) continue;
         size_t j = k;
-        while (j > 0 && out.line[j].s > target) --j;
+        while (j < end) {
+            const TrackSample& a = out.line[j];
+            double turned = std::atan2(a.dx * t.dy - a.dy * t.dx, a.dx * t.dx + a.dy * t.dy);
+            if (std::fabs(turned) >= PI / 4) break;
+            ++j;
+        }
         const TrackSample& a = out.line[j];
         int ax = int(std::floor(a.x)), ay = int(std::floor(a.y));
         if (ax < 0 || ay < 0 || ax >= W || ay >= H) continue;
         uint16_t& cell = tileAt(ax, ay);
         if (cell < TILE_ASPHALT || cell > 100 || ay == lineRow) continue;
-        double heading = std::atan2(-out.line[end].dx, -out.line[end].dy) * 180 / PI;
+        double heading = std::atan2(-a.dx, -a.dy) * 180 / PI;
         int dir = int(std::lround(heading / 45.0));
         dir = ((dir % 8) + 8) % 8;
         cell = uint16_t(TILE_ARROW + dir);
