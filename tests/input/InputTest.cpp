@@ -450,7 +450,7 @@ TEST_F(FocusTest, KeysHeldWhenTheFocusGoesAreLetGo) {
         // Alt-Tab: the releases go to the other window.
         w.SetActive(false);
         EXPECT_FALSE(w.Active.load());
-        EXPECT_EQ(w.GetInput(), 0);
+        ASSERT_EQ(w.GetInput(), 0);
         EXPECT_EQ(KeyboardBits.load(), 0);
         EXPECT_EQ(w.GetTypedChar(), 0);
         w.WaitInputRelease();  // returns: nothing is held
