@@ -1,5 +1,6 @@
 // The blits of the screens: rectangles, tiles, glyphs, the dissolve, the
-// scroll, fills.
+// scroll, fills. Drawing into back is recorded (Record) and done later in
+// the same order (Execute); drawing into front is done at once.
 #include <algorithm>
 
 #include "gfx/ColorBar.h"
@@ -31,7 +32,13 @@ int Graphics::BlitRect(int destX, int destY, int srcX, int srcY, int width, int 
     const Surface* src = SourceSurface();
     if (!src) return -1;
     if (width < 0 || height < 0 || !HasPixels(back_)) return 0;
-    CopyRect(*src, srcX, srcY, width, height, back_, destX, destY, keyed == 1, src->colourKey);
+    DrawOp op;
+    op.source = SourceSlot;
+    op.srcX = srcX, op.srcY = srcY, op.width = width, op.height = height;
+    op.destX = destX, op.destY = destY;
+    op.keyed = keyed == 1;
+    op.value = src->colourKey;
+    Record(op);
     return 1;
 }
 
@@ -41,17 +48,15 @@ int Graphics::BlitDissolve(int destX, int destY, int srcX, int srcY, int width, 
     if (!src) return -1;
     if (colorBarSlot_ < 0 || !HasPixels(slots_[colorBarSlot_].surface)) return -1;
     if (width < 0 || height < 0 || !HasPixels(back_) || !HasPixels(work_)) return 0;
-    const Surface& bar = slots_[colorBarSlot_].surface;
-    CopyRect(*src, srcX, srcY, width, height, work_, 0, 0, false, 0);
-    // The cell's black pixels overwrite the copy; its magenta ones keep it.
-    int64_t cellX = int64_t(COLORBAR_CELL) * phase;
-    int tilesRight = static_cast<int>(std::min<int64_t>(int64_t(width) + 24, work_.width));
-    int tilesDown = static_cast<int>(std::min<int64_t>(int64_t(height) + 24, work_.height));
-    for (int y = 0; y < tilesDown; y += COLORBAR_CELL)
-        for (int x = 0; x < tilesRight; x += COLORBAR_CELL)
-            CopyRect(bar, Pos(cellX), COLORBAR_CELL, COLORBAR_CELL, COLORBAR_CELL, work_, x, y,
-                     true, bar.colourKey);
-    CopyRect(work_, 0, 0, width, height, back_, destX, destY, true, work_.colourKey);
+    DrawOp op;
+    op.kind = DrawOp::DISSOLVE;
+    op.source = SourceSlot;
+    op.srcX = srcX, op.srcY = srcY, op.width = width, op.height = height;
+    op.destX = destX, op.destY = destY;
+    op.value = work_.colourKey;
+    op.phase = phase;
+    op.bar = colorBarSlot_;
+    Record(op);
     return 1;
 }
 
@@ -63,8 +68,15 @@ int Graphics::DrawTile16(int toFront, int x, int y, int tile) {
     if (!CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy)) return 0;
     Surface& dst = toFront ? front_ : back_;
     if (!HasPixels(dst)) return 0;
-    CopyRect(*src, sx, sy, 16, 16, dst, Pos(int64_t(x) + DrawOffsetX), Pos(int64_t(y) + DrawOffsetY),
-             false, 0);
+    int dx = Pos(int64_t(x) + DrawOffsetX), dy = Pos(int64_t(y) + DrawOffsetY);
+    if (toFront) {
+        CopyToFront(*src, sx, sy, 16, 16, dx, dy, false, 0);
+        return 1;
+    }
+    DrawOp op;
+    op.source = SourceSlot;
+    op.srcX = sx, op.srcY = sy, op.width = 16, op.height = 16, op.destX = dx, op.destY = dy;
+    Record(op);
     return 1;
 }
 
@@ -75,8 +87,12 @@ int Graphics::DrawTilePart(int x, int y, int tile, int dx, int dy, int width, in
     int sx, sy;
     if (!CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy)) return 0;
     if (width < 0 || height < 0 || !HasPixels(back_)) return 0;
-    CopyRect(*src, Pos(int64_t(sx) + dx), Pos(int64_t(sy) + dy), width, height, back_,
-             Pos(int64_t(x) + DrawOffsetX), Pos(int64_t(y) + DrawOffsetY), false, 0);
+    DrawOp op;
+    op.source = SourceSlot;
+    op.srcX = Pos(int64_t(sx) + dx), op.srcY = Pos(int64_t(sy) + dy);
+    op.width = width, op.height = height;
+    op.destX = Pos(int64_t(x) + DrawOffsetX), op.destY = Pos(int64_t(y) + DrawOffsetY);
+    Record(op);
     return 1;
 }
 
@@ -87,41 +103,47 @@ int Graphics::DrawTile32Keyed(int, int x, int y, int tile, int) {
     int sx, sy;
     if (!CellOrigin(tile, slot.cells32Across, slot.cells32Down, 32, sx, sy)) return 0;
     if (!HasPixels(back_)) return 0;
-    CopyRect(*src, sx, sy, 32, 32, back_, Pos(int64_t(x) + DrawOffsetX),
-             Pos(int64_t(y) + DrawOffsetY), true, src->colourKey);
+    DrawOp op;
+    op.source = SourceSlot;
+    op.srcX = sx, op.srcY = sy, op.width = 32, op.height = 32;
+    op.destX = Pos(int64_t(x) + DrawOffsetX), op.destY = Pos(int64_t(y) + DrawOffsetY);
+    op.keyed = 1;
+    op.value = src->colourKey;
+    Record(op);
     return 1;
 }
 
-namespace {
-
-int GlyphBlit(Graphics& g, const Surface& src, const BitmapSlot& slot, Surface& front,
-              Surface& back, int toFront, int x, int y, int tile, int height, bool keyed) {
+int Graphics::GlyphBlit(int toFront, int x, int y, int tile, int height, bool keyed) {
+    const Surface* src = SourceSurface();
+    if (!src) return -1;
+    const BitmapSlot& slot = slots_[SourceSlot];
     int sx, sy;
     if (!CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy)) return 0;
     int h = std::clamp(height, 0, 16);
-    Surface& dst = toFront ? front : back;
+    Surface& dst = toFront ? front_ : back_;
     if (!HasPixels(dst)) return 0;
     // To back the drawn rows sit at the bottom of the 16-pixel cell.
-    int64_t top = int64_t(y) + g.DrawOffsetY + (toFront ? 0 : 16 - h);
-    CopyRect(src, sx, sy, 16, h, dst, Pos(int64_t(x) + g.DrawOffsetX), Pos(top), keyed,
-             src.colourKey);
+    int64_t top = int64_t(y) + DrawOffsetY + (toFront ? 0 : 16 - h);
+    int dx = Pos(int64_t(x) + DrawOffsetX);
+    if (toFront) {
+        CopyToFront(*src, sx, sy, 16, h, dx, Pos(top), keyed, src->colourKey);
+        return 1;
+    }
+    DrawOp op;
+    op.source = SourceSlot;
+    op.srcX = sx, op.srcY = sy, op.width = 16, op.height = h, op.destX = dx, op.destY = Pos(top);
+    op.keyed = keyed;
+    op.value = src->colourKey;
+    Record(op);
     return 1;
 }
 
-}  // namespace
-
 int Graphics::DrawGlyph(int toFront, int x, int y, int tile, int height) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    return GlyphBlit(*this, *src, slots_[SourceSlot], front_, back_, toFront, x, y, tile, height,
-                     false);
+    return GlyphBlit(toFront, x, y, tile, height, false);
 }
 
 int Graphics::DrawGlyphKeyed(int toFront, int x, int y, int tile, int, int height) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    return GlyphBlit(*this, *src, slots_[SourceSlot], front_, back_, toFront, x, y, tile, height,
-                     true);
+    return GlyphBlit(toFront, x, y, tile, height, true);
 }
 
 int Graphics::ScrollFromFront(const Rect& rect, int dx, int dy) {
@@ -131,14 +153,60 @@ int Graphics::ScrollFromFront(const Rect& rect, int dx, int dy) {
     int64_t top = int64_t(rect.top) + std::max(dy, 0), bottom = int64_t(rect.bottom) + std::min(dy, 0);
     if (right <= left || bottom <= top) return 1;
     int64_t sx = left + DrawOffsetX, sy = top + DrawOffsetY;
-    int w = static_cast<int>(std::min<int64_t>(right - left, 1 << 30));
-    int h = static_cast<int>(std::min<int64_t>(bottom - top, 1 << 30));
-    CopyRect(front_, Pos(sx), Pos(sy), w, h, back_, Pos(sx - dx), Pos(sy - dy), false, 0);
+    DrawOp op;
+    op.source = FROM_FRONT;
+    op.srcX = Pos(sx), op.srcY = Pos(sy);
+    op.width = static_cast<int>(std::min<int64_t>(right - left, 1 << 30));
+    op.height = static_cast<int>(std::min<int64_t>(bottom - top, 1 << 30));
+    op.destX = Pos(sx - dx), op.destY = Pos(sy - dy);
+    Record(op);
     return 1;
 }
 
 void Graphics::FillRect(const Rect& rect, int colour) {
-    FillInclusive(back_, rect.left, rect.top, rect.right, rect.bottom, PixelValue(colour));
+    if (!HasPixels(back_)) return;
+    DrawOp op;
+    op.kind = DrawOp::FILL;
+    op.destX = rect.left, op.destY = rect.top, op.width = rect.right, op.height = rect.bottom;
+    op.value = PixelValue(colour);
+    Record(op);
 }
 
-void Graphics::ClearBackBuffer() { FillAll(back_, 0); }
+void Graphics::ClearBackBuffer() {
+    if (!HasPixels(back_)) return;
+    DrawOp op;
+    op.kind = DrawOp::CLEAR;
+    Record(op);
+}
+
+void Graphics::Execute(const DrawOp& op) {
+    switch (op.kind) {
+    case DrawOp::COPY: {
+        const Surface& src = op.source == FROM_FRONT ? front_ : slots_[op.source].surface;
+        CopyRect(src, op.srcX, op.srcY, op.width, op.height, back_, op.destX, op.destY,
+                 op.keyed != 0, op.value);
+        break;
+    }
+    case DrawOp::FILL:
+        FillInclusive(back_, op.destX, op.destY, op.width, op.height, op.value);
+        break;
+    case DrawOp::CLEAR:
+        FillAll(back_, 0);
+        break;
+    case DrawOp::DISSOLVE: {
+        const Surface& src = slots_[op.source].surface;
+        const Surface& bar = slots_[op.bar].surface;
+        CopyRect(src, op.srcX, op.srcY, op.width, op.height, work_, 0, 0, false, 0);
+        // The cell's black pixels overwrite the copy; its magenta ones keep it.
+        int64_t cellX = int64_t(COLORBAR_CELL) * op.phase;
+        int tilesRight = static_cast<int>(std::min<int64_t>(int64_t(op.width) + 24, work_.width));
+        int tilesDown = static_cast<int>(std::min<int64_t>(int64_t(op.height) + 24, work_.height));
+        for (int y = 0; y < tilesDown; y += COLORBAR_CELL)
+            for (int x = 0; x < tilesRight; x += COLORBAR_CELL)
+                CopyRect(bar, Pos(cellX), COLORBAR_CELL, COLORBAR_CELL, COLORBAR_CELL, work_, x, y,
+                         true, bar.colourKey);
+        CopyRect(work_, 0, 0, op.width, op.height, back_, op.destX, op.destY, true, op.value);
+        break;
+    }
+    }
+}

@@ -4,6 +4,15 @@ void ApplyPalette(const uint32_t* indices, const uint32_t* palette, uint32_t* ou
     for (size_t i = 0; i < count; ++i) out[i] = palette[indices[i] & 0xFF];
 }
 
+void DisplayBackend::PresentFrame(const PresentedFrame& frame) {
+    if (!frame.pixels) return;
+    if (frame.palette) {
+        ShowIndexedFrame(frame.pixels, frame.palette);
+    } else {
+        ShowFrame(frame.pixels);
+    }
+}
+
 void DisplayBackend::ShowIndexedFrame(const uint32_t* indices, const uint32_t* palette) {
     if (!indices || !palette) return;
     converted_.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);

@@ -43,6 +43,8 @@ Graphics::Graphics(WindowFlags& flags, DisplayBackend* display) : flags_(flags),
 bool Graphics::FullScreen() const { return !flags_.Windowed; }
 
 int Graphics::CreateSurfaces() {
+    ReleaseDisplayFrame();
+    ResetTracking();
     try {
         ResizeSurface(front_, SCREEN_WIDTH, SCREEN_HEIGHT);
         ResizeSurface(back_, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -59,6 +61,8 @@ int Graphics::CreateSurfaces() {
 }
 
 void Graphics::ReleaseSurfaces() {
+    ReleaseDisplayFrame();
+    ResetTracking();
     for (BitmapSlot& slot : slots_) FreeSlot(slot);
     ReleaseSurface(front_);
     ReleaseSurface(back_);
@@ -129,6 +133,9 @@ int Graphics::LoadSlotPicture(int n, const std::vector<uint8_t>& file) {
 }
 
 int Graphics::LoadBitmapSet(const BitmapSet* set) {
+    // What was drawn before the load used the pictures as they were.
+    Flush();
+    for (uint32_t& g : slotGeneration_) ++g;
     SourceSlot = 0;
     int used = 0;
     if (set) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/ChangedCells.h"
 #include "gfx/DisplayBackend.h"
 
 struct WindowFlags;
@@ -114,11 +115,12 @@ public:
     int SourceSlot = 0;
     int DrawOffsetX = 0, DrawOffsetY = 20;
 
-    // Direct access for the screen fades and for tests.
-    Surface& Back() { return back_; }
-    Surface& Front() { return front_; }
-    Surface& Work() { return work_; }
-    BitmapSlot& Slot(int n) { return slots_[n]; }
+    // Direct access for the screen fades and for tests. The drawing recorded
+    // so far is done first, and the rest of the frame draws at once.
+    Surface& Back();
+    Surface& Front();
+    Surface& Work();
+    BitmapSlot& Slot(int n);
     RGB* Palette() { return palette_; }  // 256 entries
     // Pixel value of palette entry / fixed colour in this display mode.
     uint32_t PixelValue(int paletteEntry) const;
@@ -155,6 +157,65 @@ protected:
     void ComputeKeyValues();
     // The palette as 0xRRGGBB values.
     void PaletteLookup(uint32_t out[256]) const;
+
+    // Drawing into back is recorded and done when its result is needed (at
+    // the present, or when a surface is reached directly). A frame that
+    // starts by clearing back and records the same operations as the frame
+    // on the screen is the same picture: it is neither drawn nor handed on
+    // again. Every operation also marks where back may come to differ from
+    // front, which is what the display repaints.
+    struct DrawOp {
+        enum Kind : int32_t { COPY, FILL, CLEAR, DISSOLVE };
+        int32_t kind = COPY;
+        int32_t source = 0;  // slot; FROM_FRONT: front
+        uint32_t generation = 0;  // of the source slot
+        int32_t srcX = 0, srcY = 0, width = 0, height = 0, destX = 0, destY = 0;
+        int32_t keyed = 0;
+        uint32_t value = 0;  // colour key; FILL: the value; DISSOLVE: the work surface's key
+        int32_t phase = 0, bar = 0;  // DISSOLVE: phase, colour-bar slot
+        uint32_t barGeneration = 0;
+        bool operator==(const DrawOp&) const = default;
+    };
+    static constexpr int32_t FROM_FRONT = -1;
+
+    int GlyphBlit(int toFront, int x, int y, int tile, int height, bool keyed);
+    void Record(DrawOp op);
+    void Execute(const DrawOp& op);
+    // Does the recorded drawing.
+    void Flush();
+    // Flush, and back holds what it should hold in every pixel.
+    void Materialise();
+    // Copies front into back where back is stale.
+    void RealiseBack();
+    // The pixels where an operation may write (clipped later by the cells).
+    static void OpRect(const DrawOp& op, int& x, int& y, int& w, int& h);
+    // Where two frames recorded from a clear may differ.
+    static void DiffCells(const std::vector<DrawOp>& a, const std::vector<DrawOp>& b,
+                          ChangedCells& out);
+    void CopyToFront(const Surface& src, int srcX, int srcY, int width, int height, int destX,
+                     int destY, bool keyed, uint32_t key);
+    void ResetTracking();
+    // Unmarks the cells of changed_ that this frame did not draw on and
+    // where back equals front (they were marked for a frame before).
+    void DropUnchangedCarriedCells();
+    void ReleaseDisplayFrame();
+    void HandToDisplay(const ChangedCells& changed);
+
+    std::vector<DrawOp> pending_;    // recorded, not yet done
+    std::vector<DrawOp> log_;        // this frame since its clear (logged_)
+    std::vector<DrawOp> shownLog_;   // the frame on front (shownValid_)
+    bool logged_ = false;            // log_ holds every operation since a clear
+    bool shownValid_ = false;
+    bool eager_ = false;             // draw at once until the present
+    bool doneThisFrame_ = false;     // some of this frame's drawing is done
+    ChangedCells changed_;           // where back (as drawn) may differ from front
+    ChangedCells startChanged_;      // changed_ as this frame started
+    ChangedCells written_;           // what this frame has drawn on back
+    ChangedCells stale_;             // where back's pixels lag behind what it should hold
+    bool forceFull_ = true;          // the display must repaint everything
+    bool frameHanded_ = false;       // the display may read front's pixels
+    uint32_t shownLookup_[256] = {};
+    uint32_t slotGeneration_[BITMAP_SLOTS] = {};
 
     WindowFlags& flags_;
     DisplayBackend* display_;

@@ -23,6 +23,19 @@ void HeadlessDisplay::Keep(std::vector<uint32_t> frame) {
     frames_.push_back(std::move(frame));
 }
 
+void HeadlessDisplay::PresentFrame(const PresentedFrame& frame) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (frame.changed) {
+            lastChanged_ = *frame.changed;
+        } else {
+            lastChanged_.SetAll();
+        }
+        if (!lastChanged_.Any()) ++unchangedCount_;
+    }
+    DisplayBackend::PresentFrame(frame);
+}
+
 void HeadlessDisplay::ShowFrame(const uint32_t* pixels) {
     if (!pixels) return;
     {
@@ -88,6 +101,14 @@ size_t HeadlessDisplay::RefreshCount() const {
     std::lock_guard<std::mutex> guard(lock_);
     return refreshCount_;
 }
+size_t HeadlessDisplay::UnchangedCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return unchangedCount_;
+}
+ChangedCells HeadlessDisplay::LastChanged() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastChanged_;
+}
 bool HeadlessDisplay::LastWasBlack() const {
     std::lock_guard<std::mutex> guard(lock_);
     return lastWasBlack_;
@@ -107,7 +128,8 @@ std::vector<uint32_t> HeadlessDisplay::LastFrame() const {
 void HeadlessDisplay::Clear() {
     std::lock_guard<std::mutex> guard(lock_);
     frames_.clear();
-    frameCount_ = blackCount_ = refreshCount_ = 0;
+    frameCount_ = blackCount_ = refreshCount_ = unchangedCount_ = 0;
+    lastChanged_.Clear();
     lastWasBlack_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/ChangedCells.h"
 #include "gfx/DisplayBackend.h"
 
 class HeadlessDisplay : public DisplayBackend {
@@ -21,6 +22,8 @@ public:
     // keepLast: how many of the latest frames are kept (0: none, only counted).
     explicit HeadlessDisplay(size_t keepLast = 16);
 
+    // Keeps the frame as ShowFrame does, and where it was said to differ.
+    void PresentFrame(const PresentedFrame& frame) override;
     void ShowFrame(const uint32_t* pixels) override;
     void ShowIndexedFrame(const uint32_t* indices, const uint32_t* palette) override;
     void ShowBlack() override;
@@ -37,6 +40,9 @@ public:
     size_t FrameCount() const;  // frames shown, kept or not
     size_t BlackCount() const;  // ShowBlack calls
     size_t RefreshCount() const;  // WaitForRefresh calls
+    // Presents that said nothing changed, and what the last present said.
+    size_t UnchangedCount() const;
+    ChangedCells LastChanged() const;
     bool LastWasBlack() const;
     size_t KeptCount() const;
     // Kept frame i (0 the oldest kept); empty when there is none.
@@ -56,6 +62,7 @@ private:
     mutable std::mutex lock_;
     size_t keepLast_;
     std::deque<std::vector<uint32_t>> frames_;
-    size_t frameCount_ = 0, blackCount_ = 0, refreshCount_ = 0;
+    size_t frameCount_ = 0, blackCount_ = 0, refreshCount_ = 0, unchangedCount_ = 0;
+    ChangedCells lastChanged_;
     bool lastWasBlack_ = false;
 };

@@ -8,12 +8,17 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QPaintEngine>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
+#include "gfx/FrameScale.h"
 #include "platform/Artwork.h"
 #include "platform/KeyMap.h"
 
@@ -46,14 +51,6 @@ void FrameView::paintEvent(QPaintEvent* event) {
     if (owner_) owner_->Paint(event);
 }
 
-void FrameView::resizeEvent(QResizeEvent* event) {
-    if (owner_) {
-        owner_->viewWidth_ = width();
-        owner_->viewHeight_ = height();
-    }
-    QWidget::resizeEvent(event);
-}
-
 void FrameView::focusInEvent(QFocusEvent* event) {
     if (owner_) owner_->Activation(true);
     QWidget::focusInEvent(event);
@@ -82,6 +79,8 @@ MainWindow::MainWindow(bool windowed) : windowed_(windowed), view_(new FrameView
     }
     SetDisplayChecks();
     ApplyKeyConfigChecks(0);
+    // Measurements of the start-up ask for the moment of the first picture.
+    reportFirstFrame_ = std::getenv("KAVRO_REPORT_FIRST_FRAME") != nullptr;
     if (QScreen* s = screen()) {
         double hz = s->refreshRate();
         if (hz >= 20 && hz <= 500) {
@@ -205,105 +204,87 @@ void MainWindow::DestroyWindow() {
 
 // --- Display back-end -------------------------------------------------------
 
-int MainWindow::ScaleFactor(int width, int height) {
-    int k = std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
-    return k < 1 ? 1 : k;
+int MainWindow::ScaleFactor(int width, int height) { return FrameScaleFactor(width, height); }
+
+void MainWindow::PresentFrame(const PresentedFrame& frame) {
+    if (!frame.pixels) return;
+    {
+        std::lock_guard<std::mutex> guard(frameLock_);
+        source_ = frame.pixels;
+        indexed_ = frame.palette != nullptr;
+        if (indexed_) std::memcpy(palette_, frame.palette, sizeof palette_);
+        if (black_) {
+            changed_.SetAll();
+            black_ = false;
+        } else if (frame.changed) {
+            changed_.Add(*frame.changed);
+        } else {
+            changed_.SetAll();
+        }
+        // The same picture as before: nothing to do.
+        if (!changed_.Any()) return;
+    }
+    RequestRepaint();
+}
+
+void MainWindow::ReleaseFrame() {
+    std::lock_guard<std::mutex> guard(frameLock_);
+    if (source_ && source_ != own_.data()) {
+        own_.assign(source_, source_ + static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+        source_ = own_.data();
+    }
 }
 
 void MainWindow::ShowFrame(const uint32_t* pixels) {
-    int k = windowed_ ? 1 : ScaleFactor(viewWidth_.load(), viewHeight_.load());
-    const size_t count = static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT;
-    if (k == lastScale_ && lastPicture640_.size() == count &&
-        std::memcmp(pixels, lastPicture640_.data(), count * sizeof(uint32_t)) == 0) {
-        return;  // the window already shows (or is about to show) this picture
+    if (!pixels) return;
+    {
+        std::lock_guard<std::mutex> guard(frameLock_);
+        own_.assign(pixels, pixels + static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+        source_ = own_.data();
+        indexed_ = false;
+        black_ = false;
+        changed_.SetAll();
     }
-    lastPicture640_.resize(count);
-    lastScale_ = k;
-    Frame& frame = frames_[back_];
-    const int width = SCREEN_WIDTH * k;
-    const size_t stride = static_cast<size_t>(width);
-    frame.width = width;
-    frame.height = SCREEN_HEIGHT * k;
-    frame.scale = k;
-    frame.pixels.resize(stride * frame.height);
-    // One pass over the picture: keep it for the next comparison and write
-    // it k times across and k times down (nearest neighbour, whole factors).
-    const uint32_t opaque = 0xFF000000u;
-    uint32_t* last = lastPicture640_.data();
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        const uint32_t* in = pixels + static_cast<size_t>(y) * SCREEN_WIDTH;
-        uint32_t* keep = last + static_cast<size_t>(y) * SCREEN_WIDTH;
-        uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * k * stride;
-        if (k == 1) {
-            for (int x = 0; x < SCREEN_WIDTH; ++x) {
-                keep[x] = in[x];
-                row[x] = in[x] | opaque;
-            }
-        } else if (k == 2) {
-            uint32_t* below = row + stride;
-            for (int x = 0; x < SCREEN_WIDTH; ++x) {
-                uint32_t v = in[x];
-                keep[x] = v;
-                v |= opaque;
-                row[2 * x] = v;
-                row[2 * x + 1] = v;
-                below[2 * x] = v;
-                below[2 * x + 1] = v;
-            }
-        } else {
-            uint32_t* d = row;
-            for (int x = 0; x < SCREEN_WIDTH; ++x) {
-                keep[x] = in[x];
-                uint32_t v = in[x] | opaque;
-                for (int j = 0; j < k; ++j) *d++ = v;
-            }
-            for (int j = 1; j < k; ++j) std::memcpy(row + j * stride, row, sizeof(uint32_t) * stride);
-        }
-    }
-    HandOver();
+    RequestRepaint();
 }
 
 void MainWindow::ShowBlack() {
-    lastPicture640_.clear();
-    Frame& frame = frames_[back_];
-    if (frame.pixels.empty()) {
-        frame.width = SCREEN_WIDTH;
-        frame.height = SCREEN_HEIGHT;
-        frame.scale = 1;
-        frame.pixels.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
-    }
-    std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
-    HandOver();
-}
-
-void MainWindow::HandOver() {
-    bool post = false;
     {
         std::lock_guard<std::mutex> guard(frameLock_);
-        std::swap(back_, ready_);
-        fresh_ = true;
-        if (!updatePending_) {
-            updatePending_ = true;
-            post = true;
-        }
+        black_ = true;
+        changed_.SetAll();
     }
-    if (post) QMetaObject::invokeMethod(this, [this] { TakeFrame(); }, Qt::QueuedConnection);
+    RequestRepaint();
+}
+
+void MainWindow::RequestRepaint() {
+    {
+        std::lock_guard<std::mutex> guard(frameLock_);
+        if (updatePending_) return;
+        updatePending_ = true;
+    }
+    QMetaObject::invokeMethod(this, [this] { TakeFrame(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::TakeFrame() {
+    ChangedCells changed;
     {
         std::lock_guard<std::mutex> guard(frameLock_);
         updatePending_ = false;
-        if (!fresh_) return;
-        std::swap(ready_, front_);
-        fresh_ = false;
+        changed = changed_;
+        changed_.Clear();
     }
-    QRect picture = PictureRect(frames_[front_]);
-    if (picture != lastPicture_) {
+    const int k = Scale();
+    const QRect picture = PictureRect(k);
+    if (picture != lastPicture_ || changed.All()) {
         view_->update();  // the black around it changes too
-    } else {
-        view_->update(picture);
+        return;
     }
+    QRegion region;
+    changed.ForEachRect([&](int x, int y, int w, int h) {
+        region += QRect(picture.x() + x * k, picture.y() + y * k, w * k, h * k);
+    });
+    view_->update(region);
 }
 
 void MainWindow::WaitForRefresh() {
@@ -320,39 +301,101 @@ void MainWindow::WaitForRefresh() {
     }
 }
 
-QRect MainWindow::PictureRect(const Frame& frame) const {
-    if (frame.pixels.empty()) return QRect();
-    if (windowed_) return QRect(0, 0, frame.width, frame.height);
-    int x = (view_->width() - frame.width) / 2;
-    int y = (view_->height() - frame.height) / 2;
-    return QRect(x, y, frame.width, frame.height);
+int MainWindow::Scale() const { return windowed_ ? 1 : FrameScaleFactor(view_->width(), view_->height()); }
+
+QRect MainWindow::PictureRect(int k) const {
+    if (windowed_) return QRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    int w = SCREEN_WIDTH * k, h = SCREEN_HEIGHT * k;
+    return QRect((view_->width() - w) / 2, (view_->height() - h) / 2, w, h);
 }
+
+namespace {
+
+// The image the painter writes into, when the picture can go straight into
+// it: a 32-bit image at one device pixel per pixel, reached by a plain
+// offset (the widget's place in the window's backing store).
+QImage* DirectTarget(QPainter& painter, QPoint& offset) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    QImage* image = static_cast<QImage*>(device);
+    QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || image->devicePixelRatio() != 1.0) return nullptr;
+    offset = QPoint(qRound(t.dx()), qRound(t.dy()));
+    return image;
+}
+
+}  // namespace
 
 void MainWindow::Paint(QPaintEvent* event) {
     QPainter painter(view_);
-    const Frame& frame = frames_[front_];
-    QRect picture = PictureRect(frame);
-    QRegion around = QRegion(event->rect()).subtracted(picture);
-    for (const QRect& r : around) painter.fillRect(r, Qt::black);
-    if (!picture.isEmpty()) {
-        QImage image(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height,
-                     frame.width * 4, QImage::Format_RGB32);
-        QRect part = event->rect().intersected(picture);
-        painter.drawImage(part.topLeft(), image, part.translated(-picture.topLeft()));
+    const int k = Scale();
+    const QRect picture = PictureRect(k);
+    const QRegion region = event->region();
+    for (const QRect& r : region.subtracted(picture)) painter.fillRect(r, Qt::black);
+    const QRegion inside = region.intersected(picture);
+    bool shownPicture = false;
+    {
+        std::lock_guard<std::mutex> guard(frameLock_);
+        QPoint offset;
+        QImage* target = DirectTarget(painter, offset);
+        const uint32_t* palette = indexed_ ? palette_ : nullptr;
+        for (const QRect& r : inside) {
+            if (black_ || !source_) {
+                painter.fillRect(r, Qt::black);
+                continue;
+            }
+            // The rectangle in the coordinates of the scaled picture.
+            const QRect p = r.translated(-picture.topLeft());
+            const QRect onImage = r.translated(offset);
+            if (target && target->rect().contains(onImage)) {
+                auto* row = reinterpret_cast<uint32_t*>(target->bits() + onImage.y() * target->bytesPerLine());
+                ScaleFrame(source_, palette, k, p.left(), p.top(), p.right() + 1, p.bottom() + 1,
+                           row + onImage.x(), target->bytesPerLine() / 4);
+            } else {
+                QImage part(r.size(), QImage::Format_RGB32);
+                ScaleFrame(source_, palette, k, p.left(), p.top(), p.right() + 1, p.bottom() + 1,
+                           reinterpret_cast<uint32_t*>(part.bits()), part.bytesPerLine() / 4);
+                painter.drawImage(r.topLeft(), part);
+            }
+        }
+        shownPicture = !black_ && source_ && !inside.isEmpty();
+        if (reportFirstFrame_ && shownPicture) {
+            const uint32_t* end = source_ + static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT;
+            bool lit = false;
+            for (const uint32_t* p = source_; p < end && !lit; ++p) lit = indexed_ ? (palette_[*p & 0xFF] & 0xFFFFFF) != 0 : (*p & 0xFFFFFF) != 0;
+            if (lit) {
+                reportFirstFrame_ = false;
+                timespec now;
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::fprintf(stderr, "first frame %lld\n",
+                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            }
+        }
     }
     lastPicture_ = picture;
     ++framesPainted_;
 }
 
 QImage MainWindow::FrontImage() const {
-    const Frame& frame = frames_[front_];
-    if (frame.pixels.empty()) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height,
-                  frame.width * 4, QImage::Format_RGB32)
-        .copy();
+    const int k = Scale();
+    std::lock_guard<std::mutex> guard(frameLock_);
+    if (!source_ && !black_) return QImage();
+    QImage image(SCREEN_WIDTH * k, SCREEN_HEIGHT * k, QImage::Format_RGB32);
+    if (black_ || !source_) {
+        image.fill(Qt::black);
+        return image;
+    }
+    ScaleFrame(source_, indexed_ ? palette_ : nullptr, k, 0, 0, image.width(), image.height(),
+               reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4);
+    return image;
 }
 
-int MainWindow::FrontScale() const { return frames_[front_].scale; }
+int MainWindow::FrontScale() const { return Scale(); }
 
 // --- Events -----------------------------------------------------------------
 

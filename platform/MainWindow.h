@@ -1,12 +1,13 @@
 // The Qt main window of a game window: the menu bar, the key and focus
 // handlers, and the display back-end that shows the presented frames.
 //
-// Frames cross threads through three buffers: the game thread fills "back",
-// then under the lock swaps it with "ready" and queues one update call when
-// none is pending; the GUI thread swaps "ready" with "front" and paints
-// front. Full-screen frames are scaled on the game thread by the largest
-// whole factor that fits the screen (our own row duplication) and painted
-// centred on black.
+// The presented frame is not copied: the window reads the graphics layer's
+// front surface, which stays unchanged until the next present, under a lock
+// that the game thread takes to hand over the next one. The window repaints
+// only what the present says has changed, and its paint writes the picture
+// straight into the image Qt shows (the window's backing store) in one pass:
+// palette look-up in full screen, the largest whole factor that fits the
+// screen (our own nearest-neighbour duplication), centred on black.
 #pragma once
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/WindowHost.h"
+#include "gfx/ChangedCells.h"
 #include "gfx/DisplayBackend.h"
 
 class MainWindow;
@@ -32,7 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -60,6 +61,9 @@ public:
     void DestroyWindow() override;
 
     // DisplayBackend (game thread).
+    void PresentFrame(const PresentedFrame& frame) override;
+    void ReleaseFrame() override;
+    // A copy of pixels, all of it new.
     void ShowFrame(const uint32_t* pixels) override;
     void ShowBlack() override;
     void WaitForRefresh() override;
@@ -82,19 +86,15 @@ protected:
 private:
     friend class FrameView;
 
-    struct Frame {
-        std::vector<uint32_t> pixels;
-        int width = 0, height = 0, scale = 1;
-    };
-
     void BuildActions();
     void SetDisplayChecks();
     void ApplyKeyConfigChecks(int n);
-    // Game thread: hands the filled back frame over.
-    void HandOver();
-    // GUI thread: takes the ready frame and schedules its paint.
+    // Game thread: asks the GUI thread to repaint, once until it has.
+    void RequestRepaint();
+    // GUI thread: schedules the repaint of what changed.
     void TakeFrame();
-    QRect PictureRect(const Frame& frame) const;
+    int Scale() const;
+    QRect PictureRect(int k) const;
     void Paint(QPaintEvent* event);
     void Activation(bool active);
 
@@ -102,19 +102,19 @@ private:
     FrameView* view_;
     QAction* actions_[ID_ABOUT - ID_QUIT_GAME + 1] = {};
 
-    std::mutex frameLock_;
-    Frame frames_[3];
-    int back_ = 0, ready_ = 1, front_ = 2;  // back: game thread; front: GUI thread
-    bool fresh_ = false;
+    // Guards what follows, and the pixels source_ points at while they are read.
+    mutable std::mutex frameLock_;
+    const uint32_t* source_ = nullptr;  // the presented frame, or own_
+    std::vector<uint32_t> own_;  // a frame of our own (released or copied)
+    uint32_t palette_[256] = {};
+    bool indexed_ = false;
+    bool black_ = false;
+    ChangedCells changed_;  // since the last repaint request was taken
     bool updatePending_ = false;
-    std::atomic<int> viewWidth_{SCREEN_WIDTH}, viewHeight_{SCREEN_HEIGHT};
-    std::atomic<size_t> framesPainted_{0};
-    QRect lastPicture_;
 
-    // Game thread: the last picture handed over, so that an unchanged frame
-    // (a menu standing still) costs neither scaling nor a repaint.
-    std::vector<uint32_t> lastPicture640_;
-    int lastScale_ = 0;
+    std::atomic<size_t> framesPainted_{0};
+    QRect lastPicture_;  // GUI thread
+    bool reportFirstFrame_ = false;
 
     std::chrono::steady_clock::time_point nextRefresh_{};
     std::chrono::nanoseconds refreshPeriod_{16666667};

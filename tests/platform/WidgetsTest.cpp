@@ -14,6 +14,7 @@
 #include "input/Input.h"
 #include "platform/Dialogs.h"
 #include "platform/KeyMap.h"
+#include "gfx/ChangedCells.h"
 #include "platform/MainWindow.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -137,6 +138,45 @@ TEST_F(Widgets, WindowModeShowsThePictureAtTheTopLeft) {
     window.ShowBlack();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.FrontImage().pixel(5, 5) & 0xFFFFFF, 0u);
+}
+
+// The window reads a presented frame where it lies until it is released,
+// applies the palette in full screen, and a present that changes nothing
+// costs no repaint.
+TEST_F(Widgets, PresentedFramesAreReadInPlaceAndUnchangedOnesNotRepainted) {
+    MainWindow window(true);
+    window.ShowForMode();
+    QCoreApplication::processEvents();
+    std::vector<uint32_t> frame(640 * 480, 0x102030);
+    frame[5 * 640 + 7] = 0x405060;
+    ChangedCells all, none;
+    all.SetAll();
+    window.PresentFrame(PresentedFrame{frame.data(), nullptr, &all});
+    // The queued hand-over, then the repaint it asks for.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QImage shown = window.centralWidget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(7, 5) & 0xFFFFFF, 0x405060u);
+    EXPECT_EQ(shown.pixel(8, 5) & 0xFFFFFF, 0x102030u);
+    size_t painted = window.FramesPainted();
+    for (int i = 0; i < 5; ++i) window.PresentFrame(PresentedFrame{frame.data(), nullptr, &none});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.FramesPainted(), painted);
+
+    // Released: the window keeps the picture, whatever happens to the pixels.
+    window.ReleaseFrame();
+    std::fill(frame.begin(), frame.end(), 0u);
+    EXPECT_EQ(window.FrontImage().pixel(7, 5) & 0xFFFFFF, 0x405060u);
+
+    // Indices and a palette.
+    uint32_t palette[256] = {};
+    palette[3] = 0xA0B0C0;
+    std::vector<uint32_t> indices(640 * 480, 3);
+    window.PresentFrame(PresentedFrame{indices.data(), palette, &all});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.centralWidget()->grab().toImage().pixel(100, 100) & 0xFFFFFF, 0xA0B0C0u);
+    window.ReleaseFrame();
 }
 
 TEST_F(Widgets, RecordFolderDialogDefaultAndOkChecks) {

@@ -1,0 +1,19 @@
+// The one pass from a presented frame to the image a window shows: the
+// palette look-up (full screen), the whole-factor nearest-neighbour scaling
+// and the write into the destination, each destination pixel written once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The largest whole factor that fits a 640x480 picture into width x height (>= 1).
+int FrameScaleFactor(int width, int height);
+
+// Writes the rectangle [x0, x1) x [y0, y1) of the frame scaled by k (those
+// are coordinates in the scaled picture, 0..640k x 0..480k; the rectangle is
+// clipped to it). src: 640x480 values, 0xRRGGBB, or palette indices (low
+// byte) when palette (256 colours 0xRRGGBB) is given. dst: where the
+// rectangle's top-left pixel goes, stride pixels from one row to the next.
+// Written pixels are opaque (alpha 0xFF), as Qt's RGB32 images hold them.
+void ScaleFrame(const uint32_t* src, const uint32_t* palette, int k, int x0, int y0, int x1,
+                int y1, uint32_t* dst, ptrdiff_t stride);
