@@ -1,6 +1,7 @@
 #include "gfx/FrameScale.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gfx/DisplayBackend.h"
 
@@ -18,7 +19,8 @@ struct Lookup {
 
 // One destination row [x0, x1) from source row s, written from d on.
 template <class Colour>
-void ScaleRow(const uint32_t* s, int k, int x0, int x1, uint32_t* d, Colour colour) {
+void ScaleRow(const uint32_t* __restrict s, int k, int x0, int x1, uint32_t* __restrict d,
+              Colour colour) {
     if (k == 1) {
         s += x0;
         for (int n = x1 - x0, i = 0; i < n; ++i) d[i] = colour(s[i]);
@@ -54,8 +56,15 @@ void ScaleRow(const uint32_t* s, int k, int x0, int x1, uint32_t* d, Colour colo
 template <class Colour>
 void ScaleRows(const uint32_t* src, int k, int x0, int y0, int x1, int y1, uint32_t* dst,
                ptrdiff_t stride, Colour colour) {
-    for (int y = y0; y < y1; ++y, dst += stride)
+    for (int y = y0; y < y1; ++y, dst += stride) {
+        // The k rows of one source row are alike: the first is built, the
+        // others repeat it.
+        if (y % k != 0 && y > y0) {
+            std::memcpy(dst, dst - stride, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
+            continue;
+        }
         ScaleRow(src + static_cast<ptrdiff_t>(y / k) * SCREEN_WIDTH, k, x0, x1, dst, colour);
+    }
 }
 
 }  // namespace

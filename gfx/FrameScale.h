@@ -1,6 +1,7 @@
 // The one pass from a presented frame to the image a window shows: the
 // palette look-up (full screen), the whole-factor nearest-neighbour scaling
-// and the write into the destination, each destination pixel written once.
+// and the write into the destination, each destination pixel written once
+// (the repeated rows of a factor above 1 as copies of the row just written).
 #pragma once
 
 #include <cstddef>
