@@ -408,8 +408,9 @@ void ReleaseSlotImage(int slot) {
 
 // ---- The tick -----------------------------------------------------------------
 
-void EngineTick() {
-  std::lock_guard<std::mutex> lock(SekvoLock());
+namespace {
+
+void TickLocked() {
   uint32_t count = g.callbackCount.load() + 1;
   g.callbackCount = count;
   if (!g.enabled) return;
@@ -423,6 +424,42 @@ void EngineTick() {
   g.accumulator -= g.song.usPerTick;
   LivePlay play{g.song};
   PlayStep(play);
+}
+
+// A tick now would only count the callback and move the accumulator: no
+// song plays, so no fade steps, and no WavKey voice is decaying.
+bool IdleLocked() {
+  if (!g.enabled) return true;
+  if (g.status == kPlaying || WavKeyReleasing()) return false;
+  return !AnyTrackPlaying(g.song);
+}
+
+}  // namespace
+
+void EngineTick() {
+  std::lock_guard<std::mutex> lock(SekvoLock());
+  TickLocked();
+}
+
+bool EngineIdle() {
+  std::lock_guard<std::mutex> lock(SekvoLock());
+  return IdleLocked();
+}
+
+void EngineIdleTicks(uint32_t n) {
+  std::lock_guard<std::mutex> lock(SekvoLock());
+  if (!IdleLocked()) {
+    for (uint32_t i = 0; i < n; ++i) TickLocked();
+    return;
+  }
+  // What n idle ticks do, without the rest of the tick.
+  g.callbackCount = g.callbackCount.load() + n;
+  if (!g.enabled) return;
+  const int64_t step = 1000 / g.song.stepDivisor;
+  for (uint32_t i = 0; i < n; ++i) {
+    g.accumulator += step;
+    if (g.accumulator >= g.song.usPerTick) g.accumulator -= g.song.usPerTick;
+  }
 }
 
 // ---- Run-through and seek -------------------------------------------------------

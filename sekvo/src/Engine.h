@@ -1,5 +1,6 @@
 // The sequencer engine: start, tick, run-through and seek.
 #pragma once
+#include <cstdint>
 
 namespace sekvo {
 
@@ -7,6 +8,10 @@ namespace sekvo {
 void EngineStart(int song);        // behind svPlay; refusals are silent
 void EngineStopTracks();           // every track 1, status 1, all sound off
 void EngineTick();                 // the 1 ms timer callback (takes the lock itself)
+// The timer's idle protocol (both take the lock themselves): whether a tick
+// would only count, and n such ticks at once (real ticks if that changed).
+bool EngineIdle();
+void EngineIdleTicks(uint32_t n);
 void EnginePauseTracks();          // tracks 2 -> 4, status 4, all sound off
 int EngineSeek(int ms);            // 0 or 6
 

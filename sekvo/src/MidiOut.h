@@ -13,6 +13,9 @@ class MidiOut {
   virtual bool Short(uint32_t message, uint32_t tick) = 0;
   // One long message: a SysEx, or a run of channel messages.
   virtual bool Long(const uint8_t* data, int length, uint32_t tick) = 0;
+  // Returns once the output can sound (the built-in synthesizer loads its
+  // SoundFont in the background); songs wait here before they start.
+  virtual void WaitReady() {}
 };
 
 // Opens device -1 (the built-in synthesizer, or the ALSA port named by

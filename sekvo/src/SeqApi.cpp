@@ -23,6 +23,19 @@ namespace {
 std::mutex gLock;
 bool gSimulatedTimer = false;
 
+// Entry of a call that changes or reads the playing state: the callbacks
+// that fell due while the timer slept are counted first, and afterwards the
+// timer ticks again in case the call started something.
+// Songs and directly sent messages wait until the output can sound.
+void WaitOutputReady() {
+  if (g.out) g.out->WaitReady();
+}
+
+struct TimerEntry {
+  TimerEntry() { TimerWake(); }
+  ~TimerEntry() { TimerWake(); }
+};
+
 int Arg16(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSongSlots; }
@@ -134,7 +147,7 @@ int svInit(int device) {
   TimerCaps caps = TimerGetCaps();
   if (caps.minPeriod > 1 || caps.maxPeriod == 0) return SV_ERR_NO_TIMER;
   if (!gSimulatedTimer) {
-    if (!TimerStart(EngineTick)) return SV_ERR_NO_TIMER;
+    if (!TimerStart(EngineTick, TimerIdle{EngineIdle, EngineIdleTicks})) return SV_ERR_NO_TIMER;
     g.timerRunning = true;
   }
   return SV_OK;
@@ -147,6 +160,7 @@ int svEnd(void) {
 }
 
 int svLoadMID(const char* path, int slot) {
+  TimerEntry timer;
   slot = Arg16(slot);
   if (!ValidSlot(slot)) return SV_ERR_SLOT;
   if (!path) return SV_ERR_FILE;
@@ -189,6 +203,7 @@ int svLoadMID(const char* path, int slot) {
 }
 
 int svFreeMID(int slot) {
+  TimerEntry timer;
   slot = Arg16(slot);
   std::lock_guard<std::mutex> lock(gLock);
   if (!ValidSlot(slot) || !g.slots[slot].data) return SV_ERR_SLOT;
@@ -198,6 +213,8 @@ int svFreeMID(int slot) {
 }
 
 int svPlay(int song) {
+  WaitOutputReady();
+  TimerEntry timer;
   song = Arg16(song);
   std::lock_guard<std::mutex> lock(gLock);
   EngineStart(song);
@@ -205,6 +222,7 @@ int svPlay(int song) {
 }
 
 int svMute(void) {
+  TimerEntry timer;
   std::lock_guard<std::mutex> lock(gLock);
   if (!g.outOpen) return SV_OK;
   g.enabled = 0;
@@ -214,6 +232,7 @@ int svMute(void) {
 }
 
 int svResume(void) {
+  TimerEntry timer;
   std::lock_guard<std::mutex> lock(gLock);
   if (!g.outOpen) return SV_OK;
   for (int i = 0; i < g.song.trackCount; ++i) {
@@ -229,6 +248,7 @@ int svResume(void) {
 }
 
 int svStop(void) {
+  TimerEntry timer;
   std::lock_guard<std::mutex> lock(gLock);
   if (!g.outOpen) return SV_OK;
   g.enabled = 0;
@@ -237,7 +257,11 @@ int svStop(void) {
   return SV_OK;
 }
 
-int svSeekToPos(int ms) { return EngineSeek(ms); }
+int svSeekToPos(int ms) {
+  WaitOutputReady();
+  TimerEntry timer;
+  return EngineSeek(ms);
+}
 
 int svSetEventText(const char* mark, const char* jump) {
   std::lock_guard<std::mutex> lock(gLock);
@@ -268,6 +292,7 @@ int svGetStatus(int track) {
 
 int svGetSpentTime(int kind) {
   if (Arg16(kind) == 1) return g.playTime;
+  TimerCatchUp();
   return static_cast<int>(g.callbackCount.load());
 }
 
@@ -281,6 +306,7 @@ int svGetCurSong(void) { return g.currentSong; }
 int svGetVolumeLevel(void) { return static_cast<int>(g.level * 100); }
 
 int svSetVolumeLevel(int percent) {
+  TimerEntry timer;
   percent = Arg16(percent);
   if (percent < 0 || percent > 149) return SV_ERR_RANGE;
   std::lock_guard<std::mutex> lock(gLock);
@@ -291,6 +317,7 @@ int svSetVolumeLevel(int percent) {
 }
 
 int svFadeControl(int type, int ms) {
+  TimerEntry timer;
   std::lock_guard<std::mutex> lock(gLock);
   return FadeControl(type, ms);
 }
@@ -302,12 +329,16 @@ int svEnableLoop(int flag) {
 }
 
 int svSendMidiMessage(unsigned long message) {
+  WaitOutputReady();
+  TimerEntry timer;
   std::lock_guard<std::mutex> lock(gLock);
   if (!g.out) return SV_ERR_MIDI_OUT;
   return g.out->Short(static_cast<uint32_t>(message), g.callbackCount) ? SV_OK : SV_ERR_MIDI_OUT;
 }
 
 int svSendMidiExclusive(const void* data, int length) {
+  WaitOutputReady();
+  TimerEntry timer;
   std::lock_guard<std::mutex> lock(gLock);
   if (!g.out || !data || length <= 0) return SV_OK;
   g.out->Long(static_cast<const uint8_t*>(data), length, g.callbackCount);

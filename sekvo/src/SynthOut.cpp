@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "Mixer.h"
 #include "MidiOut.h"
@@ -28,6 +31,15 @@ constexpr int kSysexSlots = 8;
 constexpr int kSysexSize = 8192;
 
 bool gFollowMixerClock = false;
+bool gAlwaysRender = false;
+std::atomic<uint64_t> gBlocksRendered{0};
+
+// The synthesizer is left alone once it has no voice and its output has
+// stayed below this level (-120 dB, far under the last bit of 16-bit output)
+// for kQuietBlocks blocks in a row (the reverberation has died away), until
+// the next message arrives.
+constexpr float kQuietLevel = 1e-6f;
+constexpr int kQuietBlocks = 16;
 
 const char* FindSoundFont() {
   const char* env = std::getenv("SEKVO_SOUNDFONT");
@@ -56,6 +68,7 @@ struct Pending {
 class SynthOut : public MidiOut {
  public:
   ~SynthOut() override {
+    if (loader_.joinable()) loader_.join();
     if (attached_) MixerSetSynth(nullptr, nullptr);
     if (synth_) delete_fluid_synth(synth_);
     if (settings_) delete_fluid_settings(settings_);
@@ -77,13 +90,34 @@ class SynthOut : public MidiOut {
     fluid_settings_setnum(settings_, "synth.gain", 0.6);
     synth_ = new_fluid_synth(settings_);
     if (!synth_) return false;
-    if (fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) return false;
+    // The SoundFont loads on a thread of its own, so that svInit (and the
+    // program's start-up with it) does not wait for it. Until it is in, the
+    // synthesizer renders nothing and takes no messages; they wait in the
+    // queue, and songs wait in WaitReady.
+    font_ = font;
+    try {
+      loader_ = std::thread([this] {
+        loaded_ = fluid_synth_sfload(synth_, font_, 1) != FLUID_FAILED;
+        {
+          std::lock_guard<std::mutex> lock(readyLock_);
+          ready_ = true;
+        }
+        readyWake_.notify_all();
+      });
+    } catch (...) {
+      return false;
+    }
     latency_ = 2 * MixerBufferFrames();
     base_ = NowNs();
     chunkStart_ = static_cast<int64_t>(MixerFramesRendered());
     MixerSetSynth(&SynthOut::RenderThunk, this);
     attached_ = true;
     return true;
+  }
+
+  void WaitReady() override {
+    std::unique_lock<std::mutex> lock(readyLock_);
+    readyWake_.wait(lock, [this] { return ready_.load(); });
   }
 
   bool Short(uint32_t message, uint32_t tick) override {
@@ -229,13 +263,40 @@ class SynthOut : public MidiOut {
     }
   }
 
+  // Nothing to render: no voice and silent output for a while (only a
+  // message can start a voice, and none is waiting).
+  bool Idle() {
+    if (gAlwaysRender || quietBlocks_ < kQuietBlocks) return false;
+    std::lock_guard<std::mutex> lock(queueLock_);
+    return count_ == 0;
+  }
+
+  void NoteQuiet() {
+    float peak = 0.0f;
+    for (int i = 0; i < kBlock; ++i) peak = std::max({peak, std::fabs(carryL_[i]), std::fabs(carryR_[i])});
+    if (peak < kQuietLevel && fluid_synth_get_active_voice_count(synth_) == 0) {
+      if (quietBlocks_ < kQuietBlocks) ++quietBlocks_;
+    } else {
+      quietBlocks_ = 0;
+    }
+  }
+
   void Render(float* left, float* right, int frames) {
     int done = 0;
     while (done < frames) {
       if (carryLeft_ == 0) {
         int64_t start = chunkStart_.load();
-        ApplyDue(start);
-        fluid_synth_write_float(synth_, kBlock, carryL_, 0, 1, carryR_, 0, 1);
+        if (!ready_.load() || !loaded_ || Idle()) {
+          // A block of silence without the synthesizer (the blocks keep
+          // their places, so the next note lands where it would have).
+          std::fill(carryL_, carryL_ + kBlock, 0.0f);
+          std::fill(carryR_, carryR_ + kBlock, 0.0f);
+        } else {
+          ApplyDue(start);
+          fluid_synth_write_float(synth_, kBlock, carryL_, 0, 1, carryR_, 0, 1);
+          gBlocksRendered.fetch_add(1, std::memory_order_relaxed);
+          NoteQuiet();
+        }
         carryPos_ = 0;
         carryLeft_ = kBlock;
         chunkStart_ = start + kBlock;
@@ -253,6 +314,12 @@ class SynthOut : public MidiOut {
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
+  const char* font_ = nullptr;
+  std::thread loader_;
+  std::mutex readyLock_;
+  std::condition_variable readyWake_;
+  std::atomic<bool> ready_{false};
+  bool loaded_ = false;  // written before ready_ is set
   bool mixerOpen_ = false;
   bool attached_ = false;
   bool live_ = true;
@@ -264,6 +331,7 @@ class SynthOut : public MidiOut {
   float carryR_[kBlock];
   int carryPos_ = 0;
   int carryLeft_ = 0;
+  int quietBlocks_ = 0;  // audio thread only
 
   // The audio clock (written by the audio thread).
   int64_t base_ = 0;
@@ -290,6 +358,8 @@ class SynthOut : public MidiOut {
 }  // namespace
 
 void TestFollowMixerClock(bool on) { gFollowMixerClock = on; }
+void TestSynthAlwaysRenders(bool on) { gAlwaysRender = on; }
+uint64_t TestSynthBlocksRendered() { return gBlocksRendered.load(); }
 
 MidiOut* SynthOutOpen() {
   auto* out = new SynthOut;

@@ -36,6 +36,12 @@ void TestUseOfflineAudio(bool on);
 // as a sound card with an exact clock (set before svInit).
 void TestFollowMixerClock(bool on);
 
+// The built-in synthesizer is not run while it has nothing to render; with
+// always on it renders every block as it did before. The count is of the
+// 64-frame blocks it has rendered since the library was loaded.
+void TestSynthAlwaysRenders(bool on);
+uint64_t TestSynthBlocksRendered();
+
 // Called by a WavKey definition load once it has read the definition and
 // every WAVE file, before it installs them (nullptr: none). Tests act from
 // it while a load is in progress.

@@ -4,6 +4,9 @@
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace sekvo {
@@ -12,10 +15,26 @@ namespace {
 
 constexpr int64_t kPeriodNs = 1000000;
 constexpr int64_t kRestartNs = 100 * kPeriodNs;
+// While idle the thread still looks in this often, so the callback count
+// never lags the clock by much even for a reader that does not catch up.
+constexpr auto kIdleLookIn = std::chrono::milliseconds(100);
 
 std::thread gThread;
 std::atomic<bool> gStop{false};
 std::atomic<int64_t> gLateness{0};
+std::atomic<uint64_t> gWakeups{0};
+
+TimerCallback gCallback = nullptr;
+TimerIdle gIdle{};
+
+// gLock guards the schedule: the next deadline and whether the thread
+// sleeps. It is held while callbacks run; callbacks take the sequencer's
+// lock inside it, so nobody may call in here while holding that one.
+std::mutex gLock;
+std::condition_variable gWake;
+int64_t gNext = 0;
+bool gSleeping = false;
+bool gRunning = false;
 
 int64_t Now() {
   timespec ts;
@@ -29,22 +48,48 @@ void SleepUntil(int64_t deadline) {
   }
 }
 
-void Run(TimerCallback callback) {
+// Sleeping: the callbacks that fell due since are handed over at once.
+void CatchUpLocked() {
+  int64_t now = Now();
+  if (gNext > now) return;
+  int64_t due = (now - gNext) / kPeriodNs + 1;
+  gNext += due * kPeriodNs;
+  while (due > 0) {
+    uint32_t n = due > 0x40000000 ? 0x40000000u : static_cast<uint32_t>(due);
+    gIdle.bulk(n);
+    due -= n;
+  }
+}
+
+void Run() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-  int64_t next = Now() + kPeriodNs;
+  std::unique_lock<std::mutex> lock(gLock);
   while (!gStop) {
-    SleepUntil(next);
+    if (gSleeping) {
+      gWake.wait_for(lock, kIdleLookIn, [] { return gStop.load() || !gSleeping; });
+      ++gWakeups;
+      if (gStop) break;
+      CatchUpLocked();
+      if (gSleeping) continue;
+    }
+    int64_t deadline = gNext;
+    lock.unlock();
+    SleepUntil(deadline);
+    ++gWakeups;
+    lock.lock();
     if (gStop) break;
+    if (gSleeping) continue;  // cannot happen: only this thread starts a sleep
     int64_t now = Now();
-    if (now - next > kRestartNs) {
-      next = now;  // a long stall: start again from now
+    if (now - gNext > kRestartNs) {
+      gNext = now;  // a long stall: start again from now
     }
     // Run the callbacks that are due (more than one only after a stall).
-    while (next <= now && !gStop) {
-      gLateness = now - next;
-      callback();
-      next += kPeriodNs;
+    while (gNext <= now && !gStop) {
+      gLateness = now - gNext;
+      gCallback();
+      gNext += kPeriodNs;
     }
+    if (gIdle.idle && gIdle.idle()) gSleeping = true;
   }
 }
 
@@ -52,12 +97,22 @@ void Run(TimerCallback callback) {
 
 TimerCaps TimerGetCaps() { return {1, 1000000}; }
 
-bool TimerStart(TimerCallback callback) {
+bool TimerStart(TimerCallback callback, TimerIdle idle) {
   if (gThread.joinable()) return false;
   gStop = false;
+  gCallback = callback;
+  gIdle = idle.idle && idle.bulk ? idle : TimerIdle{};
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    gNext = Now() + kPeriodNs;
+    gSleeping = false;
+    gRunning = true;
+  }
   try {
-    gThread = std::thread(Run, callback);
+    gThread = std::thread(Run);
   } catch (...) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gRunning = false;
     return false;
   }
   return true;
@@ -65,10 +120,31 @@ bool TimerStart(TimerCallback callback) {
 
 void TimerStop() {
   if (!gThread.joinable()) return;
-  gStop = true;
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    gStop = true;
+    gRunning = false;
+  }
+  gWake.notify_all();
   gThread.join();
 }
 
+void TimerCatchUp() {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (gRunning && gSleeping) CatchUpLocked();
+}
+
+void TimerWake() {
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gRunning || !gSleeping) return;
+    CatchUpLocked();
+    gSleeping = false;
+  }
+  gWake.notify_all();
+}
+
 int64_t TimerLastLatenessNs() { return gLateness; }
+uint64_t TimerWakeups() { return gWakeups; }
 
 }  // namespace sekvo

@@ -198,6 +198,14 @@ void WavKeyReleaseStep() {
     }
 }
 
+bool WavKeyReleasing() {
+    if (!wavKeyOn) return false;
+    for (int v = 0; v < WAVKEY_VOICES; ++v) {
+        if (voiceActive[v] && voiceRecord[v].state == 1) return true;
+    }
+    return false;
+}
+
 void WavKeyAllOff() {
     if (!wavKeyOn) return;
     for (int v = 0; v < WAVKEY_VOICES; ++v) {

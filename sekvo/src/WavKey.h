@@ -26,6 +26,8 @@ void WavKeyNoteOff(int ch, int note);
 
 // Every 10th timer callback while the tick is enabled; nothing unless WavKey is on.
 void WavKeyReleaseStep();
+// Whether the release step has a voice to work on.
+bool WavKeyReleasing();
 
 // With every all-sound-off of the sequencer; nothing unless WavKey is on.
 void WavKeyAllOff();

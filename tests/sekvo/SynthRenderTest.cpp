@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -62,6 +63,85 @@ TEST(SynthRender, NotesSoundAtTheFrameOfTheirTick) {
   ASSERT_GT(late, 0);
   EXPECT_NEAR(late - early, (500 - 6) * 44.1, 64);
   EXPECT_GT(early, 200);  // not at the start of the render
+}
+
+// A song with a long rest, rendered the way a sound card asks for it: every
+// 10 ms the ticks, then 441 frames. Returns the output and the synthesizer
+// blocks rendered in each 10 ms.
+struct RestRender {
+  std::vector<int16_t> pcm;
+  std::vector<uint64_t> blocks;
+};
+
+RestRender RenderWithRest(bool alwaysRender) {
+  sekvo::TestUseCapture(false);
+  sekvo::TestUseSimulatedTimer(true);
+  sekvo::TestUseOfflineAudio(true);
+  sekvo::TestSynthAlwaysRenders(alwaysRender);
+  RestRender r;
+  if (svInit(-1) == SV_OK) {
+    sekvo::TestResetAccumulator();
+    // Division 96 (a step of 5.208 ms): a short note at the start and the
+    // same note 1152 steps (6 s) later.
+    Bytes song = Smf(96, {TrackBuilder()
+                              .Ev(0, {0x90, 60, 120})
+                              .Ev(24, {0x80, 60, 0})
+                              .Ev(1128, {0x90, 60, 120})
+                              .Ev(48, {0x80, 60, 0})
+                              .End(96)});
+    if (svLoadMID(WriteTemp(song, "rest.mid").c_str(), 0) == SV_OK) {
+      svPlay(0);
+      std::vector<int16_t> chunk(2 * 441);
+      for (int t = 0; t < 7000; t += 10) {
+        sekvo::SekvoTickForTest(10);
+        uint64_t before = sekvo::TestSynthBlocksRendered();
+        sekvo::MixerRenderOffline(chunk.data(), 441);
+        r.blocks.push_back(sekvo::TestSynthBlocksRendered() - before);
+        r.pcm.insert(r.pcm.end(), chunk.begin(), chunk.end());
+      }
+    }
+  }
+  svEnd();
+  sekvo::TestSynthAlwaysRenders(false);
+  sekvo::TestUseOfflineAudio(false);
+  sekvo::TestUseCapture(true);
+  return r;
+}
+
+double Rms(const std::vector<int16_t>& pcm, int fromFrame, int frames) {
+  double sum = 0;
+  for (int i = 2 * fromFrame; i < 2 * (fromFrame + frames); ++i) sum += double(pcm[i]) * pcm[i];
+  return std::sqrt(sum / (2.0 * frames));
+}
+
+TEST(SynthRender, ARestLeavesTheSynthesizerAloneAndTheNextNoteComesOnTime) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  RestRender idle = RenderWithRest(false);
+  RestRender always = RenderWithRest(true);
+  ASSERT_EQ(idle.pcm.size(), always.pcm.size());
+  ASSERT_EQ(idle.blocks.size(), 700u);
+  // Every 10 ms is 441 frames: about seven blocks of 64 when rendering.
+  uint64_t idleRest = 0, alwaysRest = 0;
+  for (int i = 400; i < 590; ++i) {  // 4.0 s to 5.9 s: the first note has died away
+    idleRest += idle.blocks[size_t(i)];
+    alwaysRest += always.blocks[size_t(i)];
+  }
+  EXPECT_EQ(idleRest, 0u);
+  EXPECT_GE(alwaysRest, 190u * 441 / 64);
+  // The first note is rendered as before, and the second starts at the same
+  // frame, with the same strength.
+  int first = FirstSound(idle.pcm, 0);
+  EXPECT_EQ(first, FirstSound(always.pcm, 0));
+  int second = FirstSound(idle.pcm, 441 * 590);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(second, FirstSound(always.pcm, 441 * 590));
+  // Steps 1 and 1153 are played at ticks 6 and 6005 (the first tick t with
+  // 1000 t >= 5208 k); each onset lies within half a block of its frame.
+  EXPECT_NEAR(second - first, (6005 - 6) * 44.1, 64);
+  double a = Rms(idle.pcm, second, 4410), b = Rms(always.pcm, second, 4410);
+  EXPECT_GT(a, 100);
+  EXPECT_NEAR(a / b, 1.0, 0.02);
+  EXPECT_EQ(FirstSound(idle.pcm, 441 * 400), second) << "silence in the rest";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "SekvoFixture.h"
 #include "TestApi.h"
+#include "Timer.h"
 #include "sekvo.h"
 
 namespace {
@@ -24,6 +26,49 @@ TEST(Timer, CallbacksKeepUpWithTheClock) {
   EXPECT_LE(count, elapsed + 1);
   EXPECT_GE(count, elapsed - 150);
   EXPECT_EQ(svGetSpentTime(0), 0);  // svEnd resets the count
+}
+
+// Waits (bounded) until the current song has played ms milliseconds.
+bool WaitForPlayTime(int ms) {
+  for (int i = 0; i < 10000 && svGetSpentTime(1) < ms; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return svGetSpentTime(1) >= ms;
+}
+
+TEST(Timer, WithNothingPlayingTheThreadSleepsAndTheCountStillFollowsTheClock) {
+  sekvo::TestUseCapture(true);
+  sekvo::TestUseSimulatedTimer(false);
+  ASSERT_EQ(svInit(-1), SV_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto start = std::chrono::steady_clock::now();
+  int count0 = svGetSpentTime(0);
+  uint64_t woken0 = sekvo::TimerWakeups();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  uint64_t woken = sekvo::TimerWakeups() - woken0;
+  int counted = svGetSpentTime(0) - count0;
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  // It looks in every 100 ms instead of every millisecond; the callbacks
+  // it slept through are counted all the same.
+  EXPECT_LE(woken, static_cast<uint64_t>(elapsed / 100 + 3));
+  EXPECT_LE(counted, elapsed + 2);
+  EXPECT_GE(counted, elapsed - 2);
+
+  // A song started from there plays on the real timer: its note 96 steps
+  // after the first event is sent on time.
+  sekvo_test::TrackBuilder t;
+  t.Ev(0, {0xC0, 3}).Ev(96, {0x90, 60, 100}).End(96);
+  ASSERT_EQ(svLoadMID(sekvo_test::WriteTemp(sekvo_test::Smf(96, {t}), "timer.mid").c_str(), 0), SV_OK);
+  sekvo::TestClearCaptured();
+  int played = svGetSpentTime(0);
+  svPlay(0);
+  EXPECT_TRUE(WaitForPlayTime(600));
+  svEnd();  // the capture is read once the timer has stopped
+  sekvo::TestUseSimulatedTimer(true);
+  std::vector<uint32_t> ticks;
+  for (const auto& m : sekvo::TestCaptured())
+    if (sekvo_test::Text(m) == "S 90 3C 64") ticks.push_back(m.tick);
+  ASSERT_EQ(ticks.size(), 1u);
+  // Step 97 is 505.2 ms in; the accumulator's phase adds up to one step.
+  EXPECT_NEAR(double(ticks[0]) - played, 508, 6);
 }
 
 }  // namespace

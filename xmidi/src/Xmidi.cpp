@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,13 @@ constexpr int SAMPLE_RATE = 44100;
 struct PlayerState {
     std::mutex lock;
     std::mutex lifeLock;  // XMIDIOpen and XMIDIClose against each other
+    // The SoundFont loads on a thread of its own so that XMIDIOpen returns at
+    // once. FluidSynth holds the synthesizer for the whole load, so nothing
+    // touches it until loadDone; XMIDIPlay waits for that.
+    std::thread loader;
+    std::condition_variable loadWake;
+    bool loadDone = false;
+    bool loadOk = false;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
@@ -123,11 +132,26 @@ void WriteWaveBlock(const float* left, const float* right, int frames) {
 }
 
 // Renders frames into left and right (overwriting them), or silence before
-// the synthesizer exists.
+// the synthesizer can sound. With no song and nothing left sounding (no voice,
+// the output below -120 dB for QUIET_FRAMES) the synthesizer is left alone
+// until the next XMIDIPlay.
+constexpr float QUIET_LEVEL = 1e-6f;
+constexpr int QUIET_FRAMES = 1024;
+int quietFrames = 0;  // under the lock
+
 void RenderLocked(float* left, float* right, int frames) {
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.synth) {
+    bool songOver = !state.player || fluid_player_get_status(state.player) == FLUID_PLAYER_DONE;
+    bool idle = songOver && quietFrames >= QUIET_FRAMES;
+    if (state.synth && state.loadOk && !idle) {
         fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1);
+        float peak = 0.0f;
+        for (int i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        if (peak < QUIET_LEVEL && fluid_synth_get_active_voice_count(state.synth) == 0) {
+            if (quietFrames < QUIET_FRAMES) quietFrames += frames;
+        } else {
+            quietFrames = 0;
+        }
     } else {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
@@ -181,6 +205,12 @@ void CloseSdlOutput(SDL_AudioDeviceID device) {
 
 void SilentRender() {
     std::vector<float> left(512), right(512);
+    {
+        // The output starts with the synthesizer (a WAVE file then begins
+        // where it did when the SoundFont was loaded in XMIDIOpen).
+        std::unique_lock<std::mutex> guard(state.lock);
+        state.loadWake.wait(guard, [] { return state.loadDone || !state.silentRunning; });
+    }
     auto next = std::chrono::steady_clock::now();
     const auto period = std::chrono::microseconds(512 * 1000000LL / SAMPLE_RATE);
     while (state.silentRunning.load()) {
@@ -213,7 +243,7 @@ void CloseWaveFile() {
 }
 
 void ApplyVolumeLocked() {
-    if (state.synth) fluid_synth_set_gain(state.synth, float(BASE_GAIN * state.volume / 128.0));
+    if (state.synth && state.loadOk) fluid_synth_set_gain(state.synth, float(BASE_GAIN * state.volume / 128.0));
 }
 
 void DropPlayerLocked() {
@@ -224,7 +254,14 @@ void DropPlayerLocked() {
         delete_fluid_player(state.player);
         state.player = nullptr;
     }
-    if (state.synth) fluid_synth_all_sounds_off(state.synth, -1);
+    if (state.synth && state.loadOk) fluid_synth_all_sounds_off(state.synth, -1);
+}
+
+// Waits until the SoundFont is in; false when there is no synthesizer or it
+// could not load the SoundFont.
+bool WaitLoadedLocked(std::unique_lock<std::mutex>& guard) {
+    state.loadWake.wait(guard, [] { return !state.synth || state.loadDone; });
+    return state.synth && state.loadOk;
 }
 
 }  // namespace
@@ -246,14 +283,34 @@ int XMIDIOpen(void) {
         fluid_settings_setstr(state.settings, "player.timing-source", "sample");
         state.synth = new_fluid_synth(state.settings);
         const char* sf = FindSoundFont();
-        if (!state.synth || !sf || fluid_synth_sfload(state.synth, sf, 1) == FLUID_FAILED) {
+        if (!state.synth || !sf) {
             if (state.synth) delete_fluid_synth(state.synth);
             delete_fluid_settings(state.settings);
             state.synth = nullptr;
             state.settings = nullptr;
             return 1;
         }
-        ApplyVolumeLocked();
+        state.loadDone = false;
+        state.loadOk = false;
+        fluid_synth_t* synth = state.synth;
+        try {
+            state.loader = std::thread([synth, sf] {
+                bool ok = fluid_synth_sfload(synth, sf, 1) != FLUID_FAILED;
+                {
+                    std::lock_guard<std::mutex> guard(state.lock);
+                    state.loadDone = true;
+                    state.loadOk = ok;
+                    ApplyVolumeLocked();
+                }
+                state.loadWake.notify_all();
+            });
+        } catch (...) {
+            delete_fluid_synth(state.synth);
+            delete_fluid_settings(state.settings);
+            state.synth = nullptr;
+            state.settings = nullptr;
+            return 1;
+        }
     }
     // The output starts rendering at once, through RenderLocked: the lock is
     // not held here.
@@ -305,6 +362,7 @@ int XMIDIClose(void) {
     // player goes, then the synthesizer.
     if (driver) delete_fluid_audio_driver(driver);
     CloseSdlOutput(sdlDevice);
+    if (state.loader.joinable()) state.loader.join();
     if (state.silentRunning.exchange(false)) state.silentRenderer.join();
     std::lock_guard<std::mutex> guard(state.lock);
     DropPlayerLocked();
@@ -324,8 +382,8 @@ int XMIDIPlay(const char* path) {
     std::vector<uint8_t> image;
     std::ifstream in(path, std::ios::binary);
     if (in) image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.synth) return 1;
+    std::unique_lock<std::mutex> guard(state.lock);
+    if (!WaitLoadedLocked(guard)) return 1;
     DropPlayerLocked();
     if (!in) return 1;
     state.image.swap(image);
@@ -369,8 +427,8 @@ long XMIDIGetMillisecond(void) {
 }
 
 int XMIDITestRender(float* left, float* right, int frames) {
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.synth || !state.offline) return 1;
+    std::unique_lock<std::mutex> guard(state.lock);
+    if (!WaitLoadedLocked(guard) || !state.offline) return 1;
     return fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1) == FLUID_OK ? 0 : 1;
 }
 
