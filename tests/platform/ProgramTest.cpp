@@ -330,3 +330,76 @@ TEST_F(Program, MessageFromAnotherThreadIsShownByTheGuiThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Program, FullScreenFromTheMenuAndWindowModeBack) {
+    ASSERT_TRUE(app->InitInstance());
+    bool fullChecked = false, windowUnchecked = false, menuHidden = false, isFull = false;
+    bool windowChecked = false, fullUnchecked = false, menuShown = false;
+    int modeFull = -1, modeWindow = -1;
+    int rc = RunSteps({
+        {[&] { return LogoShown(app->Window()); }, [&] { app->Window()->Action(ID_FULL_SCREEN)->trigger(); }},
+        {[&] { return !app->Window()->Windowed() && LogoShown(app->Window()); },
+         [&] {
+             MainWindow* w = app->Window();
+             modeFull = WindowMode();
+             isFull = w->isFullScreen();
+             menuHidden = !w->menuBar()->isVisible();
+             fullChecked = w->Action(ID_FULL_SCREEN)->isChecked();
+             windowUnchecked = !w->Action(ID_WINDOW_MODE)->isChecked();
+             w->Action(ID_WINDOW_MODE)->trigger();  // the menu bar is hidden: the window's own action
+         }},
+        {[&] { return app->Window()->Windowed() && LogoShown(app->Window()); },
+         [&] {
+             MainWindow* w = app->Window();
+             modeWindow = WindowMode();
+             menuShown = w->menuBar()->isVisible();
+             windowChecked = w->Action(ID_WINDOW_MODE)->isChecked();
+             fullUnchecked = !w->Action(ID_FULL_SCREEN)->isChecked();
+             w->close();
+         }},
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(modeFull, 0);
+    EXPECT_TRUE(isFull);
+    EXPECT_TRUE(menuHidden);
+    EXPECT_TRUE(fullChecked);
+    EXPECT_TRUE(windowUnchecked);
+    EXPECT_EQ(modeWindow, 1);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(windowChecked);
+    EXPECT_TRUE(fullUnchecked);
+}
+
+TEST_F(Program, MinimiseAndRestoreReachTheGameWindow) {
+    ASSERT_TRUE(app->InitInstance());
+    bool noted = false, cleared = false, fullNoted = true;
+    int rc = RunSteps({
+        {[&] { return LogoShown(app->Window()); }, [&] { app->Window()->showMinimized(); }},
+        {[&] { return app->Window()->isMinimized(); },
+         [&] {
+             noted = theGameWindow->WasMinimised;
+             app->Window()->showNormal();
+         }},
+        {[&] { return !app->Window()->isMinimized() && LogoShown(app->Window()); },
+         [&] {
+             cleared = !theGameWindow->WasMinimised;
+             SendKey(app->Window(), Qt::Key_F4);
+         }},
+        // In full screen a minimise is not noted: there is nothing to restore.
+        {[&] { return !app->Window()->Windowed() && LogoShown(app->Window()); },
+         [&] { app->Window()->showMinimized(); }},
+        {[&] { return app->Window()->isMinimized(); },
+         [&] {
+             fullNoted = theGameWindow->WasMinimised;
+             app->Window()->close();
+         }},
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(noted) << "a minimise in window mode is noted";
+    EXPECT_TRUE(cleared) << "the restore takes the note back";
+    EXPECT_FALSE(fullNoted);
+}
+
+}  // namespace
