@@ -1,6 +1,6 @@
-// What every command-line tool of the project does alike: --help and
-// --version, the usage on a bad argument, and the check that what was
-// written really reached its file.
+// What every program of the project does alike on its command line (the
+// tools and the game): --help and --version, the usage on a bad argument,
+// and the check that what was written really reached its file.
 #pragma once
 
 #include <cerrno>
