@@ -199,6 +199,7 @@ TEST_F(DebianPackage, TheUnpackedGameRunsToItsMainMenuAndEndsCleanly) {
     fs::create_directories(records);
     fs::create_directories(home + "/run");
     WriteText(config + "/Pelvan/KAVROW.conf", "[General]\nRECORD=" + records + "\n");
+    WriteText(home + "/lsan.supp", "leak:libdbus-1.so\n");
 
     // The game thread reads the last start-up picture and then registers
     // the songs; the last song read means the main menu is next.
@@ -217,6 +218,9 @@ TEST_F(DebianPackage, TheUnpackedGameRunsToItsMainMenuAndEndsCleanly) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("LD_LIBRARY_PATH");  // the libraries come from the unpacked tree
+        // Under the sanitizers: the session bus library keeps a little
+        // memory to the end, which is not the program's.
+        setenv("LSAN_OPTIONS", ("suppressions=" + home + "/lsan.supp").c_str(), 1);
         FILE* log = std::fopen((home + "/kavro.log").c_str(), "w");
         if (log) {
             dup2(fileno(log), 1);
