@@ -168,8 +168,8 @@ SEKVO_API int svSetVolumeLevel(int percent);
  * continues at the faded level); type 2: fades in to 100 % over `ms`
  * milliseconds; type 0: cancels a running fade where it is. ms: 500..65535.
  * Returns SV_OK (also for a fade-in at 100 % already: nothing runs);
- * SV_ERR_FADE when ms is outside 500..65535, no song is playing or paused,
- * or a fade of the same type is running. */
+ * SV_ERR_FADE when ms is outside 500..65535 (a cancel too), no song is
+ * playing or paused, or a fade of the same type is running. */
 SEKVO_API int svFadeControl(int type, int ms);
 
 /* flag (16-bit) 1: jump marks are obeyed; any other value: they are ignored
