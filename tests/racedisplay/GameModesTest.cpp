@@ -258,3 +258,60 @@ TEST_F(ModeScreen, HiddenFunctionsAndTheStatisticsLine) {
             EXPECT_TRUE(TextShown(w, frameAfter, 202, 440, "LATE:13.2 JAM:2  ", 7, 1));
     }
 }
+
+// Each hidden key once the secret sequence is complete: 'E' runs the ending,
+// 'M' the music test (each once: the screen locks again after it), '1' and
+// '2' set the statistics overlay; any other key, or a key without the whole
+// sequence, does nothing. The ending is seen by its congratulation scene,
+// the music test by its title; Escape leaves each of them, and then the
+// TIME ATTACK screen.
+TEST_F(ModeScreen, EachHiddenKeyAfterTheSecret) {
+    GameWindow& w = f->w();
+    const struct {
+        char key;
+        size_t secretLength;
+        int endings, musicTests, overlay;
+    } cases[] = {
+        {'E', 6, 1, 0, 0}, {'M', 6, 0, 1, 0}, {'1', 6, 0, 0, 1}, {'2', 6, 0, 0, 2},
+        {'Q', 6, 0, 0, 0}, {'M', 5, 0, 0, 0}, {'E', 5, 0, 0, 0}, {'2', 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        debugOverlay = 0;
+        TypedChar = 0;
+        f->display.frames.clear();
+        pad.script.assign(std::begin(TIME_ATTACK_SECRET), std::begin(TIME_ATTACK_SECRET) + c.secretLength);
+        pad.next = 0;
+        pad.pressed = false;
+        int endings = 0, musicTests = 0, idlePolls = 0;
+        bool inEnding = false, inMusicTest = false;
+        // Every shown frame: which screen is on it (one frame late: the
+        // display keeps a frame after telling).
+        f->display.onShow = [&] {
+            if (f->display.frames.empty()) return;
+            const std::vector<uint32_t>& fr = f->display.frames.back().pixels;
+            const bool ending = TextShown(w, fr, 136, 260, "ALL ROUNDS WAS CLEARED ", 7, 1);
+            const bool music = TextShown(w, fr, 240, 228, "MUSIC TEST", 2, 1);
+            if (ending && !inEnding) {
+                ++endings;
+                w.EscapeRequested = true;
+            }
+            if (music && !inMusicTest) {
+                ++musicTests;
+                w.EscapeRequested = true;
+            }
+            inEnding = ending;
+            inMusicTest = music;
+        };
+        pad.onPoll = [&](int) {
+            if (!pad.Done() || pad.pressed) return;
+            TypedChar = static_cast<uint8_t>(c.key);  // stays typed
+            if (++idlePolls == 40) w.EscapeRequested = true;  // then leave TIME ATTACK
+        };
+        TimeAttackMenu(0);
+        f->display.onShow = nullptr;
+        EXPECT_EQ(endings, c.endings) << c.key << " after " << c.secretLength;
+        EXPECT_EQ(musicTests, c.musicTests) << c.key << " after " << c.secretLength;
+        EXPECT_EQ(debugOverlay, c.overlay) << c.key << " after " << c.secretLength;
+    }
+    TypedChar = 0;
+}

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DisplayFixture.h"
+#include "GoldenFrame.h"
 #include "gfx/PngWriter.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceHud.h"
@@ -31,9 +32,12 @@ std::map<std::string, std::string> ReadGolden() {
     return g;
 }
 
-// Compares a frame's checksum with the stored one; KAVRO_UPDATE_GOLDEN=1
-// stores it instead, KAVRO_DUMP_FRAMES=dir also writes the frame as a PNG.
+// Compares a frame with its golden PNG (a mismatch writes the expected and
+// the actual frame and names the first differing pixel) and its checksum
+// with the stored one; KAVRO_UPDATE_GOLDEN=1 stores both instead,
+// KAVRO_DUMP_FRAMES=dir also writes the frame as a PNG.
 void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels) {
+    ExpectGoldenFrame(name, pixels);
     char sum[32];
     std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Checksum(pixels)));
     if (const char* dir = std::getenv("KAVRO_DUMP_FRAMES"))
