@@ -263,6 +263,34 @@ TEST(UpdateClocks, AllowanceEndsBelowSeventeen) {
     }
 }
 
+// The allowance runs while it is at least 17 (17 - 16 = 1 at f = 1); the
+// stop test compares with 0.3/f: at f = 0.5 a car at 0.5 counts as stopped.
+TEST(UpdateClocks, AllowanceBoundaryAndTheStopTestOverF) {
+    RaceHarness h;
+    const struct {
+        double f;
+        int32_t remaining;
+        double speed, slide;
+        int32_t remainingAfter;
+        RaceState after;
+    } cases[] = {
+        {1.0, 17, 0, 0, 1, Racing},      {1.0, 18, 0, 0, 2, Racing},     {1.0, 16, 0, 0, 0, TimeUp},
+        {0.5, 16, 0.5, 0.5, 0, TimeUp},  {0.5, 16, 0.65, 0, 0, Racing},  {2.0, 16, 0.14, 0.1, 0, TimeUp},
+        {2.0, 16, 0.16, 0.1, 0, Racing}, {2.0, 16, 0.1, 0.16, 0, Racing},
+    };
+    for (const auto& c : cases) {
+        SpeedFactor = c.f;
+        RaceRun run;
+        run.remainingMs = c.remaining;
+        run.car.speed = c.speed;
+        run.car.slideSpeed = c.slide;
+        UpdateClocks(run);
+        EXPECT_EQ(run.remainingMs, c.remainingAfter) << c.f << " " << c.remaining << " " << c.speed;
+        EXPECT_EQ(run.state, c.after) << c.f << " " << c.remaining << " " << c.speed;
+    }
+    SpeedFactor = 1.0;
+}
+
 TEST(UpdateClocks, PracticeModeKeepsTheAllowance) {
     RaceHarness h;
     SpeedFactor = 1.0;

@@ -164,7 +164,8 @@ TEST(RaceMessages, BlinkRules) {
     };
     const Case cases[] = {
         {0, true, true, true},      {39, true, true, true},     {40, true, true, true},
-        {50, false, true, true},    {60, true, true, true},     {61, true, true, true},
+        {50, false, true, true},    {55, false, true, true},    {60, true, true, true},     {61, true, true, true},
+        {35, true, true, true},
         {70, false, false, true},   {120, true, true, true},    {130, false, false, false},
         {239, false, false, false}, {238, false, false, false}, {229, true, true, true},
         {240, false, true, true},   {500, false, true, true},   {510, false, false, false},
