@@ -376,6 +376,20 @@ TEST_F(CarSteps, Step11YawLimit) {
     Run(cases);
 }
 
+// Grip that recovers to exactly driftGrip is not below it: the grip limit.
+TEST_F(CarSteps, Step11GripEqualToDriftGripKeepsTheGripLimit) {
+    BuildDirectionTable();
+    LoadCarTuning(DRIFT);
+    double g = 0.62 - 0.00285;
+    while (g + 0.00285 < 0.62) g = std::nextafter(g, 1.0);
+    while (g + 0.00285 > 0.62) g = std::nextafter(g, 0.0);
+    ASSERT_EQ(g + 0.00285, 0.62);
+    CarState car{.speed = 3, .accel = 0.03, .slideSpeed = 3, .grip = g, .yawRate = 3.05};
+    UpdateCar(car, UP | LEFT, Racing, 60000);
+    EXPECT_EQ(car.grip, 0.62);
+    EXPECT_EQ(car.yawRate, 2.0);
+}
+
 // 12, 13 through the update: the heading adds the yaw rate; the slide
 // heading trails it by d / (65 f).
 TEST_F(CarSteps, Steps12And13Headings) {
