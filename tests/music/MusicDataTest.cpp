@@ -333,9 +333,11 @@ TEST_F(MusicData, EffectsAre22kHz16BitMonoAudibleAndBelowFullScale)
             sum += double(v) * v;
         }
         const double rms = std::sqrt(sum / w.samples.size());
-        EXPECT_LT(peak, 32000) << "clipping";
-        EXPECT_GT(peak, 16000) << "too quiet";
-        EXPECT_GT(rms, 1500.0) << "nearly silent";
+        // Peaks at 0.25 to 0.45 of full scale: loud enough over the race
+        // music, and room left for it in the mixer's sum.
+        EXPECT_LT(peak, 0.45 * 32768) << "no headroom";
+        EXPECT_GT(peak, 0.25 * 32768) << "too quiet";
+        EXPECT_GT(rms, 750.0) << "nearly silent";
         // No click at either end.
         EXPECT_LT(std::abs(int(w.samples.front())), 200);
         EXPECT_LT(std::abs(int(w.samples.back())), 200);
