@@ -118,6 +118,17 @@ TEST_F(Engine, OnlyLoopFlagOneObeysTheJumps) {
   }
 }
 
+TEST_F(Engine, LoadingAnySongClearsTheLoopPoints) {
+  // The mark is read at the first step; a load into another slot then
+  // clears it, so the jump finds no loop point and the song plays on.
+  Play(Smf(96, {LoopTrack(false)}));
+  Tick(100);
+  ASSERT_EQ(svLoadMID(WriteTemp(Smf(96, {TrackBuilder().End()}), "other.mid").c_str(), 7), SV_OK);
+  EXPECT_GT(RunToEnd(), 0);
+  EXPECT_EQ(TicksOf("S 90 3C 64").size(), 1u);
+  EXPECT_EQ(TicksOf("S 90 48 64").size(), 1u);
+}
+
 TEST_F(Engine, MarkModesIgnoreEachOthersMarks) {
   // In mark mode 255 the text marks are plain text, and in mode 0 the numbered ones.
   svSetEventText(reinterpret_cast<const char*>(-1), reinterpret_cast<const char*>(0x5800));

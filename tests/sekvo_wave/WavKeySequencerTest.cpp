@@ -92,6 +92,37 @@ void TickDuringLoad() {
 
 }  // namespace
 
+TEST_F(WavKeySequencer, SongNotesOnAWaveProgramTakeTheVolumeLevelsSpan) {
+    ASSERT_EQ(svEnableWavKey(1, def.c_str()), SV_OK);
+    // Volume = min(0, trunc(vel / 127 x A) - trunc(A)) - 50 with the span
+    // A = (1 - level) x 5000, worked out by hand:
+    struct Case {
+        int percent, velocity, volume;
+    } cases[] = {
+        {100, 64, -50},     // A = 0: every velocity at -50
+        {50, 64, -1291},    // A = 2500: trunc(1259.8) - 2500 - 50
+        {50, 127, -50},     // full velocity loses nothing
+        {0, 1, -5011},      // A = 5000: trunc(39.4) - 5000 - 50
+        {120, 10, -50},     // above full level the span is negative: min(0, ...)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percent << " % velocity " << c.velocity);
+        Play(Song({{0, {0xB0, 10, 127}}, {0, {0xC0, 0}}, {0, {0x90, 60, uint8_t(c.velocity)}}, {96, {0x80, 60, 0}}}));
+        svSetVolumeLevel(c.percent);
+        sekvo::TestClearCaptured();
+        sekvo::SekvoTickForTest(10);  // the events of step 1 play at tick 6
+        int voice = sekvo::WavKeyVoiceOf(0, 60);
+        ASSERT_TRUE(voice == 0 || voice == 1);
+        EXPECT_EQ(sekvo::BufferVolume(sekvo::WavKeyVoiceBuffer(voice)), c.volume);
+        // The program change and the note go to the waves, not to the output.
+        for (const auto& m : sekvo::TestCaptured()) {
+            EXPECT_NE(m.bytes[0], 0xC0);
+            EXPECT_NE(m.bytes[0], 0x90);
+        }
+        svStop();
+    }
+}
+
 TEST_F(WavKeySequencer, TheTickRunsWhileADefinitionLoads) {
     Play(Song({{0, {0x90, 60, 100}}, {96, {0x80, 60, 0}}, {960, {0x90, 62, 100}}}));
     sekvo::SekvoTickForTest(10);
