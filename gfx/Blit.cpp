@@ -182,6 +182,20 @@ void Graphics::ClearBackBuffer() {
 void Graphics::Execute(const DrawOp& op) {
     switch (op.kind) {
     case DrawOp::COPY: {
+        if (op.source == FROM_FRONT && op.srcX == op.destX && op.srcY == op.destY &&
+            op.phase >= 0 && static_cast<size_t>(op.phase) < selfCopies_.size()) {
+            // Front onto itself: back already equals front outside these cells.
+            const int64_t l = op.srcX, t = op.srcY;
+            const int64_t r = l + op.width, b = t + op.height;
+            selfCopies_[op.phase].ForEachRect([&](int x, int y, int w, int h) {
+                int64_t x0 = std::max<int64_t>(x, l), y0 = std::max<int64_t>(y, t);
+                int64_t x1 = std::min<int64_t>(int64_t(x) + w, r), y1 = std::min<int64_t>(int64_t(y) + h, b);
+                if (x1 > x0 && y1 > y0)
+                    CopyRect(front_, int(x0), int(y0), int(x1 - x0), int(y1 - y0), back_, int(x0),
+                             int(y0), false, 0);
+            });
+            break;
+        }
         const Surface& src = op.source == FROM_FRONT ? front_ : slots_[op.source].surface;
         CopyRect(src, op.srcX, op.srcY, op.width, op.height, back_, op.destX, op.destY,
                  op.keyed != 0, op.value);

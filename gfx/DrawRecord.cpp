@@ -42,8 +42,11 @@ void Graphics::Record(DrawOp op) {
         changed_.SetAll();
         written_.SetAll();
     } else if (fromFront && op.srcX == op.destX && op.srcY == op.destY) {
-        // Front copied onto itself: back equals front there (the copy is
-        // clipped to the screen, as the cells are).
+        // Front copied onto itself: only where back may differ from front
+        // does the copy change anything; afterwards back equals front there
+        // (the copy is clipped to the screen, as the cells are).
+        op.phase = static_cast<int32_t>(selfCopies_.size());
+        selfCopies_.push_back(changed_);
         changed_.Remove(x, y, w, h);
     } else {
         changed_.Add(x, y, w, h);
@@ -67,6 +70,7 @@ void Graphics::Record(DrawOp op) {
 
     if (eager_) {
         Execute(op);
+        selfCopies_.clear();
         return;
     }
     // A clear makes everything recorded before it moot, except a dissolve,
@@ -75,6 +79,7 @@ void Graphics::Record(DrawOp op) {
         std::none_of(pending_.begin(), pending_.end(),
                      [](const DrawOp& o) { return o.kind == DrawOp::DISSOLVE; })) {
         pending_.clear();
+        selfCopies_.clear();
     }
     pending_.push_back(op);
     if (pending_.size() >= MAX_PENDING) Flush();
@@ -100,6 +105,7 @@ void Graphics::Flush() {
     }
     for (const DrawOp& op : pending_) Execute(op);
     pending_.clear();
+    selfCopies_.clear();
     doneThisFrame_ = true;
 }
 
@@ -194,6 +200,7 @@ void Graphics::DropUnchangedCarriedCells() {
 void Graphics::ResetTracking() {
     written_.SetAll();
     pending_.clear();
+    selfCopies_.clear();
     log_.clear();
     shownLog_.clear();
     logged_ = shownValid_ = eager_ = doneThisFrame_ = false;

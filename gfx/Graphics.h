@@ -202,6 +202,9 @@ protected:
     void HandToDisplay(const ChangedCells& changed);
 
     std::vector<DrawOp> pending_;    // recorded, not yet done
+    // For each copy of front onto itself among them: where back may differ
+    // from front as it is done (elsewhere the copy changes nothing).
+    std::vector<ChangedCells> selfCopies_;
     std::vector<DrawOp> log_;        // this frame since its clear (logged_)
     std::vector<DrawOp> shownLog_;   // the frame on front (shownValid_)
     bool logged_ = false;            // log_ holds every operation since a clear

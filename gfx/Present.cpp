@@ -75,12 +75,14 @@ int Graphics::Present() {
         if (doneThisFrame_) {
             stale_.SetAll();  // partly drawn
             pending_.clear();
+            selfCopies_.clear();
         } else if (!pending_.empty() && std::any_of(pending_.begin(), pending_.end(), [](const DrawOp& o) {
                        return o.kind == DrawOp::DISSOLVE;
                    })) {
             Flush();  // the dissolves leave the work surface as drawn; back equals front
         } else {
             pending_.clear();
+            selfCopies_.clear();
             stale_.Add(startChanged_);
         }
         changed_.Clear();

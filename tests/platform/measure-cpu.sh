@@ -116,19 +116,22 @@ startups=$work/startups
 : >"$startups"
 for m in $MUSIC; do
   set_music "$m"
-  for _ in $(seq "$STARTS"); do
+  for i in $(seq "$STARTS"); do
+    # The copy before must be gone, or this one only raises it and ends.
+    for _ in $(seq 100); do xdotool search --name 'KAVRO for Windows' >/dev/null 2>&1 || break; sleep 0.05; done
+    log=$work/start-$m-$i.log
     t0=$(date +%s%N)
-    KAVRO_REPORT_FIRST_FRAME=1 "$PROGRAM" >"$work/kavro.log" 2>&1 & game=$!
+    KAVRO_REPORT_FIRST_FRAME=1 "$PROGRAM" >"$log" 2>&1 & game=$!
     t1=""
     for _ in $(seq 200); do
-      t1=$(sed -n 's/^first frame \([0-9]*\)$/\1/p' "$work/kavro.log" | head -1)
+      t1=$(sed -n 's/^first frame \([0-9]*\)$/\1/p' "$log" | head -1)
       [ -n "$t1" ] && break
       sleep 0.05
     done
     xdotool windowactivate --sync "$(window)" key F12 >/dev/null 2>&1 || kill "$game"
     wait "$game" || true
     game=""
-    [ -n "$t1" ] && echo "$m|$(( (t1 - t0) / 1000000 ))" >>"$startups"
+    [ -n "$t1" ] && [ "$t1" -gt "$t0" ] && echo "$m|$(( (t1 - t0) / 1000000 ))" >>"$startups"
   done
 done
 
