@@ -210,6 +210,40 @@ TEST_F(MusicData, LoopingSongsCarryMarkAndJumpOnEveryTrack)
         }
 }
 
+// The six race songs (TIME ATTACK 1-4, FREE RUN 11-12) in every set: a loop
+// of at least a minute; bass notes (GM programs 32-39) no lower than E1,
+// 41.2 Hz (440 * 2^((28 - 69) / 12)), so small speakers still carry them;
+// and a lead (channel 1) whose loudness rises and falls with the phrase,
+// not a fixed velocity give or take 3.
+TEST_F(MusicData, RaceSongsLoopAMinuteWithBassAbove40HzAndBreathingLeads)
+{
+    for (int set = 0; set < 3; ++set)
+        for (int n : {1, 2, 3, 4, 11, 12}) {
+            SCOPED_TRACE(SongFileName(set, n));
+            ReadSong s = Song(set, n);
+            uint32_t mark = 0, jump = 0;
+            int lowestBass = 128, leadLow = 128, leadHigh = -1;
+            for (const ReadTrack& tr : s.tracks) {
+                int program[16];
+                std::fill(std::begin(program), std::end(program), -1);
+                for (const ReadEvent& e : tr.events) {
+                    if (IsSeq(e, 0x58, 0x00)) mark = e.tick;
+                    if (IsSeq(e, 0x58, 0x01)) jump = e.tick;
+                    const int kind = e.status & 0xF0, ch = e.status & 15;
+                    if (kind == 0xC0 && !e.data.empty()) program[ch] = e.data[0];
+                    if (kind != 0x90 || e.data.size() < 2 || e.data[1] == 0) continue;
+                    if (program[ch] >= 32 && program[ch] <= 39) lowestBass = std::min(lowestBass, int(e.data[0]));
+                    if (ch == 0) leadLow = std::min(leadLow, int(e.data[1])), leadHigh = std::max(leadHigh, int(e.data[1]));
+                }
+            }
+            ASSERT_GT(jump, mark);
+            EXPECT_GE(TickToMs(s, jump) - TickToMs(s, mark), 60000.0);
+            EXPECT_LT(lowestBass, 128) << "no bass found";
+            EXPECT_GE(lowestBass, 28);
+            EXPECT_GE(leadHigh - leadLow, 16);
+        }
+}
+
 TEST_F(MusicData, EndingLastsLongEnoughAndChangesWhereTheStaffRollStarts)
 {
     const double rollStart[3] = {14330, 13700, 17200};

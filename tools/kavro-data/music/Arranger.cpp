@@ -18,6 +18,23 @@ int Humanise(uint32_t tick, int key)
     return static_cast<int>(h % 7) - 3;
 }
 
+// The breath of a melody line: over every two bars the velocity swells to
+// the middle and falls back (-6 to +6), a note on a bar's first beat gets
+// +4 and a note of a beat or longer +3, so a phrase rises and falls instead
+// of striking every note alike.
+int Phrasing(uint32_t tickInSection, int barTicks, int length)
+{
+    const double PI = 3.14159265358979323846;
+    const int phrase = 2 * barTicks;
+    const double phase = double(tickInSection % uint32_t(phrase)) / phrase;
+    int v = static_cast<int>(std::lround(12 * std::sin(PI * phase))) - 6;
+    if (tickInSection % uint32_t(barTicks) == 0)
+        v += 4;
+    if (length >= SCORE_DIVISION)
+        v += 3;
+    return v;
+}
+
 // Tempo in microseconds per quarter note, a multiple of the division so that
 // a sequencer that works in whole microseconds per tick keeps exact time.
 uint32_t QuantisedTempo(double usPerQuarter)
@@ -302,7 +319,8 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
                 }
                 for (const MelodyNote& n : notes)
                     t.Note(at + n.tick, static_cast<uint32_t>(n.length), ch, n.key + transpose,
-                           n.velocity + Humanise(at + n.tick, n.key));
+                           std::clamp(n.velocity + Phrasing(uint32_t(n.tick), barTicks, n.length) +
+                                          Humanise(at + n.tick, n.key), 1, 127));
                 continue;
             }
             // Step patterns, one after another, repeated until the section is full.
