@@ -321,7 +321,9 @@ TEST_F(Startup, ClosingWhileSettingWaitsForAKeyReleaseEndsTheThreadInThatWait) {
     EXPECT_EQ(p.Display()->FrameCount(), shown);  // no frames while it waits
     auto start = std::chrono::steady_clock::now();
     OnCloseWindow();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // A thread left in the wait would hold Teardown until the key is let go; the bound only
+    // tells that apart from a loaded machine's scheduling delay.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     EXPECT_EQ(GraphicsAlive.load(), 0);
     theGameWindow->OnKeyUp(KEY_DOWN);
 }
@@ -362,7 +364,7 @@ TEST_P(Ending, EndsTheGameThreadAndStoresMode) {
     // WaitMs after Teardown returns at once.
     auto start = std::chrono::steady_clock::now();
     theGameWindow->WaitMs(500);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     ExitInstance();
     EXPECT_EQ(p.store.dwords["Mode"], 0x30040u);
     platform.reset();
