@@ -70,6 +70,9 @@ void Run() {
       ++gWakeups;
       if (gStop) break;
       CatchUpLocked();
+      // Only the calls that change the state wake the thread; a look-in also
+      // checks, so a missed wake costs at most one look-in.
+      if (gSleeping && !gIdle.idle()) gSleeping = false;
       if (gSleeping) continue;
     }
     int64_t deadline = gNext;

@@ -94,26 +94,30 @@ TEST_F(Engine, LoopMarksRepeatUntilLoopingIsSwitchedOff) {
 }
 
 TEST_F(Engine, OnlyLoopFlagOneObeysTheJumps) {
-  // The flag is taken as a 16-bit value, and only 1 enables the jumps.
+  // The flag is taken as a 16-bit value, and only 1 enables the jumps, of
+  // text marks and of numbered ones alike.
   struct Case {
     int flag;
     bool loops;
   } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {255, false}, {0x10001, true}, {0x10000, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.flag);
-    svInit(-1);
-    sekvo::TestResetAccumulator();
-    EXPECT_EQ(svEnableLoop(c.flag), SV_OK);
-    Play(Smf(96, {LoopTrack(false)}));
-    Tick(3000);  // two and a half passes of 192 steps when looping
-    if (c.loops) {
-      EXPECT_GE(TicksOf("S 90 3C 64").size(), 2u);
-      EXPECT_TRUE(TicksOf("S 90 48 64").empty());
-      EXPECT_EQ(svGetStatus(-1), SV_STATUS_PLAYING);
-    } else {
-      EXPECT_EQ(TicksOf("S 90 3C 64").size(), 1u);
-      EXPECT_EQ(TicksOf("S 90 48 64").size(), 1u);
-      EXPECT_EQ(svGetStatus(-1), SV_STATUS_ENDED);
+  for (bool numbered : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (numbered ? "mark mode 255, flag " : "mark mode 0, flag ") << c.flag);
+      svInit(-1);
+      sekvo::TestResetAccumulator();
+      if (numbered) svSetEventText(reinterpret_cast<const char*>(-1), reinterpret_cast<const char*>(0x5800));
+      EXPECT_EQ(svEnableLoop(c.flag), SV_OK);
+      Play(Smf(96, {LoopTrack(numbered)}));
+      Tick(3000);  // two and a half passes of 192 steps when looping
+      if (c.loops) {
+        EXPECT_GE(TicksOf("S 90 3C 64").size(), 2u);
+        EXPECT_TRUE(TicksOf("S 90 48 64").empty());
+        EXPECT_EQ(svGetStatus(-1), SV_STATUS_PLAYING);
+      } else {
+        EXPECT_EQ(TicksOf("S 90 3C 64").size(), 1u);
+        EXPECT_EQ(TicksOf("S 90 48 64").size(), 1u);
+        EXPECT_EQ(svGetStatus(-1), SV_STATUS_ENDED);
+      }
     }
   }
 }
