@@ -39,15 +39,14 @@ public:
     bool button1 = false, button2 = false;
 };
 
-// An input layer as window creation leaves it: devices listed, the first
-// joystick selected when there is one.
-class InputTest : public ::testing::Test {
+// The input globals reset around each test, a recording host and a
+// scripted joystick.
+class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         KeyboardBits = 0;
         TypedChar = 0;
         GraphicsAlive = 1;
-        flags.host = &host;
     }
     void TearDown() override {
         SetJoystickSource(nullptr);
@@ -55,11 +54,27 @@ protected:
         KeyboardBits = 0;
         TypedChar = 0;
     }
-    void Start(bool withJoystick) {
+    // Devices listed as window creation lists them, the first joystick
+    // selected when there is one.
+    void StartDevices(Input& in, bool withJoystick) {
         SetJoystickSource(withJoystick ? &joystick : nullptr);
-        ASSERT_TRUE(input.InitInput());
-        if (!input.SelectInputDevice(1)) input.SelectInputDevice(0);
-        ASSERT_EQ(input.JoystickInUse, withJoystick);
+        ASSERT_TRUE(in.InitInput());
+        if (!in.SelectInputDevice(1)) in.SelectInputDevice(0);
+        ASSERT_EQ(in.JoystickInUse, withJoystick);
+    }
+    RecordingHost host;
+    ScriptedJoystick joystick;
+};
+
+// An input layer as window creation leaves it.
+class InputTest : public InputFixture {
+protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        flags.host = &host;
+    }
+    void Start(bool withJoystick) {
+        StartDevices(input, withJoystick);
         input.SetKeyConfig(0);
     }
     // Bits while key is held, and after its release.
@@ -70,8 +85,6 @@ protected:
         return {held, input.GetInput()};
     }
 
-    RecordingHost host;
-    ScriptedJoystick joystick;
     WindowFlags flags;
     Input input{flags};
 };
@@ -411,28 +424,12 @@ TEST_F(InputTest, HeldKeyTableCoversEveryBoundKey) {
 namespace {
 
 // A whole game window, for the window thread's focus handling.
-class FocusTest : public ::testing::Test {
+class FocusTest : public InputFixture {
 protected:
-    void SetUp() override {
-        KeyboardBits = 0;
-        TypedChar = 0;
-        GraphicsAlive = 1;
-    }
-    void TearDown() override {
-        SetJoystickSource(nullptr);
-        GraphicsAlive = 0;
-        KeyboardBits = 0;
-        TypedChar = 0;
-    }
     void Start(bool withJoystick) {
-        SetJoystickSource(withJoystick ? &joystick : nullptr);
         window = std::make_unique<GameWindow>(nullptr, &host, true);
-        ASSERT_TRUE(window->InitInput());
-        if (!window->SelectInputDevice(1)) window->SelectInputDevice(0);
-        ASSERT_EQ(window->JoystickInUse, withJoystick);
+        StartDevices(*window, withJoystick);
     }
-    RecordingHost host;
-    ScriptedJoystick joystick;
     std::unique_ptr<GameWindow> window;
 };
 
