@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -97,4 +98,42 @@ TEST(DataSetDrivability, WholeRaceRunFinishesCoursesOfEveryForm) {
         EXPECT_EQ(probe.last.lapsDone, 3);
         EXPECT_EQ(probe.last.state, Finished);
     }
+}
+
+// The novice acts on the car as it was 140 ms (8 reference frames) ago: a
+// car turned the other way gets the novice's correction that many frames
+// later, the full-skill driver's at once; at 13 ms frames the delay
+// is the same time, 11 frames.
+TEST(DataSetDrivability, NoviceReactsEightReferenceFramesLate) {
+    ASSERT_TRUE(DataSet::Load()) << DataSet::loadError;
+    const Course& course = CourseTable.courses[0];
+    for (double f : {1.0, WINDOW_SPEED_FACTOR}) {
+        SpeedFactor = f;
+        const int late = int(std::lround(8 * f));
+        for (bool novice : {false, true}) {
+            SCOPED_TRACE(std::string(novice ? "novice" : "full skill") + " speed factor " + std::to_string(f));
+            AutoDriver driver;
+            ASSERT_TRUE(driver.Prepare(course, CourseTable.roadMask, 0, novice ? NOVICE : FULL_SKILL));
+            // On the start straight, whose line runs up, facing right: steer
+            // left.
+            CarState car;
+            car.x = course.startColumn * 16 + 8;
+            car.y = course.startRow * 16 + 8;
+            car.speed = 2 / f;
+            car.heading = car.slideHeading = 270;
+            car.vx = 2 / f;
+            InputBits in = 0;
+            for (int k = 0; k < 20; ++k) in = driver.Input(car);
+            EXPECT_TRUE(in & INPUT_LEFT);
+            // Now facing left, 90 degrees off the other way: steer right.
+            car.heading = car.slideHeading = 90;
+            car.vx = -2 / f;
+            car.vy = 0;
+            int firstRight = -1;
+            for (int k = 0; k < 30 && firstRight < 0; ++k)
+                if (driver.Input(car) & INPUT_RIGHT) firstRight = k;
+            EXPECT_EQ(firstRight, novice ? late : 0);
+        }
+    }
+    SpeedFactor = 1.0;
 }
