@@ -114,7 +114,7 @@ TEST_F(Installed, ACProgramBuildsAndRunsThroughPkgConfig) {
     EXPECT_TRUE(fs::equivalent(libdir.out.substr(0, libdir.out.size() - 1), Lib("")));
 
     const std::string program = (*scratch) / "uses_libraries";
-    ToolRun build = RunCommand(env + "cc -std=c99 -Wall -Wextra -Werror -o " + Quote(program) + " " +
+    ToolRun build = RunCommand(env + "cc -std=c99 -Wall -Wextra -Werror " KAVRO_SANITIZER_FLAGS " -o " + Quote(program) + " " +
                                    Quote(std::string(KAVRO_SOURCE_DIR) + "/tests/packaging/uses_libraries.c") +
                                    " $(pkg-config --cflags --libs sekvo xmidi)" + " -Wl,-rpath," +
                                    Quote(Lib("")),

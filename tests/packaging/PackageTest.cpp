@@ -219,8 +219,9 @@ TEST_F(DebianPackage, TheUnpackedGameRunsToItsMainMenuAndEndsCleanly) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("LD_LIBRARY_PATH");  // the libraries come from the unpacked tree
         // Under the sanitizers: the session bus library keeps a little
-        // memory to the end, which is not the program's.
-        setenv("LSAN_OPTIONS", ("suppressions=" + home + "/lsan.supp").c_str(), 1);
+        // memory to the end, which is not the program's (suppressions given
+        // to the whole run are kept).
+        setenv("LSAN_OPTIONS", ("suppressions=" + home + "/lsan.supp").c_str(), 0);
         FILE* log = std::fopen((home + "/kavro.log").c_str(), "w");
         if (log) {
             dup2(fileno(log), 1);
