@@ -14,16 +14,15 @@ public:
             duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
     void WaitUntil(uint32_t deadline) override {
-        uint32_t now = Now();
-        if (TickReached(now, deadline)) return;
-        uint32_t left = deadline - now;
-        if (left > 1) {
-            // Sleep to about a millisecond before the deadline; the caller's
-            // loop polls the rest, so the observed timing stays at ms resolution.
-            std::this_thread::sleep_for(std::chrono::microseconds((left - 1) * 1000 - 300));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        using namespace std::chrono;
+        int64_t nowMs = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        uint32_t left = deadline - static_cast<uint32_t>(nowMs);
+        if (static_cast<int32_t>(left) <= 0) return;
+        // The tick reaches deadline at the first instant of that millisecond:
+        // one sleep until then, no polling, and what the caller observes at
+        // millisecond resolution is the same.
+        steady_clock::time_point at(duration_cast<steady_clock::duration>(milliseconds(nowMs + left)));
+        std::this_thread::sleep_until(at);
     }
 };
 

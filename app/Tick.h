@@ -12,8 +12,8 @@ public:
     virtual ~TickSource() = default;
     virtual uint32_t Now() = 0;
     // Returns once Now() has reached deadline, or earlier (callers loop).
-    // The real clock sleeps until just before the deadline and then polls;
-    // a test clock simply moves on to the deadline.
+    // The real clock sleeps until the instant the tick reaches the
+    // deadline; a test clock simply moves on to the deadline.
     virtual void WaitUntil(uint32_t deadline) = 0;
 };
 
