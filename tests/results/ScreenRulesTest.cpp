@@ -523,7 +523,8 @@ TEST_F(PlaybackView, TheCarStandsForTheHoldThenTheCameraFollowsTheRule) {
         // The cleared screen, then the tile-aligned full view; the third
         // picture has scrolled by the rest and is the first at the camera's
         // position.
-        if (++shows < 3 || checked++ % 3 != 0 || bad) return;
+        if (++shows < 3 || bad) return;
+        ++checked;
         const View& want = views[decoded];
         RaceRun run;
         run.scrollX = want.sx;
@@ -539,6 +540,7 @@ TEST_F(PlaybackView, TheCarStandsForTheHoldThenTheCameraFollowsTheRule) {
     fx.w().EscapeRequested = false;
     EXPECT_EQ(decoded, moves.size());
     EXPECT_EQ(bad, 0);
+    EXPECT_GT(checked, int(moves.size())) << "every frame of the playback was compared";
     // The hold: 16 tenth-steps (T = 0..15) of more than 100 ms each pass
     // before the first frame is decoded; a step lasts at most one frame more.
     EXPECT_GE(firstDecodedAt - start, 16u * 101u);
