@@ -95,6 +95,7 @@ bool InitInstance(AppPlatform& platform) {
     hasMainWindow = false;
     startupFailed = false;
     Mode = platform.Store().ReadDword("Mode", MODE_DEFAULT);
+    GhostCarOn = platform.Store().ReadDword(GHOST_CAR_VALUE, 1) != 0;
     // Every start is in a window with the NORMAL graphic configuration.
     Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
     platform.SetupFolders();
@@ -123,7 +124,10 @@ int ExitInstance() {
     // With XMIDI music no svEnd closed the effect player: it ends with the
     // program.
     svEndWave();
-    if (thePlatform) thePlatform->Store().WriteDword("Mode", Mode.load());
+    if (thePlatform) {
+        thePlatform->Store().WriteDword("Mode", Mode.load());
+        thePlatform->Store().WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
+    }
     FreeReplay();
     FreeCourses();
     thePlatform = nullptr;
@@ -208,6 +212,10 @@ bool HandleCommand(int commandId) {
     case ID_ABOUT:
         thePlatform->ShowAbout();
         return true;
+    case ID_GHOST_CAR:
+        // Takes effect at the next race's set-up.
+        GhostCarOn = !GhostCarOn.load();
+        return false;
     default:
         return false;
     }

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 std::atomic<uint32_t> Mode{MODE_DEFAULT};
+std::atomic<bool> GhostCarOn{true};
 
 void SetModeField(int shift, uint32_t mask, uint32_t value) {
     uint32_t old = Mode.load();

@@ -35,3 +35,8 @@ inline int WindowMode() { return ModeField(Mode.load(), MODE_WINDOW_SHIFT, 1); }
 
 // Replaces the field (mask << shift) of Mode with value, atomically.
 void SetModeField(int shift, uint32_t mask, uint32_t value);
+
+// The ghost car of TIME ATTACK ("Ghost Car" in the Option menu), kept under
+// its own settings value, on by default. Read by the race at its set-up.
+extern std::atomic<bool> GhostCarOn;
+constexpr const char* GHOST_CAR_VALUE = "GhostCar";

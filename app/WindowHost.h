@@ -13,6 +13,8 @@ constexpr int ID_KEYS_NORMAL = 32776;
 constexpr int ID_KEYS_REVERSE1 = 32777;
 constexpr int ID_KEYS_REVERSE2 = 32778;
 constexpr int ID_ABOUT = 32779;
+// Option menu: the ghost car of TIME ATTACK on / off (a check mark).
+constexpr int ID_GHOST_CAR = 32780;
 
 class WindowHost {
 public:

@@ -141,6 +141,22 @@ int LoadReplay(int course, int position, int kind) {
     return 0;
 }
 
+int ReadReplaySlot(int course, int position, int kind, std::vector<uint8_t>& stream,
+                   uint32_t lapTimes[MAX_LAPS], int& lapCount) {
+    stream.clear();
+    lapCount = 0;
+    std::memset(lapTimes, 0, sizeof(uint32_t) * MAX_LAPS);
+    if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
+    ByteBlock data;
+    ReplayFileImage image;
+    if (ReadReplayImage(course, kind, data, image) != 0) return -1;
+    lapCount = int(image.lapCount);
+    std::memcpy(lapTimes, image.lapTimes[position], 4 * image.lapCount);
+    if (image.stream[position] != nullptr)
+        stream.assign(image.stream[position], image.stream[position] + (image.length[position] - 4 * image.lapCount));
+    return 0;
+}
+
 int SaveReplay(int course, int position, int kind) {
     if (ReplayBuffer == nullptr || replayLength == 0 || replayLength > REPLAY_CAPACITY) return -1;
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;

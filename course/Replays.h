@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "course/CourseModel.h"
 
@@ -44,6 +45,11 @@ int LoadReplay(int course, int position, int kind);
 int SaveReplay(int course, int position, int kind);
 // Releases ReplayBuffer; replayLength = 0.
 void FreeReplay();
+// Copies slot position of a replay file (its stream and its V lap times)
+// without touching the current replay. 0, or -1 when the file is missing or
+// unusable; an empty slot gives 0 with an empty stream.
+int ReadReplaySlot(int course, int position, int kind, std::vector<uint8_t>& stream,
+                   uint32_t lapTimes[MAX_LAPS], int& lapCount);
 
 // A replay file parsed in memory; stream pointers point into the parsed bytes.
 struct ReplayFileImage {

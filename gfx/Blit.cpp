@@ -113,6 +113,31 @@ int Graphics::DrawTile32Keyed(int, int x, int y, int tile, int) {
     return 1;
 }
 
+int Graphics::DrawTile32Sheer(int x, int y, int tile, const Rect& clip) {
+    const Surface* src = SourceSurface();
+    if (!src) return -1;
+    const BitmapSlot& slot = slots_[SourceSlot];
+    int sx, sy;
+    if (!CellOrigin(tile, slot.cells32Across, slot.cells32Down, 32, sx, sy)) return 0;
+    if (!HasPixels(back_)) return 0;
+    // The part of the cell inside clip; the pattern keeps to the cell.
+    int64_t left = std::max<int64_t>(x, clip.left), right = std::min<int64_t>(int64_t(x) + 32, clip.right);
+    int64_t top = std::max<int64_t>(y, clip.top), bottom = std::min<int64_t>(int64_t(y) + 32, clip.bottom);
+    if (right <= left || bottom <= top) return 1;
+    int ox = static_cast<int>(left - x), oy = static_cast<int>(top - y);
+    DrawOp op;
+    op.kind = DrawOp::SHEER;
+    op.source = SourceSlot;
+    op.srcX = sx + ox, op.srcY = sy + oy;
+    op.width = static_cast<int>(right - left), op.height = static_cast<int>(bottom - top);
+    op.destX = Pos(left + DrawOffsetX), op.destY = Pos(top + DrawOffsetY);
+    op.keyed = 1;
+    op.value = src->colourKey;
+    op.phase = (ox + oy) & 1;
+    Record(op);
+    return 1;
+}
+
 int Graphics::GlyphBlit(int toFront, int x, int y, int tile, int height, bool keyed) {
     const Surface* src = SourceSurface();
     if (!src) return -1;
@@ -220,6 +245,21 @@ void Graphics::Execute(const DrawOp& op) {
                 CopyRect(bar, Pos(cellX), COLORBAR_CELL, COLORBAR_CELL, COLORBAR_CELL, work_, x, y,
                          true, bar.colourKey);
         CopyRect(work_, 0, 0, op.width, op.height, back_, op.destX, op.destY, true, op.value);
+        break;
+    }
+    case DrawOp::SHEER: {
+        const Surface& src = slots_[op.source].surface;
+        if (!HasPixels(src)) break;
+        for (int j = 0; j < op.height; ++j) {
+            int64_t sy = int64_t(op.srcY) + j, dy = int64_t(op.destY) + j;
+            if (sy < 0 || sy >= src.height || dy < 0 || dy >= back_.height) continue;
+            for (int i = (j + op.phase) & 1; i < op.width; i += 2) {
+                int64_t sx = int64_t(op.srcX) + i, dx = int64_t(op.destX) + i;
+                if (sx < 0 || sx >= src.width || dx < 0 || dx >= back_.width) continue;
+                uint32_t p = src.pixels[size_t(sy * src.width + sx)];
+                if (p != op.value) back_.pixels[size_t(dy * back_.width + dx)] = p;
+            }
+        }
         break;
     }
     }

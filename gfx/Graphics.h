@@ -95,6 +95,10 @@ public:
     int DrawTile16(int toFront, int x, int y, int tile);
     int DrawTilePart(int x, int y, int tile, int dx, int dy, int width, int height);
     int DrawTile32Keyed(int ignored, int x, int y, int tile, int ignored2);
+    // The 32 x 32 cell keyed and see-through: only the cell's pixels whose
+    // column + row is even, and only inside clip (draw coordinates, right and
+    // bottom exclusive). The same in both display modes.
+    int DrawTile32Sheer(int x, int y, int tile, const Rect& clip);
     int DrawGlyph(int toFront, int x, int y, int tile, int height);
     int DrawGlyphKeyed(int toFront, int x, int y, int tile, int ignored, int height);
     int ScrollFromFront(const Rect& rect, int dx, int dy);
@@ -165,7 +169,9 @@ protected:
     // again. Every operation also marks where back may come to differ from
     // front, which is what the display repaints.
     struct DrawOp {
-        enum Kind : int32_t { COPY, FILL, CLEAR, DISSOLVE };
+        // SHEER: a keyed copy of every other pixel, those whose column + row
+        // in the source rectangle plus phase is even.
+        enum Kind : int32_t { COPY, FILL, CLEAR, DISSOLVE, SHEER };
         int32_t kind = COPY;
         int32_t source = 0;  // slot; FROM_FRONT: front
         uint32_t generation = 0;  // of the source slot

@@ -18,6 +18,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
+#include "app/Settings.h"
 #include "gfx/FrameScale.h"
 #include "platform/Artwork.h"
 #include "platform/KeyMap.h"
@@ -99,6 +100,7 @@ void MainWindow::BuildActions() {
             HandleCommand(id);
             // The marks follow the state, never the click.
             if (id == ID_FULL_SCREEN || id == ID_WINDOW_MODE) SetDisplayChecks();
+            if (id == ID_GHOST_CAR) Action(ID_GHOST_CAR)->setChecked(GhostCarOn.load());
         });
         actions_[id - ID_QUIT_GAME] = action;
         // Also on the window itself, so they stay reachable without the menu bar.
@@ -112,6 +114,8 @@ void MainWindow::BuildActions() {
     QAction* rev1 = make(ID_KEYS_REVERSE1, "Reverse1", true);
     QAction* rev2 = make(ID_KEYS_REVERSE2, "Reverse2", true);
     QAction* about = make(ID_ABOUT, "&About...", false);
+    QAction* ghost = make(ID_GHOST_CAR, "Ghost Car", true);
+    ghost->setChecked(GhostCarOn.load());
 
     QMenu* game = menuBar()->addMenu("&Game");
     game->addAction(quit);
@@ -123,12 +127,14 @@ void MainWindow::BuildActions() {
     keys->addAction(normal);
     keys->addAction(rev1);
     keys->addAction(rev2);
+    option->addSeparator();
+    option->addAction(ghost);
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction(about);
 }
 
 QAction* MainWindow::Action(int commandId) const {
-    if (commandId < ID_QUIT_GAME || commandId > ID_ABOUT) return nullptr;
+    if (commandId < ID_QUIT_GAME || commandId > ID_GHOST_CAR) return nullptr;
     return actions_[commandId - ID_QUIT_GAME];
 }
 

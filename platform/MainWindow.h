@@ -100,7 +100,7 @@ private:
 
     bool windowed_;
     FrameView* view_;
-    QAction* actions_[ID_ABOUT - ID_QUIT_GAME + 1] = {};
+    QAction* actions_[ID_GHOST_CAR - ID_QUIT_GAME + 1] = {};
 
     // Guards what follows, and the pixels source_ points at while they are read.
     mutable std::mutex frameLock_;

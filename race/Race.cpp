@@ -107,6 +107,7 @@ int RunRace(int courseIndex, RaceMode mode) {
         }
         WriteReplayHead(ReplayBuffer, run.lastRecordedX, run.lastRecordedY);
         replayLength = REPLAY_HEAD_SIZE;
+        if (GhostCarOn.load()) LoadGhost(courseIndex, run.ghost);
     }
 
     const uint32_t countdownStart = GetTickCount();
@@ -167,6 +168,8 @@ int RunRace(int courseIndex, RaceMode mode) {
         TestGates(run, course);
         TestWalls(run.car, course, CourseTable.roadMask);
         UpdateView(run);
+        StepGhost(run.ghost, SpeedFactor);
+        UpdateGhostSplit(run.ghost, run.lapsDone, CourseTable.lapTimes);
         if (mode == TimeAttack) AppendReplayRecord(run);
         if (DrawRacingFrame(run) == 0) return PresentFailed();
         FrameDrawn(run, frameStart);

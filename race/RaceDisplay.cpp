@@ -86,10 +86,15 @@ void RepairPlayfield(RaceRun& run) {
     RedrawTileBlock(c, run.lastSpriteX + run.lastScrollX, run.lastSpriteY + run.lastScrollY,
                     run.scrollX, run.scrollY);
     RestoreMessageArea(c, run.lastScrollX, run.lastScrollY, run.scrollX, run.scrollY);
+    RepairGhost(run.ghost, c, run.scrollX, run.scrollY);
     DrawCarSprite(run, run.car.headingSector);
 }
 
 }  // namespace
+
+void RedrawMapArea(const Course& course, int scrollX, int scrollY, int x0, int y0, int x1, int y1) {
+    FillFromMap(course, scrollX, scrollY, x0, y0, x1, y1);
+}
 
 void DrawFullView(const Course& course, int column, int row) {
     if (!course.tiles || course.width <= 0 || course.height <= 0) return;
@@ -221,6 +226,7 @@ int DrawRacingFrame(RaceRun& run) {
     int finished = run.state == Finished || run.state == TimeUp ? 1 : 0;
     DrawLapTimePanel(run.lapsDone, run.lapClock[LAP_MINUTES], run.lapClock[LAP_SECONDS],
                      run.lapClock[LAP_MILLIS], finished, run.totalLaps);
+    DrawGhostPanel(run.ghost, run.totalLaps);
     DrawRound(run.course);
     DrawLogoPlate();
     DrawStartMessage(static_cast<int>(run.raceTicks));
@@ -240,6 +246,7 @@ int DrawFinishFrame(RaceRun& run) {
     DrawRound(run.course);
     DrawLogoPlate();
     DrawLapTimePanel(run.lapsDone, 0, 0, 0, 1, run.totalLaps);
+    DrawGhostPanel(run.ghost, run.totalLaps);
     DrawEndMessage(run);
     DrawFreeRunLabel(run);
     return w.Present();

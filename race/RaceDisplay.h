@@ -39,6 +39,9 @@ void DrawExposedStrips(const Course& course, int oldScrollX, int oldScrollY, int
 // they lie in the view (scrollX, scrollY) and clipped to the playfield.
 // Tiles beyond the map are skipped.
 void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int scrollY);
+// The playfield rectangle [x0, x1) x [y0, y1), clipped to the playfield,
+// from the map at the view (scrollX, scrollY), tile piece by tile piece.
+void RedrawMapArea(const Course& course, int scrollX, int scrollY, int x0, int y0, int x1, int y1);
 // The map under the centre messages of the frame drawn at the old scroll.
 void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, int scrollX,
                         int scrollY);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "race/Ghost.h"
+
 // trunc toward zero into an int, for car positions ("the integer position").
 // Values beyond the int range (never reached on a closed course) saturate.
 inline int TruncToInt(double v) {
@@ -71,6 +73,9 @@ struct RaceRun {
     // of the next record.
     int lastRecordedX = 0, lastRecordedY = 0;
     bool lapFlag = false;
+
+    // TIME ATTACK with the ghost switch on and a best total run stored.
+    GhostCar ghost;
 };
 
 constexpr double REF_FRAME_MS = 17.5;
