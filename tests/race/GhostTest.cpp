@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,7 @@
 #include "course/CourseLoader.h"
 #include "course/Replays.h"
 #include "course/RoadMask.h"
+#include "gfx/PngWriter.h"
 #include "race/Ghost.h"
 #include "race/Race.h"
 #include "race/RaceProbe.h"
@@ -156,7 +158,18 @@ public:
                 splits.push_back(SplitPicture{run.ghost.splitLap, CutSplitLines(w_.Front(), top)});
             lastSplit = SplitPicture{run.ghost.splitLap, CutSplitLines(w_.Front(), top)};
         }
+        // The README's picture: after the second lap, the ghost a little
+        // ahead of the player on the screen.
+        if (!shotPath.empty() && !shotTaken && run.ghost.active && run.ghost.splitLap == 2) {
+            int dx = run.ghost.x - TruncToInt(run.car.x), dy = run.ghost.y - TruncToInt(run.car.y);
+            int gx = run.ghost.x - run.scrollX, gy = run.ghost.y - run.scrollY;
+            if (dx * dx + dy * dy > 40 * 40 && dx * dx + dy * dy < 120 * 120 && gx > 16 && gx < 480 && gy > 16 &&
+                gy < 416)
+                shotTaken = WritePngFile(shotPath, w_.Front().pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+        }
     }
+    std::string shotPath;
+    bool shotTaken = false;
     void RacingFrameDone(const RaceRun& run) override {
         AutoDriverProbe::RacingFrameDone(run);
         racing_ = true;
@@ -193,6 +206,9 @@ struct Outcome {
     std::vector<int32_t> wantSplit;                // input: the splits to draw for comparison
 };
 
+std::string screenshotPath;  // where the race with splitsToDraw leaves its picture
+bool screenshotTaken = false;
+
 Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int32_t>& splitsToDraw = {}) {
     Outcome out;
     Mode = MODE_DEFAULT;
@@ -213,6 +229,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
             AutoDriver driver;
             if (driver.Prepare(CourseTable.courses[0], CourseTable.roadMask, CarTune())) {
                 GhostProbe probe(driver, window, map, check);
+                probe.shotPath = screenshotPath;
                 SetRaceProbe(&probe);
                 out.result = RunRace(0, TimeAttack);
                 SetRaceProbe(nullptr);
@@ -221,6 +238,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
                 out.splits = probe.splits;
                 out.lastSplit = probe.lastSplit;
                 out.bad = probe.bad;
+                screenshotTaken = probe.shotTaken;
             }
             // The split lines as the font draws the expected texts.
             for (size_t k = 0; k < splitsToDraw.size() && k < 3; ++k) {
@@ -407,6 +425,19 @@ TEST_P(GhostRace, SplitAtEveryLapIsTheLapTimeDifference) {
     // The finish shows the final difference.
     EXPECT_EQ(on.lastSplit.lap, 3);
     EXPECT_EQ(on.lastSplit.pixels, on.expectedSplitPixels[3]);
+}
+
+// Writes the README's picture when KAVRO_GHOST_SCREENSHOT names a file: a
+// ghost recorded a little faster, with its splits.
+TEST_P(GhostRace, Screenshot) {
+    const char* path = std::getenv("KAVRO_GHOST_SCREENSHOT");
+    if (!path || !GetParam()) GTEST_SKIP() << "set KAVRO_GHOST_SCREENSHOT to a PNG path";
+    const int32_t delta[3] = {-400, -350, -380};
+    WriteFile(Patched(102000, delta));
+    screenshotPath = path;
+    Outcome on = Race(true, true, false, {400, 750, 1130});
+    screenshotPath.clear();
+    EXPECT_TRUE(screenshotTaken);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplayModes, GhostRace, ::testing::Values(true, false),
