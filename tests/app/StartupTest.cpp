@@ -287,6 +287,18 @@ TEST_F(Startup, DisplayCommandsThatDoNotFitTheModeDoNothing) {
     EXPECT_EQ(p.Host()->keyMenuChecked.load(), 2);
 }
 
+TEST_F(Startup, FullScreenWhileInFullScreenDoesNothing) {
+    TestPlatform& p = MakePlatform();
+    StartToMenu();
+    theGameWindow->OnKeyDown(KEY_F4);
+    theGameWindow->OnKeyUp(KEY_F4);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.hosts.size() == 2; }));
+    ASSERT_FALSE(theGameWindow->Windowed);
+    EXPECT_FALSE(HandleCommand(ID_FULL_SCREEN));  // the switch would happen inside the call
+    EXPECT_EQ(p.hosts.size(), 2u);
+    EXPECT_FALSE(p.hosts[1]->destroyed.load());
+}
+
 TEST_F(Startup, SettingAppliesItsCopyWithMenuChangesWhenLeft) {
     TestPlatform& p = MakePlatform();
     StartToMenu();
