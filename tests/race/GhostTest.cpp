@@ -429,7 +429,15 @@ TEST_P(GhostRace, SplitAtEveryLapIsTheLapTimeDifference) {
 
 // Writes the README's picture when KAVRO_GHOST_SCREENSHOT names a file: a
 // ghost recorded a little faster, with its splits.
+// KAVRO_GHOST_REPLAY_OUT: the total-time file of the first race is copied
+// there (for measuring the program with a ghost).
 TEST_P(GhostRace, Screenshot) {
+    if (const char* out = std::getenv("KAVRO_GHOST_REPLAY_OUT"); out && GetParam()) {
+        std::FILE* f = std::fopen(out, "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::fwrite(file_.data(), 1, file_.size(), f), file_.size());
+        std::fclose(f);
+    }
     const char* path = std::getenv("KAVRO_GHOST_SCREENSHOT");
     if (!path || !GetParam()) GTEST_SKIP() << "set KAVRO_GHOST_SCREENSHOT to a PNG path";
     const int32_t delta[3] = {-400, -350, -380};
