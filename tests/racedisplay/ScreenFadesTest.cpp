@@ -116,6 +116,16 @@ TEST(WipeScreen, DitherCellsOverTheBackBuffer) {
             black += magenta ? 0 : 1;
         }
     EXPECT_EQ(black, SCREEN_WIDTH * SCREEN_HEIGHT / 2);
+
+    // The cell number truncates: 55 gives 6.6, cell 6 as for 50; 108 gives
+    // 12.96, cell 12, which leaves the picture.
+    const std::vector<uint32_t> at50 = back.pixels;
+    back.pixels = picture;
+    WipeScreen(55);
+    EXPECT_EQ(back.pixels, at50);
+    back.pixels = picture;
+    WipeScreen(108);
+    EXPECT_EQ(back.pixels, picture);
 }
 
 TEST(WipeScreen, PhaseShiftsTheCellUpWithWrap) {
