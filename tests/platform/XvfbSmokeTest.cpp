@@ -174,13 +174,20 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
 
     // F4 held for two seconds: the X server repeats it, and every window the
     // game shows meanwhile is noted. It switches once, on the first press.
-    std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    // On a loaded machine the first switch itself may take a while: the two
+    // seconds of holding count from the moment the second window is there.
+    std::string xdotool = "DISPLAY=" + display + " timeout 30 xdotool ";
     std::system((xdotool + "windowactivate --sync " + id + " keydown F4").c_str());
     std::set<std::string> windows{id};
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2); std::chrono::steady_clock::now() < end;) {
+    auto noteWindows = [&] {
         std::string ids = Output(xdotool + "search --name 'KAVRO for Windows' 2>/dev/null") + "\n";
         for (size_t at = 0, nl; (nl = ids.find('\n', at)) != std::string::npos; at = nl + 1)
             if (nl > at) windows.insert(ids.substr(at, nl - at));
+        return windows.size() > 1;
+    };
+    WaitFor(noteWindows);
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2); std::chrono::steady_clock::now() < end;) {
+        noteWindows();
         Sleep(50);
     }
     std::system((xdotool + "keyup F4").c_str());
@@ -194,13 +201,13 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     EXPECT_EQ(full.top, (SCREEN_H - 960) / 2 + 2 * 80);
 
     id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
-    std::string key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
+    std::string key = "DISPLAY=" + display + " timeout 30 xdotool windowactivate --sync " + id + " key ";
     std::system((key + "F4").c_str());
     RedArea back = ScreenshotUntil(display, dir + "/back.rgb", windowed);
     EXPECT_EQ(back.count, 256 * 48);
 
     id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
-    key = "DISPLAY=" + display + " xdotool windowactivate --sync " + id + " key ";
+    key = "DISPLAY=" + display + " timeout 30 xdotool windowactivate --sync " + id + " key ";
     std::system((key + "F12").c_str());
     int status = -1;
     bool ended = WaitFor([&] { return waitpid(game, &status, WNOHANG) == game; });
