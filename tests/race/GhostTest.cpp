@@ -281,7 +281,9 @@ protected:
         fs::remove(ReplayPath(0, REPLAY_TOTAL));
         first_ = Race(true, true, false);
         firstFull_ = Race(false, true, false);
-        // Its recording becomes the best total run.
+        // Its recording becomes the best total run (in a buffer of its own: the
+        // last race's buffer is let go first).
+        FreeReplay();
         ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
         std::memcpy(ReplayBuffer, first_.replay.data(), first_.replay.size());
         replayLength = uint32_t(first_.replay.size());
