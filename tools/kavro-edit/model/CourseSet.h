@@ -1,0 +1,96 @@
+// A course set as the game reads it from a program folder (or a user's own
+// folder of the same layout): the course archive data/BSCRS.KVR, the
+// records file RECORD.DAT (or, while the folder has none, its template
+// data/RECORD.DA_) and the road mask data/road_kvr.msk.
+//
+// The courses are listed by round: the records file's course blocks, then,
+// while the records file holds the ten main courses only, the bonus courses
+// of the archive's bonus blocks. Course index i is round i + 1 and map
+// member i + 1 of the archive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EditCourse.h"
+#include "course/Archive.h"
+#include "course/CourseModel.h"
+
+// What a save did.
+struct SaveOutcome {
+    bool ok = false;
+    std::string error;                // when !ok: why nothing was replaced
+    std::vector<int> clearedRounds;   // rounds whose rankings were cleared
+    std::vector<std::string> written; // the files replaced, in order
+};
+
+class CourseSet {
+public:
+    // Reads the set of folder dir. False, with the reason in *error, when
+    // the archive, the records file or the road mask cannot be read or the
+    // game's loader refuses them; the set is then empty. Writes nothing.
+    bool Open(const std::string& dir, std::string* error = nullptr);
+    bool IsOpen() const { return !courses_.empty(); }
+
+    const std::string& Folder() const { return folder_; }
+    std::string ArchivePath() const;
+    // RECORD.DAT, or the template when the folder had no records file.
+    const std::string& RecordsPath() const { return recordsPath_; }
+
+    int CourseCount() const { return int(courses_.size()); }
+    static int RoundOf(int index) { return index + 1; }
+    EditCourse& CourseAt(int index) { return courses_[size_t(index)].edit; }
+    const EditCourse& CourseAt(int index) const { return courses_[size_t(index)].edit; }
+    // A bonus course whose block lives in the archive (not yet added to
+    // the records file).
+    bool IsBonus(int index) const { return courses_[size_t(index)].bonus; }
+    // The rankings as the records file holds them.
+    const RankEntry* LapRanking(int index) const { return courses_[size_t(index)].lapRanking; }
+    const RankEntry* TotalRanking(int index) const { return courses_[size_t(index)].totalRanking; }
+    bool HasRecords(int index) const;
+
+    // The course the window edits.
+    int Current() const { return current_; }
+    void SetCurrent(int index);
+    EditCourse& CurrentCourse() { return CourseAt(current_); }
+
+    const uint8_t* RoadMask() const { return roadMask_; }
+    int RaceLaps() const { return raceLaps_; }
+    const std::string& Prefix() const { return prefix_; }
+
+    // Some course differs from the files.
+    bool Edited() const;
+    // The rounds whose rankings the next save clears: courses whose map,
+    // start or gates were edited and that hold a record. (A changed
+    // allowance keeps the rankings: the times still stand.)
+    std::vector<int> RoundsToClear() const;
+
+    // Writes the archive and the records file (and the template, when the
+    // records file is RECORD.DAT and the folder has one) through temporary
+    // files renamed over the old ones. Nothing is replaced unless what was
+    // written loads with the game's loader and gives the edited maps; the
+    // old files then stay byte for byte. Rankings of courses whose map was
+    // edited are cleared, the others kept. On success every course becomes
+    // unedited.
+    SaveOutcome Save();
+
+private:
+    struct Entry {
+        EditCourse edit;
+        RankEntry lapRanking[RANK_PLACES];
+        RankEntry totalRanking[RANK_PLACES];
+        bool bonus = false;
+        ByteBlock member;  // the map member as read, kept for an unedited map
+    };
+    std::string folder_, recordsPath_, templatePath_;
+    bool recordsIsTemplate_ = false;
+    std::vector<Entry> courses_;
+    std::vector<ByteBlock> extraMembers_;  // map members no course block names
+    bool hasBonusMember_ = false;
+    std::vector<Entry> templateCourses_;   // the template's blocks, when it is written too
+    uint8_t roadMask_[256] = {};
+    int raceLaps_ = 3;
+    std::string prefix_;
+    int current_ = 0;
+};
