@@ -229,6 +229,49 @@ TEST_F(Rules, TheEndingRunsOnlyForTheLastFirstTotalAndAddsNoCoursesBelowTen) {
     SetMessageSink(nullptr);
 }
 
+TEST_F(Rules, EscapeInTheBrowseReturnsAtOnce) {
+    // Escape in the browse: FadeOutBgm(1000), ClearScreen, 300 ms, return.
+    // Neither the ending (song 8) nor the leaving fades (800 ms music,
+    // 400 ms screen, 500 ms) follow, even when the race cleared the last course.
+    struct Case {
+        bool clearsLast;
+        const char* why;
+    } cases[] = {
+        {true, "course 1 cleared: the first total on course 0 clears the last"},
+        {false, "both courses uncleared: no ending either way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        if (c.clearsLast) InsertRecord(CourseTable.courses[1].totalRanking, 0, 100000);
+        onMusic = [&](const std::string& what) {
+            if (what == "play song8") window->EscapeRequested = true;  // skips a wrongly started ending
+        };
+        Laps(30000, 29000, 31000);  // total 90000: first place; best lap 29000: first place
+        FakeReplay(5);
+        for (int i = 0; i < 2; ++i) pad.Add({INPUT_LEFT, INPUT_BUTTON2});
+        int afterNames = 0;
+        uint32_t escapeAt = 0;
+        display.onFrame = [&](const uint32_t*) {
+            // The last entry's final frame, then the browse: Escape in its 10th frame.
+            if (pad.next == pad.script.size() && ++afterNames == 11) {
+                window->EscapeRequested = true;
+                escapeAt = clock.Now();
+            }
+        };
+        ShowResults(0, 0);
+        display.onFrame = nullptr;
+        ASSERT_NE(escapeAt, 0u);
+        const uint32_t took = clock.Now() - escapeAt;
+        EXPECT_GE(took, 300u);
+        EXPECT_LT(took, 400u);
+        EXPECT_EQ(Songs(), std::vector<int>{7});
+        EXPECT_FALSE(window->EscapeRequested.load());
+        EXPECT_EQ(CourseTable.courses[0].totalRanking[0].time, 90000u);
+    }
+}
+
 TEST_F(Rules, TheMedalShowsFromP77WithThePhaseOfItsDissolve) {
     // A blank font: the table is then the background, the rules and the
     // banner, none of which meets the medal's square (256 + 32, 57, 127 x 127).
@@ -456,10 +499,14 @@ int Magnitude(int d) { return d < 0 ? 0x80 | -d : d; }
 
 TEST_F(PlaybackView, TheCarStandsForTheHoldThenTheCameraFollowsTheRule) {
     // Start (600, 400); then right 4 px x 90, down 3 px x 40, left 5 px x 150,
-    // up 4 px x 100, right 6 px x 10: every scroll direction, both clamps.
+    // up 4 px x 60, right 3 px x 5, up 4 px x 40, right 6 px x 10: every
+    // scroll direction, both clamps. Each scroll leaves the car's screen
+    // position behind the car (348 against 344 after the right scroll, 164
+    // against 168 after 18 frames of the up scroll); the next leg that does
+    // not move that way puts it back where the car is.
     struct Leg {
         int dx, dy, frames;
-    } legs[] = {{4, 0, 90}, {0, 3, 40}, {-5, 0, 150}, {0, -4, 100}, {6, 0, 10}};
+    } legs[] = {{4, 0, 90}, {0, 3, 40}, {-5, 0, 150}, {0, -4, 60}, {3, 0, 5}, {0, -4, 40}, {6, 0, 10}};
     FreeReplay();
     ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
     const uint8_t head[13] = {1, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x02, 0x58, 0x01, 0x90, 0};
@@ -504,6 +551,12 @@ TEST_F(PlaybackView, TheCarStandsForTheHoldThenTheCameraFollowsTheRule) {
     // The walk reaches both ends horizontally and the top vertically.
     ASSERT_EQ(std::max_element(views.begin(), views.end(), [](auto& a, auto& b) { return a.sx < b.sx; })->sx, maxX);
     ASSERT_EQ(views.back().sy, 0);
+    // The last up frame before the right 3 px leg (move 340) has scrolled the
+    // view to 112 with the car left at 164 on the screen (280 - 112 = 168);
+    // the right leg's first frame puts it at 168.
+    ASSERT_EQ(views[340].sy, 112);
+    ASSERT_EQ(views[340].cy, 164);
+    ASSERT_EQ(views[341].cy, 168);
 
     static size_t decoded;
     static uint32_t firstDecodedAt;
