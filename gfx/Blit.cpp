@@ -28,6 +28,15 @@ bool CellOrigin(int tile, int across, int down, int size, int& x, int& y) {
 
 }  // namespace
 
+int Graphics::FindCell(int tile, int size, const Surface*& src, int& sx, int& sy) const {
+    src = SourceSurface();
+    if (!src) return -1;
+    const BitmapSlot& slot = slots_[SourceSlot];
+    bool inside = size == 32 ? CellOrigin(tile, slot.cells32Across, slot.cells32Down, 32, sx, sy)
+                             : CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy);
+    return inside ? 1 : 0;
+}
+
 int Graphics::BlitRect(int destX, int destY, int srcX, int srcY, int width, int height, int keyed) {
     const Surface* src = SourceSurface();
     if (!src) return -1;
@@ -61,11 +70,9 @@ int Graphics::BlitDissolve(int destX, int destY, int srcX, int srcY, int width, 
 }
 
 int Graphics::DrawTile16(int toFront, int x, int y, int tile) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    const BitmapSlot& slot = slots_[SourceSlot];
+    const Surface* src;
     int sx, sy;
-    if (!CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy)) return 0;
+    if (int found = FindCell(tile, 16, src, sx, sy); found != 1) return found;
     Surface& dst = toFront ? front_ : back_;
     if (!HasPixels(dst)) return 0;
     int dx = Pos(int64_t(x) + DrawOffsetX), dy = Pos(int64_t(y) + DrawOffsetY);
@@ -81,11 +88,9 @@ int Graphics::DrawTile16(int toFront, int x, int y, int tile) {
 }
 
 int Graphics::DrawTilePart(int x, int y, int tile, int dx, int dy, int width, int height) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    const BitmapSlot& slot = slots_[SourceSlot];
+    const Surface* src;
     int sx, sy;
-    if (!CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy)) return 0;
+    if (int found = FindCell(tile, 16, src, sx, sy); found != 1) return found;
     if (width < 0 || height < 0 || !HasPixels(back_)) return 0;
     DrawOp op;
     op.source = SourceSlot;
@@ -97,11 +102,9 @@ int Graphics::DrawTilePart(int x, int y, int tile, int dx, int dy, int width, in
 }
 
 int Graphics::DrawTile32Keyed(int, int x, int y, int tile, int) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    const BitmapSlot& slot = slots_[SourceSlot];
+    const Surface* src;
     int sx, sy;
-    if (!CellOrigin(tile, slot.cells32Across, slot.cells32Down, 32, sx, sy)) return 0;
+    if (int found = FindCell(tile, 32, src, sx, sy); found != 1) return found;
     if (!HasPixels(back_)) return 0;
     DrawOp op;
     op.source = SourceSlot;
@@ -114,11 +117,9 @@ int Graphics::DrawTile32Keyed(int, int x, int y, int tile, int) {
 }
 
 int Graphics::DrawTile32Sheer(int x, int y, int tile, const Rect& clip) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    const BitmapSlot& slot = slots_[SourceSlot];
+    const Surface* src;
     int sx, sy;
-    if (!CellOrigin(tile, slot.cells32Across, slot.cells32Down, 32, sx, sy)) return 0;
+    if (int found = FindCell(tile, 32, src, sx, sy); found != 1) return found;
     if (!HasPixels(back_)) return 0;
     // The part of the cell inside clip; the pattern keeps to the cell.
     int64_t left = std::max<int64_t>(x, clip.left), right = std::min<int64_t>(int64_t(x) + 32, clip.right);
@@ -139,11 +140,9 @@ int Graphics::DrawTile32Sheer(int x, int y, int tile, const Rect& clip) {
 }
 
 int Graphics::GlyphBlit(int toFront, int x, int y, int tile, int height, bool keyed) {
-    const Surface* src = SourceSurface();
-    if (!src) return -1;
-    const BitmapSlot& slot = slots_[SourceSlot];
+    const Surface* src;
     int sx, sy;
-    if (!CellOrigin(tile, slot.cells16Across, slot.cells16Down, 16, sx, sy)) return 0;
+    if (int found = FindCell(tile, 16, src, sx, sy); found != 1) return found;
     int h = std::clamp(height, 0, 16);
     Surface& dst = toFront ? front_ : back_;
     if (!HasPixels(dst)) return 0;

@@ -184,6 +184,10 @@ protected:
     };
     static constexpr int32_t FROM_FRONT = -1;
 
+    // The current slot's surface and the origin of cell tile (16 or 32
+    // pixels square) in it: -1 when the slot has no picture, 0 when the tile
+    // lies outside the sheet, 1 when src, sx and sy are set.
+    int FindCell(int tile, int size, const Surface*& src, int& sx, int& sy) const;
     int GlyphBlit(int toFront, int x, int y, int tile, int height, bool keyed);
     void Record(DrawOp op);
     void Execute(const DrawOp& op);
