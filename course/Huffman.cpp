@@ -155,17 +155,6 @@ struct DecoderState {
     }
 };
 
-// Splits the member header and reads the tree; root or -1.
-int StartDecode(const uint8_t* member, size_t size, DecoderState& st, uint32_t& length) {
-    if (member == nullptr || size < MEMBER_HEADER_SIZE) return -1;
-    uint32_t streamSize = Load32(member);
-    length = Load32(member + 4);
-    if (streamSize > size - MEMBER_HEADER_SIZE || length > MAX_MEMBER_LENGTH) return -1;
-    st.stream = member + MEMBER_HEADER_SIZE;
-    st.size = streamSize;
-    return st.ReadTree(0);
-}
-
 bool Allocate(ByteBlock& out, uint32_t length) {
     try {
         out.resize(length);
@@ -173,6 +162,23 @@ bool Allocate(ByteBlock& out, uint32_t length) {
         return false;
     }
     return true;
+}
+
+// Splits the member header, reads the tree (its root into root) and sizes
+// out to the member's length; the decoder state, or nullptr when the member
+// is malformed or memory runs out.
+std::unique_ptr<DecoderState> StartDecode(const uint8_t* member, size_t size, ByteBlock& out, int& root) {
+    if (member == nullptr || size < MEMBER_HEADER_SIZE) return nullptr;
+    uint32_t streamSize = Load32(member);
+    uint32_t length = Load32(member + 4);
+    if (streamSize > size - MEMBER_HEADER_SIZE || length > MAX_MEMBER_LENGTH) return nullptr;
+    auto st = std::unique_ptr<DecoderState>(new (std::nothrow) DecoderState());
+    if (!st) return nullptr;
+    st->stream = member + MEMBER_HEADER_SIZE;
+    st->size = streamSize;
+    root = st->ReadTree(0);
+    if (root < 0 || !Allocate(out, length)) return nullptr;
+    return st;
 }
 
 // Table entry for the next TABLE_BITS bits of the stream: up to
@@ -348,13 +354,11 @@ std::optional<ByteBlock> HuffmanEncode(const uint8_t* input, uint32_t length) {
 }
 
 std::optional<ByteBlock> HuffmanDecodeBitwise(const uint8_t* member, size_t size) {
-    auto st = std::unique_ptr<DecoderState>(new (std::nothrow) DecoderState());
-    if (!st) return std::nullopt;
-    uint32_t length = 0;
-    int root = StartDecode(member, size, *st, length);
-    if (root < 0) return std::nullopt;
     ByteBlock out;
-    if (!Allocate(out, length)) return std::nullopt;
+    int root = -1;
+    auto st = StartDecode(member, size, out, root);
+    if (!st) return std::nullopt;
+    const uint32_t length = uint32_t(out.size());
     for (uint32_t i = 0; i < length; ++i) {
         int node = root;
         while (node >= FIRST_INNER) node = st->Bit() ? st->right[node] : st->left[node];
@@ -364,13 +368,11 @@ std::optional<ByteBlock> HuffmanDecodeBitwise(const uint8_t* member, size_t size
 }
 
 std::optional<ByteBlock> HuffmanDecode(const uint8_t* member, size_t size) {
-    auto st = std::unique_ptr<DecoderState>(new (std::nothrow) DecoderState());
-    if (!st) return std::nullopt;
-    uint32_t length = 0;
-    int root = StartDecode(member, size, *st, length);
-    if (root < 0) return std::nullopt;
     ByteBlock out;
-    if (!Allocate(out, length)) return std::nullopt;
+    int root = -1;
+    auto st = StartDecode(member, size, out, root);
+    if (!st) return std::nullopt;
+    const uint32_t length = uint32_t(out.size());
     if (root < FIRST_INNER) {
         if (length != 0) std::memset(out.data(), root, length);
         return out;
