@@ -12,6 +12,7 @@
 #include "app/GameWindow.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
+#include "app/Tick.h"
 #include "course/CourseModel.h"
 #include "results/RecordFolder.h"
 
@@ -373,10 +374,13 @@ TEST_P(Ending, EndsTheGameThreadAndStoresMode) {
     size_t shown = display->FrameCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(display->FrameCount(), shown);
-    // WaitMs after Teardown returns at once.
-    auto start = std::chrono::steady_clock::now();
+    // WaitMs after Teardown returns at once: on a test clock it does not
+    // move the time on.
+    TestClock clock(1000);
+    SetTickSource(&clock);
     theGameWindow->WaitMs(500);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_EQ(clock.Now(), 1000u);
+    SetTickSource(nullptr);
     ExitInstance();
     EXPECT_EQ(p.store.dwords["Mode"], 0x30040u);
     platform.reset();

@@ -4,9 +4,10 @@
 #   main menu in a window and in full screen, a FREE RUN race with the
 #   throttle held in a window and in full screen, each with music NONE and
 #   GM, and the floor program (a bare Qt window repainting a still 640x480
-#   frame at the same frame rate), RUNS times each, median; then the time
-#   from start to the first frame on the screen, STARTS times per music type,
-#   median and worst.
+#   frame at the same frame rate), RUNS times each, median; the time from F12
+#   during the window-mode race to the end of the process (meant to be about
+#   200 ms), median and worst; then the time from start to the first frame on
+#   the screen, STARTS times per music type, median and worst.
 #   tests/platform/measure-cpu.sh [PROGRAM] [SECONDS]
 # Environment: FLOOR (the floor program, default beside PROGRAM in
 # tests/bench_floor), RUNS (3), STARTS (10), MUSIC ("NONE GM"),
@@ -65,7 +66,22 @@ start_race() {
 
 results=$work/results
 : >"$results"
+quits=$work/quits
+: >"$quits"
 record() { echo "$1|$2" >>"$results"; echo "  $1: $2 %"; }
+# median_worst FILE: per music type of the lines "type|ms", the median and the worst.
+median_worst() {
+  awk -F'|' '
+  { v[$1] = v[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+  END {
+    for (i = 1; i <= n; ++i) {
+      k = order[i]; m = split(substr(v[k], 2), a, " ")
+      for (x = 1; x <= m; ++x) for (y = x + 1; y <= m; ++y) if (a[y] + 0 < a[x] + 0) { t = a[x]; a[x] = a[y]; a[y] = t }
+      med = (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+      printf "music %-5s median %5d ms   worst %5d ms   (%s)\n", k, med, a[m], substr(v[k], 2)
+    }
+  }' "$1"
+}
 
 session() {  # music
   set_music "$1"
@@ -91,9 +107,15 @@ session() {  # music
   start_race
   record "race window $1" "$(cpu "$game")"
   xdotool keyup x
-  press F12
+  # F12 during the race: from the key going down to the end of the process.
+  local q0 q1
+  q0=$(date +%s%N)
+  xdotool keydown F12
   wait "$game" || true
+  q1=$(date +%s%N)
+  xdotool keyup F12
   game=""
+  echo "$1|$(( (q1 - q0) / 1000000 ))" >>"$quits"
 }
 
 floor_run() {
@@ -154,14 +176,9 @@ awk -F'|' '
     }
   }' "$results"
 echo
+echo "F12 during a race to the program's end, $RUNS runs:"
+median_worst "$quits"
+echo
 echo "start to first frame, $STARTS starts:"
-awk -F'|' '
-  { v[$1] = v[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
-  END {
-    for (i = 1; i <= n; ++i) {
-      k = order[i]; m = split(substr(v[k], 2), a, " ")
-      for (x = 1; x <= m; ++x) for (y = x + 1; y <= m; ++y) if (a[y] + 0 < a[x] + 0) { t = a[x]; a[x] = a[y]; a[y] = t }
-      med = (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
-      printf "music %-5s median %5d ms   worst %5d ms   (%s)\n", k, med, a[m], substr(v[k], 2)
-    }
-  }' "$startups"
+median_worst "$startups"
+
