@@ -221,6 +221,34 @@ TEST_F(Program, KeyConfigMenuChecksAndGreying) {
     EXPECT_FALSE(window->Action(ID_KEYS_REVERSE2)->isEnabled());
 }
 
+// "Ghost Car" in the Option menu: on with fresh settings, each click turns
+// the switch and its mark over, and the choice is what the next start reads.
+TEST_F(Program, GhostCarMenuTogglesAndTheNextStartReadsIt) {
+    GhostCarOn = false;  // the fresh default must come from the start-up, not from before it
+    ASSERT_TRUE(app->InitInstance());
+    QAction* ghost = app->Window()->Action(ID_GHOST_CAR);
+    EXPECT_EQ(ghost->text(), "Ghost Car");
+    EXPECT_TRUE(GhostCarOn.load());
+    EXPECT_TRUE(ghost->isChecked());
+
+    // Off, kept for the next start; then on again the same way.
+    for (bool want : {false, true}) {
+        SCOPED_TRACE(want ? "turned on" : "turned off");
+        app->Window()->Action(ID_GHOST_CAR)->trigger();
+        EXPECT_EQ(GhostCarOn.load(), want);
+        EXPECT_EQ(app->Window()->Action(ID_GHOST_CAR)->isChecked(), want);
+        app->ExitInstance();
+        app.reset();
+        EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("GhostCar").toUInt(), want ? 1u : 0u);
+
+        GhostCarOn = !want;  // what the next start shows is what it reads
+        app = std::make_unique<TestGameApp>(dir);
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(GhostCarOn.load(), want);
+        EXPECT_EQ(app->Window()->Action(ID_GHOST_CAR)->isChecked(), want);
+    }
+}
+
 TEST_F(Program, AutoRepeatReleasesAreIgnored) {
     ASSERT_TRUE(app->InitInstance());
     MainWindow* window = app->Window();
