@@ -186,23 +186,18 @@ void SetUpView(RaceRun& run) {
 void UpdateView(RaceRun& run) {
     const Course& c = CourseOf(run);
     int xi = TruncToInt(run.car.x), yi = TruncToInt(run.car.y);
-    int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
-    double vx = run.car.vx, vy = run.car.vy;
-
-    if (run.carScreenX < ZONE_LEFT && run.scrollX > 0 && vx < 0)
-        run.scrollX = xi - ZONE_LEFT > 0 ? xi - ZONE_LEFT : 0;
-    else if (run.carScreenX > ZONE_RIGHT && run.scrollX < maxX && vx > 0)
-        run.scrollX = xi - ZONE_RIGHT < maxX ? xi - ZONE_RIGHT : maxX;
-    else
-        run.carScreenX = xi - run.scrollX;
-
+    FollowAxis(run.scrollX, run.carScreenX, xi, run.car.vx, ZONE_LEFT, ZONE_RIGHT, c.width * TILE - PLAYFIELD_W);
     // vy is positive upwards.
-    if (run.carScreenY < ZONE_TOP && run.scrollY > 0 && vy > 0)
-        run.scrollY = yi - ZONE_TOP > 0 ? yi - ZONE_TOP : 0;
-    else if (run.carScreenY > ZONE_BOTTOM && run.scrollY < maxY && vy < 0)
-        run.scrollY = yi - ZONE_BOTTOM < maxY ? yi - ZONE_BOTTOM : maxY;
+    FollowAxis(run.scrollY, run.carScreenY, yi, -run.car.vy, ZONE_TOP, ZONE_BOTTOM, c.height * TILE - PLAYFIELD_H);
+}
+
+void FollowAxis(int& scroll, int& screen, int pos, double d, int low, int high, int maxScroll) {
+    if (screen < low && scroll > 0 && d < 0)
+        scroll = pos - low > 0 ? pos - low : 0;
+    else if (screen > high && scroll < maxScroll && d > 0)
+        scroll = pos - high < maxScroll ? pos - high : maxScroll;
     else
-        run.carScreenY = yi - run.scrollY;
+        screen = pos - scroll;
 }
 
 int DrawCountdownFrame(RaceRun& run) {

@@ -21,6 +21,11 @@ constexpr int PLAYFIELD_H = 448;
 void SetUpView(RaceRun& run);
 // Camera rule, every racing frame after the wall test.
 void UpdateView(RaceRun& run);
+// One axis of a camera rule: with the car on the screen before low and
+// moving towards it (d < 0), or past high and moving towards it (d > 0), the
+// view scrolls to keep it at that edge, within 0 to maxScroll; otherwise the
+// car moves on the screen. pos is the car's map pixel on this axis.
+void FollowAxis(int& scroll, int& screen, int pos, double d, int low, int high, int maxScroll);
 
 int DrawCountdownFrame(RaceRun& run);
 int DrawRacingFrame(RaceRun& run);

@@ -35,20 +35,8 @@ struct Playback {
 int SignMagnitude(uint8_t b) { return (b & 0x80) ? -(b & 0x7F) : (b & 0x7F); }
 
 void FollowCar(Playback& pb, const Course& c, int dx, int dy) {
-    const int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
-    const int xi = TruncToInt(pb.x), yi = TruncToInt(pb.y);
-    if (pb.carScreenX < 168 && pb.scrollX > 0 && dx < 0)
-        pb.scrollX = std::max(xi - 168, 0);
-    else if (pb.carScreenX > 344 && pb.scrollX < maxX && dx > 0)
-        pb.scrollX = std::min(xi - 344, maxX);
-    else
-        pb.carScreenX = xi - pb.scrollX;
-    if (pb.carScreenY < 168 && pb.scrollY > 0 && dy < 0)
-        pb.scrollY = std::max(yi - 168, 0);
-    else if (pb.carScreenY > 280 && pb.scrollY < maxY && dy > 0)
-        pb.scrollY = std::min(yi - 280, maxY);
-    else
-        pb.carScreenY = yi - pb.scrollY;
+    FollowAxis(pb.scrollX, pb.carScreenX, TruncToInt(pb.x), dx, 168, 344, c.width * TILE - PLAYFIELD_W);
+    FollowAxis(pb.scrollY, pb.carScreenY, TruncToInt(pb.y), dy, 168, 280, c.height * TILE - PLAYFIELD_H);
 }
 
 // The playfield repaired from the last frame, as the race display does it.
