@@ -30,8 +30,9 @@ int TileOrNone(const Course& c, int column, int row) {
 }
 
 // Fills the playfield rectangle [x0, x1) x [y0, y1) from the map at the view
-// (sx, sy), one DrawTilePart piece per tile it touches.
-void FillFromMap(const Course& c, int sx, int sy, int x0, int y0, int x1, int y1) {
+// (sx, sy), one DrawTilePart piece per tile it touches, with the pictures of
+// gfx's current slot.
+void FillFromMap(Graphics& gfx, const Course& c, int sx, int sy, int x0, int y0, int x1, int y1) {
     if (x0 < 0) x0 = 0;
     if (y0 < 0) y0 = 0;
     if (x1 > PLAYFIELD_W) x1 = PLAYFIELD_W;
@@ -47,7 +48,7 @@ void FillFromMap(const Course& c, int sx, int sy, int x0, int y0, int x1, int y1
             int dx = mx - column * TILE;
             int w = TILE - dx < x1 - x ? TILE - dx : x1 - x;
             int tile = TileOrNone(c, column, row);
-            if (tile >= 0) W().DrawTilePart(x, y, tile, dx, dy, w, h);
+            if (tile >= 0) gfx.DrawTilePart(x, y, tile, dx, dy, w, h);
             x += w;
         }
         y += h;
@@ -93,7 +94,12 @@ void RepairPlayfield(RaceRun& run) {
 }  // namespace
 
 void RedrawMapArea(const Course& course, int scrollX, int scrollY, int x0, int y0, int x1, int y1) {
-    FillFromMap(course, scrollX, scrollY, x0, y0, x1, y1);
+    FillFromMap(W(), course, scrollX, scrollY, x0, y0, x1, y1);
+}
+
+void RedrawMapArea(Graphics& gfx, const Course& course, int scrollX, int scrollY, int x0, int y0, int x1,
+                   int y1) {
+    FillFromMap(gfx, course, scrollX, scrollY, x0, y0, x1, y1);
 }
 
 void DrawFullView(const Course& course, int column, int row) {
@@ -109,13 +115,13 @@ void DrawFullView(const Course& course, int column, int row) {
 void DrawExposedStrips(const Course& course, int oldScrollX, int oldScrollY, int dx, int dy) {
     int nx = oldScrollX + dx, ny = oldScrollY + dy;
     if (dx > 0)
-        FillFromMap(course, nx, ny, PLAYFIELD_W - dx, 0, PLAYFIELD_W, PLAYFIELD_H);
+        FillFromMap(W(), course, nx, ny, PLAYFIELD_W - dx, 0, PLAYFIELD_W, PLAYFIELD_H);
     else if (dx < 0)
-        FillFromMap(course, nx, ny, 0, 0, -dx, PLAYFIELD_H);
+        FillFromMap(W(), course, nx, ny, 0, 0, -dx, PLAYFIELD_H);
     if (dy > 0)
-        FillFromMap(course, nx, ny, 0, PLAYFIELD_H - dy, PLAYFIELD_W, PLAYFIELD_H);
+        FillFromMap(W(), course, nx, ny, 0, PLAYFIELD_H - dy, PLAYFIELD_W, PLAYFIELD_H);
     else if (dy < 0)
-        FillFromMap(course, nx, ny, 0, 0, PLAYFIELD_W, -dy);
+        FillFromMap(W(), course, nx, ny, 0, 0, PLAYFIELD_W, -dy);
 }
 
 void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int scrollY) {

@@ -13,6 +13,7 @@
 #include "race/RaceState.h"
 
 struct Course;
+class Graphics;
 
 constexpr int PLAYFIELD_W = 512;
 constexpr int PLAYFIELD_H = 448;
@@ -47,6 +48,10 @@ void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int 
 // The playfield rectangle [x0, x1) x [y0, y1), clipped to the playfield,
 // from the map at the view (scrollX, scrollY), tile piece by tile piece.
 void RedrawMapArea(const Course& course, int scrollX, int scrollY, int x0, int y0, int x1, int y1);
+// The same drawn by another graphics layer than the game window's (the
+// course editor's map view), with the pictures of its current slot.
+void RedrawMapArea(Graphics& gfx, const Course& course, int scrollX, int scrollY, int x0, int y0, int x1,
+                   int y1);
 // The map under the centre messages of the frame drawn at the old scroll.
 void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, int scrollX,
                         int scrollY);

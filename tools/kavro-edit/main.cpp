@@ -5,21 +5,30 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "EditorMain.h"
 #include "model/CourseSet.h"
 #include "model/Validation.h"
 
 namespace {
 
 const char* const USAGE =
-    "usage: kavro-edit [DIR]\n"
+    "usage: kavro-edit [Qt options] [DIR] [--round N] [--screenshot FILE]\n"
     "       kavro-edit --check DIR\n"
     "       kavro-edit --help | --version\n"
     "Edits the course set of the program folder DIR (data/BSCRS.KVR and the\n"
-    "records file).\n"
+    "records file), or of the program's own folder when DIR is not given.\n"
+    "  --round N     shows round N first\n"
+    "  --screenshot FILE\n"
+    "                opens DIR, waits for the automatic driver's check of the\n"
+    "                round shown and writes the window as a PNG picture, then\n"
+    "                ends (with -platform offscreen it needs no display)\n"
     "  --check DIR   validates every course of the set without a window: no\n"
     "                output and exit status 0 when all pass, else one line a\n"
     "                problem (\"round N: problem\") and status 1; status 2 when\n"
-    "                the set cannot be read\n";
+    "                the set cannot be read\n"
+    "In the window: F5 starts a test drive (FREE RUN) of the course shown,\n"
+    "Escape ends it; Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes; the mouse\n"
+    "wheel or + and - zoom.\n";
 
 constexpr int EXIT_PROBLEMS = 1;
 constexpr int EXIT_UNREADABLE = 2;
@@ -53,10 +62,5 @@ int main(int argc, char** argv) {
         }
         return Check(argv[2]);
     }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        tool::UsageError("kavro-edit", std::string("unknown argument ") + argv[argc - 1], USAGE);
-        return EXIT_UNREADABLE;
-    }
-    std::fprintf(stderr, "kavro-edit: the editor's window is not built in this version\n");
-    return 1;
+    return RunEditorWindow(argc, argv);
 }

@@ -1,0 +1,696 @@
+#include "EditorWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "GameView.h"
+#include "MapPainter.h"
+#include "MapView.h"
+#include "TestDrive.h"
+#include "TilePalette.h"
+#include "app/Settings.h"
+#include "platform/QtSettingsStore.h"
+
+namespace {
+
+constexpr int TILE = 16;
+
+QString TimeText(uint32_t ms) {
+    return QString::asprintf("%u:%02u.%03u", ms / 60000, (ms / 1000) % 60, ms % 1000);
+}
+
+QString DriveText(const char* who, const DriveResult& r) {
+    QString text = QString::fromLatin1(who) + ": ";
+    if (!r.finished) return text + QString::asprintf("did not finish (%d of 3 laps)", r.lapsDone);
+    QStringList laps;
+    for (uint32_t t : r.lapTimes) laps << TimeText(t);
+    return text + laps.join(QStringLiteral("  ")) + QStringLiteral("  total ") + TimeText(r.totalMs);
+}
+
+// The direction choices of a gate axis: -1, 0, +1.
+constexpr int DIRECTIONS[3] = {-1, 0, 1};
+
+int DirectionIndex(int v) { return v < 0 ? 0 : (v == 0 ? 1 : 2); }
+
+}  // namespace
+
+EditorWindow::EditorWindow(const std::string& picturesDir)
+    : picturesDir_(picturesDir), painter_(std::make_unique<MapPainter>()) {
+    setWindowTitle(QStringLiteral("KAVRO course editor"));
+    painter_->Load(picturesDir_);
+
+    stack_ = new QStackedWidget(this);
+    mapView_ = new MapView(*painter_, stack_);
+    gameView_ = new GameView(stack_);
+    stack_->addWidget(mapView_);
+    stack_->addWidget(gameView_);
+    setCentralWidget(stack_);
+    drive_ = std::make_unique<TestDrive>(*gameView_);
+    drive_->onEnded = [this](double x, double y, int result) { TestDriveEnded(x, y, result); };
+
+    status_ = new QLabel(this);
+    statusBar()->addPermanentWidget(status_);
+
+    BuildActions();
+    BuildDocks();
+
+    mapView_->onStrokeBegin = [this] {
+        if (EditCourse* c = Current()) c->BeginGroup();
+    };
+    mapView_->onStroke = [this](const std::vector<TilePoint>& cells) {
+        if (EditCourse* c = Current(); c && c->Pencil(cells, static_cast<uint16_t>(palette_->Code()))) CourseEdited();
+    };
+    mapView_->onStrokeEnd = [this] {
+        if (EditCourse* c = Current()) c->EndGroup();
+        UpdateActions();
+    };
+    mapView_->onRectangle = [this](TilePoint a, TilePoint b) {
+        if (EditCourse* c = Current(); c && c->Rectangle(a, b, static_cast<uint16_t>(palette_->Code())))
+            CourseEdited();
+    };
+    mapView_->onLine = [this](TilePoint a, TilePoint b) {
+        if (EditCourse* c = Current(); c && c->Line(a, b, static_cast<uint16_t>(palette_->Code()))) CourseEdited();
+    };
+    mapView_->onFill = [this](TilePoint from) {
+        if (EditCourse* c = Current(); c && c->Fill(from, static_cast<uint16_t>(palette_->Code()))) CourseEdited();
+    };
+    mapView_->onStart = [this](int column, int row) {
+        if (EditCourse* c = Current(); c && c->SetStart(TilePoint{column, row})) CourseEdited();
+    };
+    mapView_->onGate = [this](bool checkGate, int left, int top, int right, int bottom) {
+        EditCourse* c = Current();
+        if (!c) return;
+        const int index = checkGate ? c->Map().checkGate : 0;
+        Gate g = c->Map().gates[index];
+        g.left = static_cast<int16_t>(left);
+        g.top = static_cast<int16_t>(top);
+        g.right = static_cast<int16_t>(right);
+        g.bottom = static_cast<int16_t>(bottom);
+        if (c->SetGate(index, g)) CourseEdited();
+    };
+    mapView_->onPick = [this](int code) {
+        palette_->SetCode(code);
+        mapView_->SetTileCode(code);
+    };
+    mapView_->onHover = [this](int column, int row) {
+        EditCourse* c = Current();
+        if (!c || !c->Map().Inside(column, row)) {
+            status_->clear();
+            return;
+        }
+        const int code = c->Map().At(column, row);
+        const bool wall = code > 255 || set_.RoadMask()[code] != 0;
+        status_->setText(QString::asprintf("column %d, row %d: tile %d (%s)", column, row, code, wall ? "wall" : "road"));
+    };
+    palette_->onChoose = [this](int code) { mapView_->SetTileCode(code); };
+    mapView_->SetTileCode(palette_->Code());
+    UpdateActions();
+    resize(1280, 860);
+}
+
+EditorWindow::~EditorWindow() {
+    drive_->Stop();
+    StopDriverCheck();
+    mapView_->SetCourse(nullptr);
+}
+
+void EditorWindow::BuildActions() {
+    QToolBar* bar = addToolBar(QStringLiteral("Editor"));
+    bar->setObjectName(QStringLiteral("editor"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    QAction* openProgram = bar->addAction(QStringLiteral("Open Program Folder..."));
+    openProgram->setShortcut(QKeySequence::Open);
+    connect(openProgram, &QAction::triggered, this, [this] { ChooseFolder(true); });
+    QAction* openOwn = bar->addAction(QStringLiteral("Open Course Folder..."));
+    connect(openOwn, &QAction::triggered, this, [this] { ChooseFolder(false); });
+    save_ = bar->addAction(QStringLiteral("Save"));
+    save_->setShortcut(QKeySequence::Save);
+    connect(save_, &QAction::triggered, this, [this] { Save(); });
+    bar->addSeparator();
+
+    undo_ = bar->addAction(QStringLiteral("Undo"));
+    undo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    connect(undo_, &QAction::triggered, this, [this] { Undo(); });
+    redo_ = bar->addAction(QStringLiteral("Redo"));
+    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redo_, &QAction::triggered, this, [this] { Redo(); });
+    bar->addSeparator();
+
+    QActionGroup* tools = new QActionGroup(this);
+    const struct {
+        const char* name;
+        MapTool tool;
+    } toolList[] = {
+        {"Pencil", MapTool::Pencil},       {"Rectangle", MapTool::Rectangle}, {"Fill", MapTool::Fill},
+        {"Line", MapTool::Line},           {"Start", MapTool::Start},         {"Start Gate", MapTool::StartGate},
+        {"Check Gate", MapTool::CheckGate},
+    };
+    for (const auto& t : toolList) {
+        QAction* a = bar->addAction(QString::fromLatin1(t.name));
+        a->setCheckable(true);
+        a->setChecked(t.tool == MapTool::Pencil);
+        tools->addAction(a);
+        const MapTool tool = t.tool;
+        connect(a, &QAction::triggered, this, [this, tool] { mapView_->SetTool(tool); });
+    }
+    bar->addSeparator();
+
+    QAction* zoomIn = bar->addAction(QStringLiteral("Zoom In"));
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    connect(zoomIn, &QAction::triggered, this, [this] { mapView_->ZoomIn(); });
+    QAction* zoomOut = bar->addAction(QStringLiteral("Zoom Out"));
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOut, &QAction::triggered, this, [this] { mapView_->ZoomOut(); });
+    QAction* grid = bar->addAction(QStringLiteral("Grid"));
+    grid->setCheckable(true);
+    grid->setChecked(true);
+    connect(grid, &QAction::toggled, this, [this](bool on) { mapView_->SetGrid(on); });
+    bar->addSeparator();
+
+    drive_Action_ = bar->addAction(QStringLiteral("Test Drive (F5)"));
+    drive_Action_->setShortcut(Qt::Key_F5);
+    connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
+}
+
+void EditorWindow::BuildDocks() {
+    // Courses, by round.
+    courses_ = new QListWidget(this);
+    connect(courses_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!filling_ && row >= 0 && row != set_.Current()) SelectRound(row);
+    });
+    QDockWidget* list = new QDockWidget(QStringLiteral("Courses"), this);
+    list->setObjectName(QStringLiteral("courses"));
+    list->setWidget(courses_);
+    list->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::LeftDockWidgetArea, list);
+
+    // The course's fields.
+    QWidget* fields = new QWidget(this);
+    QFormLayout* form = new QFormLayout(fields);
+    form_ = new QComboBox(fields);
+    form_->addItem(QStringLiteral("byte map (me2, 64 x 64)"));
+    form_->addItem(QStringLiteral("word map (me3)"));
+    width_ = new QSpinBox(fields);
+    height_ = new QSpinBox(fields);
+    for (QSpinBox* s : {width_, height_}) s->setRange(MIN_MAP_SIZE, MAX_MAP_SIZE);
+    applySize_ = new QPushButton(QStringLiteral("Apply Size"), fields);
+    applySize_->setToolTip(QStringLiteral("New tiles get the tile chosen in the palette"));
+    connect(form_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        width_->setEnabled(i == 1);
+        height_->setEnabled(i == 1);
+    });
+    connect(applySize_, &QPushButton::clicked, this, [this] { ApplySize(); });
+    QHBoxLayout* size = new QHBoxLayout;
+    size->addWidget(width_);
+    size->addWidget(new QLabel(QStringLiteral("x"), fields));
+    size->addWidget(height_);
+    size->addWidget(applySize_);
+    form->addRow(QStringLiteral("Map form"), form_);
+    form->addRow(QStringLiteral("Size (tiles)"), size);
+    startLabel_ = new QLabel(fields);
+    form->addRow(QStringLiteral("Start"), startLabel_);
+    const char* gateNames[2] = {"Start gate", "Check gate"};
+    for (int g = 0; g < 2; ++g) {
+        QHBoxLayout* dirs = new QHBoxLayout;
+        for (int axis = 0; axis < 2; ++axis) {
+            QComboBox* box = new QComboBox(fields);
+            if (axis == 0) {
+                box->addItems({QStringLiteral("left"), QStringLiteral("any x"), QStringLiteral("right")});
+            } else {
+                box->addItems({QStringLiteral("up"), QStringLiteral("any y"), QStringLiteral("down")});
+            }
+            gateDir_[g][axis] = box;
+            dirs->addWidget(box);
+            connect(box, &QComboBox::activated, this, [this, g] { GateDirectionChanged(g == 1); });
+        }
+        form->addRow(QString::fromLatin1(gateNames[g]) + QStringLiteral(" direction"), dirs);
+    }
+    checkIndex_ = new QSpinBox(fields);
+    checkIndex_->setRange(1, MAX_GATES - 1);
+    connect(checkIndex_, &QSpinBox::editingFinished, this, [this] {
+        if (EditCourse* c = Current(); c && !filling_ && c->SetCheckGateIndex(checkIndex_->value())) CourseEdited();
+    });
+    form->addRow(QStringLiteral("Check gate number"), checkIndex_);
+    timeLimit_ = new QSpinBox(fields);
+    lapExtension_ = new QSpinBox(fields);
+    for (QSpinBox* s : {timeLimit_, lapExtension_}) {
+        s->setRange(0, 9999);
+        s->setSuffix(QStringLiteral(" s"));
+        connect(s, &QSpinBox::editingFinished, this, [this] { SetAllowanceFromFields(); });
+    }
+    form->addRow(QStringLiteral("Time allowance"), timeLimit_);
+    form->addRow(QStringLiteral("Lap extension"), lapExtension_);
+    laps_ = new QSpinBox(fields);
+    laps_->setRange(1, MAX_LAPS);
+    laps_->setValue(3);
+    form->addRow(QStringLiteral("Test drive laps"), laps_);
+    QDockWidget* fieldDock = new QDockWidget(QStringLiteral("Course"), this);
+    fieldDock->setObjectName(QStringLiteral("course"));
+    fieldDock->setWidget(fields);
+    fieldDock->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::RightDockWidgetArea, fieldDock);
+
+    // The tile set.
+    palette_ = new TilePalette(*painter_, this);
+    QScrollArea* scroll = new QScrollArea(this);
+    scroll->setWidget(palette_);
+    scroll->setWidgetResizable(false);
+    palette_->resize(palette_->sizeHint());
+    QDockWidget* tiles = new QDockWidget(QStringLiteral("Tiles"), this);
+    tiles->setObjectName(QStringLiteral("tiles"));
+    tiles->setWidget(scroll);
+    tiles->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::RightDockWidgetArea, tiles);
+
+    // The checks.
+    QWidget* checks = new QWidget(this);
+    QVBoxLayout* v = new QVBoxLayout(checks);
+    problems_ = new QListWidget(checks);
+    connect(problems_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const QVariant place = item->data(Qt::UserRole);
+        if (!place.isValid()) return;
+        const QPoint p = place.toPoint();
+        mapView_->CentreOn(p.x() * TILE + TILE / 2.0, p.y() * TILE + TILE / 2.0);
+    });
+    driverLabel_ = new QLabel(checks);
+    driverLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    useSuggestion_ = new QPushButton(QStringLiteral("Use Suggested Allowance"), checks);
+    useSuggestion_->setEnabled(false);
+    connect(useSuggestion_, &QPushButton::clicked, this, [this] {
+        EditCourse* c = Current();
+        if (c && lastReport_ && lastReport_->hasSuggestion && c->SetAllowance(lastReport_->suggested)) CourseEdited();
+    });
+    QHBoxLayout* driverRow = new QHBoxLayout;
+    driverRow->addWidget(driverLabel_, 1);
+    driverRow->addWidget(useSuggestion_);
+    v->addWidget(problems_);
+    v->addLayout(driverRow);
+    QDockWidget* checkDock = new QDockWidget(QStringLiteral("Checks"), this);
+    checkDock->setObjectName(QStringLiteral("checks"));
+    checkDock->setWidget(checks);
+    checkDock->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::BottomDockWidgetArea, checkDock);
+}
+
+bool EditorWindow::Confirm(const QString& text) {
+    if (ask) return ask(text);
+    return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void EditorWindow::Tell(const QString& text) {
+    if (tell) {
+        tell(text);
+        return;
+    }
+    QMessageBox::warning(this, windowTitle(), text);
+}
+
+EditCourse* EditorWindow::Current() {
+    if (!set_.IsOpen()) return nullptr;
+    return &set_.CurrentCourse();
+}
+
+void EditorWindow::ChooseFolder(bool programFolder) {
+    if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Open another set anyway?")))
+        return;
+    const QString title = programFolder ? QStringLiteral("Open a program folder (the folder that holds data/)")
+                                        : QStringLiteral("Open a folder of your own course set");
+    const QString start = set_.IsOpen() ? QString::fromStdString(set_.Folder()) : QString::fromStdString(picturesDir_);
+    const QString dir = QFileDialog::getExistingDirectory(this, title, start);
+    if (!dir.isEmpty()) OpenFolder(dir.toStdString());
+}
+
+bool EditorWindow::OpenFolder(const std::string& dir) {
+    drive_->Stop();
+    StopDriverCheck();
+    CourseSet next;
+    std::string error;
+    if (!next.Open(dir, &error)) {
+        Tell(QStringLiteral("The course set of %1 cannot be opened: %2")
+                 .arg(QString::fromStdString(dir), QString::fromStdString(error)));
+        return false;
+    }
+    mapView_->SetCourse(nullptr);
+    shown_.reset();
+    set_ = std::move(next);
+    // The set's own pictures when its folder has them, else the program's.
+    const std::string own = dir + "/data/kavro.bmp";
+    const std::string pictures = QFileInfo::exists(QString::fromStdString(own)) ? dir : picturesDir_;
+    if (pictures != painter_->Folder()) {
+        painter_->Load(pictures);
+        palette_->PicturesChanged();
+        palette_->resize(palette_->sizeHint());
+    }
+    palette_->SetRoadMask(set_.RoadMask());
+    setWindowTitle(QStringLiteral("KAVRO course editor - %1").arg(QString::fromStdString(dir)));
+    FillCourseList();
+    SelectRound(0);
+    return true;
+}
+
+void EditorWindow::FillCourseList() {
+    filling_ = true;
+    courses_->clear();
+    for (int i = 0; i < set_.CourseCount(); ++i) {
+        QString text = QString::asprintf("Round %02d", CourseSet::RoundOf(i));
+        const CourseMap& m = set_.CourseAt(i).Map();
+        text += QString::asprintf("  %dx%d", m.width, m.height);
+        if (set_.IsBonus(i)) text += QStringLiteral("  (bonus)");
+        if (set_.CourseAt(i).Edited()) text += QStringLiteral("  *");
+        courses_->addItem(text);
+    }
+    if (set_.IsOpen()) courses_->setCurrentRow(set_.Current());
+    filling_ = false;
+}
+
+void EditorWindow::SelectRound(int index) {
+    if (!set_.IsOpen() || index < 0 || index >= set_.CourseCount()) return;
+    if (Current()) Current()->EndGroup();
+    set_.SetCurrent(index);
+    mapView_->SetCarMark(std::nullopt);
+    ShowCourse();
+    filling_ = true;
+    courses_->setCurrentRow(index);
+    filling_ = false;
+}
+
+void EditorWindow::ShowCourse() {
+    shown_.reset();
+    mapView_->SetCourse(nullptr);
+    RebuildGameCourse();
+    FillFields();
+    RunQuickChecks();
+    StartDriverCheck();
+    UpdateActions();
+    if (EditCourse* c = Current())
+        mapView_->CentreOn(c->Map().startColumn * TILE + TILE / 2.0, c->Map().startRow * TILE + TILE / 2.0);
+}
+
+void EditorWindow::RebuildGameCourse() {
+    EditCourse* c = Current();
+    if (!c) {
+        mapView_->SetCourse(nullptr);
+        shown_.reset();
+        return;
+    }
+    auto next = std::make_unique<GameCourse>();
+    MakeGameCourse(c->Map(), c->Times(), *next);
+    shownRevision_ = c->Revision();
+    const Course& n = next->course;
+    if (!shown_ || shown_->course.width != n.width || shown_->course.height != n.height) {
+        shown_ = std::move(next);
+        mapView_->SetCourse(&shown_->course);
+        return;
+    }
+    // Only the blocks under changed tiles are drawn again.
+    int c0 = n.width, r0 = n.height, c1 = -1, r1 = -1;
+    for (int r = 0; r < n.height; ++r)
+        for (int col = 0; col < n.width; ++col)
+            if (n.TileAt(col, r) != shown_->course.TileAt(col, r)) {
+                c0 = std::min(c0, col);
+                c1 = std::max(c1, col);
+                r0 = std::min(r0, r);
+                r1 = std::max(r1, r);
+            }
+    std::unique_ptr<GameCourse> old = std::move(shown_);
+    shown_ = std::move(next);
+    mapView_->SwapCourse(&shown_->course);
+    if (c1 >= 0) mapView_->TilesChanged(c0, r0, c1, r1);
+}
+
+void EditorWindow::FillFields() {
+    EditCourse* c = Current();
+    filling_ = true;
+    const bool on = c != nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{form_, width_, height_, applySize_, checkIndex_, timeLimit_,
+                                                      lapExtension_, gateDir_[0][0], gateDir_[0][1], gateDir_[1][0],
+                                                      gateDir_[1][1]})
+        w->setEnabled(on);
+    if (c) {
+        const CourseMap& m = c->Map();
+        form_->setCurrentIndex(m.form == MapForm::Bytes ? 0 : 1);
+        width_->setValue(m.width);
+        height_->setValue(m.height);
+        width_->setEnabled(m.form == MapForm::Words);
+        height_->setEnabled(m.form == MapForm::Words);
+        startLabel_->setText(QString::asprintf("column %d, row %d", m.startColumn, m.startRow));
+        checkIndex_->setValue(m.checkGate);
+        const Gate* gates[2] = {&m.gates[0], &m.gates[m.checkGate]};
+        for (int g = 0; g < 2; ++g) {
+            gateDir_[g][0]->setCurrentIndex(DirectionIndex(gates[g]->dirX));
+            gateDir_[g][1]->setCurrentIndex(DirectionIndex(gates[g]->dirY));
+        }
+        timeLimit_->setValue(c->Times().timeLimit);
+        lapExtension_->setValue(c->Times().lapExtension);
+    } else {
+        startLabel_->clear();
+    }
+    filling_ = false;
+}
+
+void EditorWindow::GateDirectionChanged(bool checkGate) {
+    EditCourse* c = Current();
+    if (!c || filling_) return;
+    const int g = checkGate ? 1 : 0;
+    const int index = checkGate ? c->Map().checkGate : 0;
+    Gate gate = c->Map().gates[index];
+    gate.dirX = static_cast<int16_t>(DIRECTIONS[gateDir_[g][0]->currentIndex()]);
+    gate.dirY = static_cast<int16_t>(DIRECTIONS[gateDir_[g][1]->currentIndex()]);
+    if (c->SetGate(index, gate)) CourseEdited();
+}
+
+void EditorWindow::SetAllowanceFromFields() {
+    EditCourse* c = Current();
+    if (!c || filling_) return;
+    Allowance a{timeLimit_->value(), lapExtension_->value()};
+    if (!(a == c->Times()) && c->SetAllowance(a)) CourseEdited();
+}
+
+void EditorWindow::ApplySize() {
+    EditCourse* c = Current();
+    if (!c) return;
+    std::string refusal;
+    const MapForm form = form_->currentIndex() == 0 ? MapForm::Bytes : MapForm::Words;
+    if (c->Resize(form, width_->value(), height_->value(), static_cast<uint16_t>(palette_->Code()), &refusal)) {
+        CourseEdited();
+    } else if (!refusal.empty()) {
+        Tell(QString::fromStdString(refusal));
+        FillFields();
+    }
+}
+
+void EditorWindow::CourseEdited() {
+    RebuildGameCourse();
+    FillFields();
+    RunQuickChecks();
+    // The driver's check follows once the editing pauses.
+    driverDone_ = false;
+    const uint64_t generation = ++driverGeneration_;
+    StopDriverCheck();
+    driverLabel_->setText(QStringLiteral("automatic driver: waits for the editing to pause"));
+    QTimer::singleShot(600, this, [this, generation] {
+        if (generation == driverGeneration_) StartDriverCheck();
+    });
+    UpdateActions();
+    // The round's mark of unsaved changes.
+    if (QListWidgetItem* item = courses_->item(set_.Current())) {
+        QString text = item->text();
+        const bool marked = text.endsWith(QStringLiteral("  *"));
+        if (Current()->Edited() && !marked) item->setText(text + QStringLiteral("  *"));
+        if (!Current()->Edited() && marked) item->setText(text.chopped(3));
+    }
+}
+
+void EditorWindow::Undo() {
+    EditCourse* c = Current();
+    if (c && !TestDriveRunning() && c->Undo()) CourseEdited();
+}
+
+void EditorWindow::Redo() {
+    EditCourse* c = Current();
+    if (c && !TestDriveRunning() && c->Redo()) CourseEdited();
+}
+
+void EditorWindow::UpdateActions() {
+    EditCourse* c = Current();
+    const bool driving = TestDriveRunning();
+    save_->setEnabled(set_.IsOpen() && !driving);
+    undo_->setEnabled(c && c->CanUndo() && !driving);
+    redo_->setEnabled(c && c->CanRedo() && !driving);
+    drive_Action_->setEnabled(c && !driving && painter_->Loaded());
+}
+
+void EditorWindow::RunQuickChecks() {
+    EditCourse* c = Current();
+    quickProblems_ = c ? CheckCourse(c->Map(), set_.RoadMask()) : std::vector<Problem>{};
+    problems_->clear();
+    auto add = [this](const Problem& p) {
+        QListWidgetItem* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
+        if (p.placed) {
+            item->setData(Qt::UserRole, QPoint(p.place.column, p.place.row));
+            item->setText(item->text() + QString::asprintf("  (column %d, row %d)", p.place.column, p.place.row));
+        }
+    };
+    for (const Problem& p : quickProblems_) add(p);
+    if (lastReport_ && !lastReport_->cancelled && driverDone_)
+        for (const Problem& p : lastReport_->problems) add(p);
+    if (c && problems_->count() == 0) {
+        new QListWidgetItem(driverDone_ ? QStringLiteral("all checks pass")
+                                        : QStringLiteral("the quick checks pass; the automatic driver is on its way"),
+                            problems_);
+    }
+}
+
+void EditorWindow::StopDriverCheck() {
+    if (driverThread_.joinable()) {
+        driverCancel_ = true;
+        driverThread_.join();
+    }
+    driverCancel_ = false;
+}
+
+void EditorWindow::StartDriverCheck() {
+    StopDriverCheck();
+    EditCourse* c = Current();
+    lastReport_.reset();
+    useSuggestion_->setEnabled(false);
+    mapView_->SetDriverLine({});
+    if (!c || TestDriveRunning()) return;
+    const uint64_t generation = ++driverGeneration_;
+    if (!quickProblems_.empty()) {
+        driverDone_ = true;
+        driverLabel_->setText(QStringLiteral("automatic driver: waits until the checks above pass"));
+        return;
+    }
+    driverDone_ = false;
+    driverLabel_->setText(QStringLiteral("automatic driver: driving three laps..."));
+    CourseMap map = c->Map();
+    std::vector<uint8_t> mask(set_.RoadMask(), set_.RoadMask() + 256);
+    driverThread_ = std::thread([this, generation, map = std::move(map), mask = std::move(mask)] {
+        DriverOptions options;
+        options.cancel = &driverCancel_;
+        DriverReport report = CheckWithDriver(map, mask.data(), options);
+        QMetaObject::invokeMethod(this, [this, generation, report = std::move(report)]() mutable {
+            DriverCheckFinished(generation, std::move(report));
+        }, Qt::QueuedConnection);
+    });
+}
+
+void EditorWindow::DriverCheckFinished(uint64_t generation, DriverReport report) {
+    if (generation != driverGeneration_ || report.cancelled) return;
+    if (driverThread_.joinable()) driverThread_.join();
+    driverDone_ = true;
+    std::vector<QPointF> line;
+    line.reserve(report.line.size());
+    // The race holds the car by its box's top-left; the line runs through its centre.
+    for (const LinePoint& p : report.line) line.emplace_back(p.x + 8, p.y + 8);
+    mapView_->SetDriverLine(std::move(line));
+    QStringList text;
+    text << DriveText("full skill", report.full) << DriveText("novice", report.novice);
+    if (report.hasSuggestion) {
+        text << QString::asprintf("suggested allowance: %d s, lap extension %d s", report.suggested.timeLimit,
+                                  report.suggested.lapExtension);
+    }
+    driverLabel_->setText(text.join(QStringLiteral("\n")));
+    useSuggestion_->setEnabled(report.hasSuggestion);
+    lastReport_ = std::move(report);
+    RunQuickChecks();
+}
+
+QString EditorWindow::DriverText() const { return driverLabel_->text(); }
+
+bool EditorWindow::Save() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    if (Current()) Current()->EndGroup();
+    const std::vector<int> rounds = set_.RoundsToClear();
+    if (!rounds.empty()) {
+        QStringList names;
+        for (int r : rounds) names << QString::number(r);
+        const QString text =
+            QStringLiteral("Saving clears the rankings of round%1 %2: the map was changed, so the times "
+                           "recorded on it no longer stand.\nSave now?")
+                .arg(rounds.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
+        if (!Confirm(text)) return false;
+    }
+    const SaveOutcome outcome = set_.Save();
+    if (!outcome.ok) {
+        Tell(QStringLiteral("The course set was not saved; the files are as they were.\n%1")
+                 .arg(QString::fromStdString(outcome.error)));
+        return false;
+    }
+    FillCourseList();
+    statusBar()->showMessage(QStringLiteral("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    return true;
+}
+
+bool EditorWindow::TestDriveRunning() const { return drive_->Running(); }
+
+bool EditorWindow::StartTestDrive() {
+    EditCourse* c = Current();
+    if (!c || TestDriveRunning() || !painter_->Loaded()) return false;
+    c->EndGroup();
+    // The driver's check runs the race core too: it stops for the drive.
+    ++driverGeneration_;
+    StopDriverCheck();
+    TestDriveSetup setup;
+    setup.map = c->Map();
+    setup.allowance = c->Times();
+    std::copy(set_.RoadMask(), set_.RoadMask() + 256, setup.roadMask);
+    setup.index = set_.Current();
+    setup.picturesDir = painter_->Folder();
+    {
+        QtSettingsStore store;
+        setup.mode = store.ReadDword("Mode", MODE_DEFAULT);
+    }
+    setup.laps = laps_->value();
+    if (!drive_->Start(setup)) {
+        StartDriverCheck();
+        return false;
+    }
+    stack_->setCurrentWidget(gameView_);
+    gameView_->setFocus();
+    UpdateActions();
+    statusBar()->showMessage(QStringLiteral("Test drive: Escape returns to the editor"));
+    return true;
+}
+
+void EditorWindow::TestDriveEnded(double x, double y, int) {
+    stack_->setCurrentWidget(mapView_);
+    mapView_->SetCarMark(QPointF(x, y));
+    mapView_->CentreOn(x + 8, y + 8);
+    mapView_->setFocus();
+    statusBar()->showMessage(QString::asprintf("The car stopped at x %d, y %d", static_cast<int>(x), static_cast<int>(y)),
+                             5000);
+    UpdateActions();
+    StartDriverCheck();
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    drive_->Stop();
+    if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Quit anyway?"))) {
+        event->ignore();
+        return;
+    }
+    StopDriverCheck();
+    event->accept();
+}

@@ -1,0 +1,133 @@
+// The editor's main window: the set's courses by round, the map view with
+// its tools, the tile palette, the course's fields, the checks as they stand
+// (the quick ones after every change, the automatic driver on a thread of
+// its own) and the test drive in a game view that takes the map view's place.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointF>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "model/CourseSet.h"
+#include "model/Validation.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class GameView;
+class MapPainter;
+class MapView;
+class TestDrive;
+class TilePalette;
+
+class EditorWindow : public QMainWindow {
+public:
+    // picturesDir: the program folder whose data/ holds the race pictures,
+    // used when an opened folder has none of its own.
+    explicit EditorWindow(const std::string& picturesDir);
+    ~EditorWindow() override;
+
+    // Opens the course set of dir; false after its message.
+    bool OpenFolder(const std::string& dir);
+    // Saves the set (asking first when rankings will be cleared); false
+    // when it was not saved (refused, or failed after its message).
+    bool Save();
+    void SelectRound(int index);
+    // Starts the test drive of the course shown; false when none can start.
+    bool StartTestDrive();
+    bool TestDriveRunning() const;
+    void Undo();
+    void Redo();
+
+    // Questions and messages; tests answer them without a dialog.
+    std::function<bool(const QString& text)> ask;
+    std::function<void(const QString& text)> tell;
+
+    // For tests and the screenshot.
+    CourseSet& Set() { return set_; }
+    MapView& Map() { return *mapView_; }
+    GameView& Game() { return *gameView_; }
+    TestDrive& Drive() { return *drive_; }
+    QListWidget& Problems() { return *problems_; }
+    QString DriverText() const;
+    // The automatic driver's check of the current revision is done.
+    bool DriverCheckDone() const { return driverDone_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildDocks();
+    void ChooseFolder(bool programFolder);
+    // After any change of the course shown: the picture, the fields, the checks.
+    void CourseEdited();
+    // A new course shown (or a new set).
+    void ShowCourse();
+    void FillFields();
+    void FillCourseList();
+    void UpdateActions();
+    void RunQuickChecks();
+    void StartDriverCheck();
+    void StopDriverCheck();
+    void DriverCheckFinished(uint64_t generation, DriverReport report);
+    void TestDriveEnded(double x, double y, int result);
+    // The map for the view, rebuilt after every change; only the blocks
+    // whose tiles changed are drawn again.
+    void RebuildGameCourse();
+    EditCourse* Current();
+    void SetAllowanceFromFields();
+    void GateDirectionChanged(bool checkGate);
+    void ApplySize();
+    bool Confirm(const QString& text);
+    void Tell(const QString& text);
+
+    CourseSet set_;
+    std::string picturesDir_;
+    std::unique_ptr<MapPainter> painter_;
+    std::unique_ptr<GameCourse> shown_;
+    uint64_t shownRevision_ = ~0ull;
+
+    QStackedWidget* stack_ = nullptr;
+    MapView* mapView_ = nullptr;
+    GameView* gameView_ = nullptr;
+    std::unique_ptr<TestDrive> drive_;
+    TilePalette* palette_ = nullptr;
+    QListWidget* courses_ = nullptr;
+    QListWidget* problems_ = nullptr;
+    QLabel* driverLabel_ = nullptr;
+    QPushButton* useSuggestion_ = nullptr;
+    QLabel* status_ = nullptr;
+
+    QComboBox* form_ = nullptr;
+    QSpinBox* width_ = nullptr;
+    QSpinBox* height_ = nullptr;
+    QPushButton* applySize_ = nullptr;
+    QLabel* startLabel_ = nullptr;
+    QSpinBox* checkIndex_ = nullptr;
+    QComboBox* gateDir_[2][2] = {};  // [start, check][x, y]
+    QSpinBox* timeLimit_ = nullptr;
+    QSpinBox* lapExtension_ = nullptr;
+    QSpinBox* laps_ = nullptr;
+    bool filling_ = false;
+
+    QAction* save_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* drive_Action_ = nullptr;
+
+    std::thread driverThread_;
+    std::atomic<bool> driverCancel_{false};
+    uint64_t driverGeneration_ = 0;
+    bool driverDone_ = false;
+    std::optional<DriverReport> lastReport_;
+    std::vector<Problem> quickProblems_;
+};

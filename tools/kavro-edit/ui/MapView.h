@@ -1,0 +1,125 @@
+// The map view of the editor: the course as the race draws it (the map
+// painter's playfields, kept per 512 x 448 block until the tiles under
+// them change), zoomable, with a grid, the start, the two gates with their
+// directions as arrows, the automatic driver's line and the painting tools.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointF>
+#include <functional>
+#include <list>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "model/EditCourse.h"
+
+struct Course;
+class MapPainter;
+
+enum class MapTool { Pencil, Rectangle, Fill, Line, Start, StartGate, CheckGate };
+
+class MapView : public QAbstractScrollArea {
+public:
+    MapView(MapPainter& painter, QWidget* parent = nullptr);
+
+    // The course shown (nullptr: none). It stays owned by the caller, which
+    // calls TilesChanged / CourseChanged after changing it.
+    void SetCourse(const Course* course);
+    // Tiles changed in [c0, c1] x [r0, r1]: those blocks are drawn again.
+    void TilesChanged(int c0, int r0, int c1, int r1);
+    // Anything may have changed (sizes, a new course, new pictures).
+    void CourseChanged();
+    // The same map in a new place, with the same size: the drawn blocks
+    // stay (TilesChanged names those that changed).
+    void SwapCourse(const Course* course);
+
+    void SetTool(MapTool tool) { tool_ = tool; }
+    MapTool Tool() const { return tool_; }
+    void SetTileCode(int code) { code_ = code; }
+    int TileCode() const { return code_; }
+    void SetGrid(bool on);
+    bool Grid() const { return grid_; }
+
+    // Zoom steps 1/8 .. 8; the view keeps the map point under its centre.
+    void ZoomIn();
+    void ZoomOut();
+    void SetZoom(double zoom);
+    double Zoom() const { return zoom_; }
+    // Scrolls so that map pixel (x, y) is at the view's centre.
+    void CentreOn(double x, double y);
+    // The map pixel at the view's centre.
+    QPointF Centre() const;
+
+    // The automatic driver's line (car-centre points, map pixels), or none.
+    void SetDriverLine(std::vector<QPointF> line);
+    // Where the car stopped in the last test drive (box top-left), or none.
+    void SetCarMark(std::optional<QPointF> position);
+
+    // What the tools hand to the editor: a pencil stroke as it goes (begin,
+    // the cells of every move, end), a rectangle, a line or a fill when the
+    // button is let go; the start tile; gate 0 (start gate) or the check
+    // gate as a tile rectangle; a tile picked with the right button.
+    std::function<void()> onStrokeBegin;
+    std::function<void(const std::vector<TilePoint>&)> onStroke;
+    std::function<void()> onStrokeEnd;
+    std::function<void(TilePoint a, TilePoint b)> onRectangle;
+    std::function<void(TilePoint a, TilePoint b)> onLine;
+    std::function<void(TilePoint from)> onFill;
+    std::function<void(int column, int row)> onStart;
+    std::function<void(bool checkGate, int left, int top, int right, int bottom)> onGate;
+    std::function<void(int code)> onPick;
+    std::function<void(int column, int row)> onHover;
+
+    // Tests: the blocks drawn from the map so far.
+    size_t BlocksDrawn() const { return blocksDrawn_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Block {
+        QImage image;
+        std::list<int>::iterator age;
+    };
+
+    int MapWidthPx() const;
+    int MapHeightPx() const;
+    void UpdateScrollBars();
+    QPointF ToMap(QPointF viewPos) const;
+    QPointF ToView(QPointF mapPos) const;
+    TilePoint CellAt(QPointF viewPos) const;
+    const QImage& BlockImage(int bx, int by);
+    void DropBlock(int key);
+    void Commit();
+    void DrawOverlays(QPainter& p);
+    void DrawGate(QPainter& p, int index, const QColor& colour, const char* label);
+
+    MapPainter& painter_;
+    const Course* course_ = nullptr;
+    MapTool tool_ = MapTool::Pencil;
+    int code_ = 96;
+    bool grid_ = true;
+    double zoom_ = 1.0;
+
+    std::unordered_map<int, Block> blocks_;
+    std::list<int> ages_;  // most recently used first
+    size_t blocksDrawn_ = 0;
+
+    // The tool under way (left button held).
+    bool dragging_ = false;
+    TilePoint anchor_, current_;
+    // Panning with the middle button.
+    bool panning_ = false;
+    QPoint panFrom_;
+
+    std::vector<QPointF> driverLine_;
+    std::optional<QPointF> carMark_;
+};

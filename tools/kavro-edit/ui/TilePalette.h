@@ -1,0 +1,37 @@
+// The palette of the tile set: every cell of the race's tile sheet by its
+// code, 16 to a row as the sheet lays them out, walls marked by the road
+// mask. A click chooses the code the painting tools write.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class MapPainter;
+
+class TilePalette : public QWidget {
+public:
+    TilePalette(MapPainter& painter, QWidget* parent = nullptr);
+
+    // The road mask of the set shown (256 flags), or nullptr for none.
+    void SetRoadMask(const uint8_t* mask);
+    void SetCode(int code);
+    int Code() const { return code_; }
+    // The pictures were loaded again.
+    void PicturesChanged();
+
+    std::function<void(int code)> onChoose;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int CodeAt(QPoint pos) const;
+
+    MapPainter& painter_;
+    const uint8_t* mask_ = nullptr;
+    int code_ = 96;
+    static constexpr int CELL = 34;  // 32 pixels of tile (doubled) and a gap
+};
