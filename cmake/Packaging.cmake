@@ -2,7 +2,7 @@
 
 # Manual pages: hand-written roff in man/, the version filled in, installed
 # compressed as Debian has them.
-set(KAVRO_MAN_PAGES kavro.6 kavro-sim.1 kavro-arc.1 kavro-data.1 sekvo-play.1)
+set(KAVRO_MAN_PAGES kavro.6 kavro-sim.1 kavro-arc.1 kavro-data.1 kavro-edit.1 sekvo-play.1)
 set(KAVRO_MAN_OUTPUTS)
 foreach(page ${KAVRO_MAN_PAGES})
   configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
@@ -30,8 +30,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "TIME ATTACK rounds against a time allowance, with rankings and replays for\n"
   "every course, or FREE RUN laps. The package also holds libsekvo (a MIDI\n"
   "sequencer and wave player) and libxmidi (a MIDI-file player) with their\n"
-  "headers and pkg-config files, and the tools kavro-sim, kavro-arc,\n"
-  "kavro-data and sekvo-play.")
+  "headers and pkg-config files, the course editor kavro-edit and the tools\n"
+  "kavro-sim, kavro-arc, kavro-data and sekvo-play.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

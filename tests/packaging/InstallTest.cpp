@@ -129,7 +129,7 @@ TEST_F(Installed, ManualPagesFormatWithoutWarnings) {
     if (!HaveTool("groff")) GTEST_SKIP() << "groff is not installed";
     const std::string man = prefix + "/" + KAVRO_INSTALL_MANDIR;
     for (const char* page : {"man6/kavro.6.gz", "man1/kavro-sim.1.gz", "man1/kavro-arc.1.gz",
-                             "man1/kavro-data.1.gz", "man1/sekvo-play.1.gz"}) {
+                             "man1/kavro-data.1.gz", "man1/kavro-edit.1.gz", "man1/sekvo-play.1.gz"}) {
         SCOPED_TRACE(page);
         const std::string path = man + "/" + page;
         ASSERT_TRUE(fs::exists(path));

@@ -39,7 +39,7 @@ bool NewerThanItsContents(const std::string& deb) {
     std::error_code ec;
     const auto made = fs::last_write_time(deb, ec);
     if (ec) return false;
-    for (const char* part : {"kavro", "kavro-sim", "kavro-arc", "kavro-data", "sekvo-play", "libsekvo.so.1.0.0",
+    for (const char* part : {"kavro", "kavro-sim", "kavro-arc", "kavro-data", "kavro-edit", "sekvo-play", "libsekvo.so.1.0.0",
                              "libxmidi.so.1.0.0", "data/.built", "man/kavro.6.gz", "CPackConfig.cmake",
                              "org.kavro.kavro.metainfo.xml", "pkgconfig/sekvo.pc"}) {
         const auto changed = fs::last_write_time(fs::path(KAVRO_BINARY_DIR) / part, ec);
@@ -163,7 +163,9 @@ TEST_F(DebianPackage, InstallsAsDebiansGamesPolicyHasIt) {
         "usr/share/metainfo/org.kavro.kavro.metainfo.xml",
         "usr/share/man/man6/kavro.6.gz",
         "usr/share/man/man1/sekvo-play.1.gz",
+        "usr/share/man/man1/kavro-edit.1.gz",
         "usr/bin/kavro-sim",
+        "usr/bin/kavro-edit",
         "usr/bin/kavro-arc",
         "usr/bin/kavro-data",
         "usr/bin/sekvo-play",

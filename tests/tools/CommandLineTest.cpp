@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::vector<std::string> PROGRAMS = {"kavro", "kavro-sim", "kavro-arc", "kavro-data", "sekvo-play"};
+const std::vector<std::string> PROGRAMS = {"kavro", "kavro-sim", "kavro-arc", "kavro-data", "kavro-edit",
+                                           "sekvo-play"};
 
 // No display at all: a Qt program that needed one would abort.
 const std::string NO_DISPLAY = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ";
@@ -58,11 +59,13 @@ TEST(CommandLine, ABadArgumentGivesTheUsageOnStderr) {
         {"kavro-arc", "list"},          {"kavro-data", "--bogus"},
         {"kavro-data", ""},             {"sekvo-play", "--bogus x.mid"},
         {"sekvo-play", ""},             {"sekvo-play", "--seconds 0 --render o.wav x.mid"},
+        {"kavro-edit", "--bogus"},      {"kavro-edit", "--round 0 ."},
+        {"kavro-edit", "one two"},      {"kavro-edit", "--screenshot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.args);
         // The game needs a platform to get as far as its arguments.
-        const std::string env = c.name == "kavro" ? "QT_QPA_PLATFORM=offscreen " : "";
+        const std::string env = c.name == "kavro" || c.name == "kavro-edit" ? "QT_QPA_PLATFORM=offscreen " : "";
         ToolRun r = RunCommand(env + BuiltProgram(c.name) + " " + c.args, dir);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
