@@ -127,6 +127,7 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
 }
 
 EditorWindow::~EditorWindow() {
+    closing_ = true;
     drive_->Stop();
     StopDriverCheck();
     mapView_->SetCourse(nullptr);
@@ -575,7 +576,7 @@ void EditorWindow::StartDriverCheck() {
     lastReport_.reset();
     useSuggestion_->setEnabled(false);
     mapView_->SetDriverLine({});
-    if (!c || TestDriveRunning()) return;
+    if (!c || TestDriveRunning() || closing_) return;
     const uint64_t generation = ++driverGeneration_;
     if (!quickProblems_.empty()) {
         driverDone_ = true;
@@ -682,7 +683,7 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
     statusBar()->showMessage(QString::asprintf("The car stopped at x %d, y %d", static_cast<int>(x), static_cast<int>(y)),
                              5000);
     UpdateActions();
-    StartDriverCheck();
+    if (!closing_) StartDriverCheck();
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
@@ -691,6 +692,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    closing_ = true;
     StopDriverCheck();
     event->accept();
 }

@@ -118,6 +118,7 @@ private:
     QSpinBox* lapExtension_ = nullptr;
     QSpinBox* laps_ = nullptr;
     bool filling_ = false;
+    bool closing_ = false;  // nothing is started any more
 
     QAction* save_ = nullptr;
     QAction* undo_ = nullptr;
