@@ -366,15 +366,19 @@ TEST_F(Rules, ReplayMenuMarksThePlacesPlaysTheChosenOneAndRestartsSong5) {
     // DOWN, DOWN: place 2; BUTTON2 plays it. Its end frame is closed with
     // BUTTON1; back in the menu UP three times: 1, 0, 4; DOWN: 0; BUTTON1 leaves.
     pad.Add({INPUT_DOWN, INPUT_DOWN, INPUT_BUTTON2});
-    static int played;
-    played = 0;
-    onReplayFrame = [](int, int) { ++played; };
+    static int played, afterLast;  // afterLast: frames since the last frame was played
+    played = afterLast = 0;
+    onReplayFrame = [](int, int) {
+        ++played;
+        afterLast = 0;
+    };
     bool closed = false;
     std::map<size_t, std::vector<uint32_t>> frameAt;  // the last menu frame for each script position
     size_t afterPlay = 0;
-    int afterLast = 0;  // frames since the last frame was played: the first is that frame's own
     display.onFrame = [&](const uint32_t* f) {
-        if (played >= 50 && ++afterLast == 2 && !closed) {
+        // The first frame after a played one is that frame's own; the second
+        // is the still end frame, whichever replay was played.
+        if (played > 0 && ++afterLast == 2 && !closed) {
             closed = true;  // the still end frame: a button closes it
             pad.Add({INPUT_BUTTON1});
         }
