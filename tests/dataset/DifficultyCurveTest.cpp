@@ -82,9 +82,15 @@ TEST(DataSetDifficulty, CurveDataRisesSteadily) {
     ASSERT_EQ(curve.size(), 16u);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(curve[size_t(i)].round, i + 1);
-        if (i < 3) EXPECT_GE(curve[size_t(i)].novice, 4.0);
-        if (i >= 9) EXPECT_LE(curve[size_t(i)].spare + curve[size_t(i)].tol, 0.15);
-        if (i >= 3 && i <= 9) EXPECT_LT(curve[size_t(i)].spare, curve[size_t(i - 1)].spare) << "round " << i + 1;
+        if (i < 3) {
+            EXPECT_GE(curve[size_t(i)].novice, 4.0);
+        }
+        if (i >= 9) {
+            EXPECT_LE(curve[size_t(i)].spare + curve[size_t(i)].tol, 0.15);
+        }
+        if (i >= 3 && i <= 9) {
+            EXPECT_LT(curve[size_t(i)].spare, curve[size_t(i - 1)].spare) << "round " << i + 1;
+        }
     }
 }
 
@@ -101,12 +107,20 @@ TEST(DataSetDifficulty, AllowancesFollowTheCurve) {
         // Every run at full skill finishes inside the allowance.
         EXPECT_TRUE(r.allFinished);
         EXPECT_GT(r.spareLeast, 0);
-        if (p.novice >= 0) EXPECT_GE(r.noviceLeast, p.novice);
-        if (c < 3) EXPECT_GE(r.noviceLeast, 4.0);
+        if (p.novice >= 0) {
+            EXPECT_GE(r.noviceLeast, p.novice);
+        }
+        if (c < 3) {
+            EXPECT_GE(r.noviceLeast, 4.0);
+        }
         EXPECT_NEAR(r.spareMost, p.spare, p.tol);
-        if (c >= 9) EXPECT_LE(r.spareMost, 0.15);
+        if (c >= 9) {
+            EXPECT_LE(r.spareMost, 0.15);
+        }
         // Rounds 4 to 10 tighten steadily.
-        if (c >= 3 && c <= 9) EXPECT_LT(r.spareMost, lastMost);
+        if (c >= 3 && c <= 9) {
+            EXPECT_LT(r.spareMost, lastMost);
+        }
         lastMost = r.spareMost;
     }
     SpeedFactor = 1.0;
@@ -130,7 +144,9 @@ TEST(DataSetDifficulty, WholeRaceRunPacesAsTheMeasuredLoop) {
         SetRaceProbe(&probe);
         ASSERT_EQ(RunRace(c, TimeAttack), 0);
         SetRaceProbe(nullptr);
-        if (windowed) EXPECT_DOUBLE_EQ(SpeedFactor, 17.5 / 13);
+        if (windowed) {
+            EXPECT_DOUBLE_EQ(SpeedFactor, 17.5 / 13);
+        }
         uint32_t laps[3] = {CourseTable.lapTimes[0], CourseTable.lapTimes[1], CourseTable.lapTimes[2]};
         AutoDriver again;
         ASSERT_TRUE(again.Prepare(CourseTable.courses[c], CourseTable.roadMask, 0, NOVICE));
