@@ -65,9 +65,12 @@ TEST_F(FinishPhase, WaitsForReleaseThenLeavesAfterAPressAndRelease) {
 }
 
 // A press held over several frames keeps resetting finishTicks: the exit
-// waits for the release.
+// waits for the release. (The press lets go after 40 reads in any case, so
+// that an exit taken too early fails instead of waiting for ever.)
 TEST_F(FinishPhase, AHeldPressWaitsForItsRelease) {
-    probe.finishInput = [](int, int frames) -> InputBits { return frames >= 3 && frames <= 6 ? INPUT_BUTTON2 : 0; };
+    probe.finishInput = [](int n, int frames) -> InputBits {
+        return frames >= 3 && frames <= 6 && n < 40 ? INPUT_BUTTON2 : 0;
+    };
     EXPECT_EQ(RunRace(0, TimeAttack), 0);
     EXPECT_EQ(probe.finishFrames, 8);
 }
