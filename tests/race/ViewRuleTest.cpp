@@ -17,6 +17,24 @@ struct ViewCase {
     int expScrollX, expScrollY, expScreenX, expScreenY;
 };
 
+// One racing frame's view update of course 0 from the case's view and car.
+void ExpectView(const ViewCase& c) {
+    RaceRun run;
+    run.scrollX = c.scrollX;
+    run.scrollY = c.scrollY;
+    run.carScreenX = c.screenX;
+    run.carScreenY = c.screenY;
+    run.car.x = c.x;
+    run.car.y = c.y;
+    run.car.vx = c.vx;
+    run.car.vy = c.vy;
+    UpdateView(run);
+    EXPECT_EQ(run.scrollX, c.expScrollX) << c.name;
+    EXPECT_EQ(run.scrollY, c.expScrollY) << c.name;
+    EXPECT_EQ(run.carScreenX, c.expScreenX) << c.name;
+    EXPECT_EQ(run.carScreenY, c.expScreenY) << c.name;
+}
+
 // The ring course is 64 x 64 tiles: scroll limits 1024 - 512 = 512 and
 // 1024 - 448 = 576.
 TEST(ViewRule, ScrollsInEveryDirectionByTheRule) {
@@ -52,22 +70,36 @@ TEST(ViewRule, ScrollsInEveryDirectionByTheRule) {
         {"up and right", 100, 300, 329, 183, 432, 480, 3, 3, 432 - 328, 480 - 184, 329, 183},
         {"down and left", 200, 100, 183, 265, 380, 368, -3, -3, 380 - 184, 368 - 264, 183, 265},
     };
-    for (const ViewCase& c : cases) {
-        RaceRun run;
-        run.scrollX = c.scrollX;
-        run.scrollY = c.scrollY;
-        run.carScreenX = c.screenX;
-        run.carScreenY = c.screenY;
-        run.car.x = c.x;
-        run.car.y = c.y;
-        run.car.vx = c.vx;
-        run.car.vy = c.vy;
-        UpdateView(run);
-        EXPECT_EQ(run.scrollX, c.expScrollX) << c.name;
-        EXPECT_EQ(run.scrollY, c.expScrollY) << c.name;
-        EXPECT_EQ(run.carScreenX, c.expScreenX) << c.name;
-        EXPECT_EQ(run.carScreenY, c.expScreenY) << c.name;
+    for (const ViewCase& c : cases) ExpectView(c);
+    FreeTestCourses();
+}
+
+// On maps that are not square each axis stops at its own size: the scroll
+// limits are width x 16 - 512 across and height x 16 - 448 down. A tall map
+// of 64 x 128 tiles: 512 and 2048 - 448 = 1600; a wide one of 128 x 64:
+// 2048 - 512 = 1536 and 576.
+TEST(ViewRule, EachAxisStopsAtItsOwnMapSize) {
+    MakeRingCourse();
+    Course& course = CourseTable.courses[0];
+    const struct {
+        int width, height;  // tiles
+        ViewCase view;
+    } cases[] = {
+        {64, 128, {"down on a tall map", 100, 1000, 250, 265, 350, 1400.5, 0, -3, 100, 1400 - 264, 250, 265}},
+        {64, 128, {"down, clamped on a tall map", 100, 1598, 250, 265, 350, 1870, 0, -5, 100, 1600, 250, 265}},
+        {64, 128, {"down at a tall map's edge", 100, 1600, 250, 300, 350, 1905, 0, -5, 100, 1600, 250, 305}},
+        {64, 128, {"right stops at 512 on a tall map", 510, 300, 329, 200, 844, 500, 5, 0, 512, 300, 329, 200}},
+        {128, 64, {"right on a wide map", 1000, 300, 329, 200, 1400.9, 500, 3, 0, 1400 - 328, 300, 329, 200}},
+        {128, 64, {"right, clamped on a wide map", 1534, 300, 329, 200, 1870, 500, 5, 0, 1536, 300, 329, 200}},
+        {128, 64, {"down stops at 576 on a wide map", 100, 575, 250, 265, 350, 845, 0, -5, 100, 576, 250, 265}},
+    };
+    for (const auto& m : cases) {
+        course.width = m.width;  // the view reads only the map's size
+        course.height = m.height;
+        ExpectView(m.view);
     }
+    course.width = 64;
+    course.height = 64;
     FreeTestCourses();
 }
 
