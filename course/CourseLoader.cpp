@@ -132,6 +132,33 @@ int DecodeMapMember(const uint8_t* data, size_t size, Course& course) {
     return 0;
 }
 
+static void Put16BE(ByteBlock& out, int value) {
+    out.push_back(uint8_t(uint16_t(value) >> 8));
+    out.push_back(uint8_t(value));
+}
+
+ByteBlock EncodeMapMember(const Course& course, bool byteMap) {
+    const int width = byteMap ? 64 : course.width, height = byteMap ? 64 : course.height;
+    ByteBlock m = {'m', 'e', uint8_t(byteMap ? '2' : '3')};
+    m.reserve(MAP_HEADER_SIZE + size_t(width) * size_t(height) * (byteMap ? 1 : 2));
+    Put16BE(m, width);
+    Put16BE(m, height);
+    m.push_back(uint8_t(course.checkGate));
+    m.push_back(0);
+    m.push_back(0);
+    for (int i = 0; i < 16; ++i) Put16BE(m, i == 0 ? course.startColumn : i == 1 ? course.startRow : 0);
+    for (const Gate& g : course.gates)
+        for (int v : {g.left, g.top, g.right, g.bottom, g.dirX, g.dirY}) Put16BE(m, v);
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            const bool inside = course.tiles && c < course.width && r < course.height;
+            const uint16_t t = inside ? course.tiles[size_t(r) * size_t(course.width) + size_t(c)] : 0;
+            m.push_back(uint8_t(t));
+            if (!byteMap) m.push_back(uint8_t(t >> 8));
+        }
+    return m;
+}
+
 int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat) {
     RecordFields fields;
     CourseTable.courseCount = 0;

@@ -51,3 +51,8 @@ int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldForma
 // outside 32..511, a check gate of 16 or more, or a member shorter than its
 // header and map; the course is then left unchanged.
 int DecodeMapMember(const uint8_t* data, size_t size, Course& course);
+// The map member of course (its first height rows; the filler row is not
+// stored): "me2" when byteMap (64 x 64, codes kept to their low byte), else
+// "me3". The start block holds the start tile and zeros, the reserved bytes
+// are 0.
+ByteBlock EncodeMapMember(const Course& course, bool byteMap);

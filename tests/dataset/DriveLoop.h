@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "AutoDriver.h"
+#include "DriveLaps.h"
 #include "app/GameWindow.h"
 #include "app/Tick.h"
 #include "app/WindowHost.h"
@@ -25,20 +26,7 @@ struct HeadlessGame {
     bool ready = false;
 };
 
-struct DriveOutcome {
-    RaceState state = Racing;
-    int lapsDone = 0;
-    int frames = 0;
-    int wallHits = 0;  // frames in which the car hit a wall
-    uint32_t laps[MAX_LAPS] = {};
-    int32_t spareMs = 1 << 30;  // least allowance left when a lap was completed
-    int32_t leastMs = 1 << 30;  // least allowance left at any frame
-    int32_t finishSpareMs = 0;  // allowance left as the last lap was completed
-};
-
-// The racing loop's car, gate, wall and clock steps at a steady frame rate
-// (SpeedFactor 1 as with GraphicConfig NO-WAIT; 17.5 / 13 for the 13 ms
-// frames of window mode), driven by the driver, for laps laps of course c.
+// DriveLaps on course c of the course table.
 DriveOutcome Drive(int c, int tune, AutoDriver& driver, double speedFactor = 1.0, int laps = 3);
 
 constexpr double WINDOW_SPEED_FACTOR = 17.5 / 13.0;

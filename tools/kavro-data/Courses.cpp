@@ -10,6 +10,7 @@
 
 #include "Image.h"
 #include "Tiles.h"
+#include "course/CourseLoader.h"
 
 namespace {
 
@@ -368,32 +369,16 @@ bool BuildCourse(const CourseSource& src, BuiltCourse& out) {
     return true;
 }
 
-static void PutBE16(std::vector<uint8_t>& v, int value) {
-    v.push_back(uint8_t(uint16_t(value) >> 8));
-    v.push_back(uint8_t(value));
-}
-
 std::vector<uint8_t> SerialiseCourse(const BuiltCourse& c) {
-    const int W = c.source.width, H = c.source.height;
-    const bool byteMap = W == 64 && H == 64;
-    std::vector<uint8_t> m = {'m', 'e', uint8_t(byteMap ? '2' : '3')};
-    PutBE16(m, W);
-    PutBE16(m, H);
-    m.push_back(uint8_t(c.checkGate));
-    m.push_back(0);
-    m.push_back(0);
-    for (int i = 0; i < 16; ++i) PutBE16(m, i == 0 ? c.startColumn : i == 1 ? c.startRow : 0);
-    for (const Gate& g : c.gates)
-        for (int v : {g.left, g.top, g.right, g.bottom, g.dirX, g.dirY}) PutBE16(m, v);
-    for (uint16_t t : c.tiles) {
-        if (byteMap) {
-            m.push_back(uint8_t(t));
-        } else {
-            m.push_back(uint8_t(t));
-            m.push_back(uint8_t(t >> 8));
-        }
-    }
-    return m;
+    Course course;
+    course.width = int16_t(c.source.width);
+    course.height = int16_t(c.source.height);
+    course.tiles = const_cast<uint16_t*>(c.tiles.data());
+    course.startColumn = int16_t(c.startColumn);
+    course.startRow = int16_t(c.startRow);
+    std::copy_n(c.gates, MAX_GATES, course.gates);
+    course.checkGate = c.checkGate;
+    return EncodeMapMember(course, c.source.width == 64 && c.source.height == 64);
 }
 
 std::vector<uint8_t> RoadMaskFile() {

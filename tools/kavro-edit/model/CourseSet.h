@@ -17,6 +17,13 @@
 #include "course/Archive.h"
 #include "course/CourseModel.h"
 
+// One course block of a records text: the allowances and the two rankings.
+struct CourseBlockData {
+    Allowance allowance;
+    RankEntry lapRanking[RANK_PLACES];
+    RankEntry totalRanking[RANK_PLACES];
+};
+
 // What a save did.
 struct SaveOutcome {
     bool ok = false;
@@ -86,9 +93,13 @@ private:
     std::string folder_, recordsPath_, templatePath_;
     bool recordsIsTemplate_ = false;
     std::vector<Entry> courses_;
-    std::vector<ByteBlock> extraMembers_;  // map members no course block names
+    int recordBlocks_ = 0;                       // course blocks of the records file
+    std::vector<ByteBlock> otherMembers_;        // members after the courses' maps, as read
     bool hasBonusMember_ = false;
-    std::vector<Entry> templateCourses_;   // the template's blocks, when it is written too
+    std::vector<CourseBlockData> bonusBlocks_;   // block b describes course 10 + b
+    std::vector<CourseBlockData> templateBlocks_;  // block t describes course t
+    int templateLaps_ = 3;
+    std::string templatePrefix_;
     uint8_t roadMask_[256] = {};
     int raceLaps_ = 3;
     std::string prefix_;

@@ -15,13 +15,14 @@
 #include "EditCourse.h"
 
 enum class Rule {
-    NotClosed,          // the road reaches the map's edge (or the start is no road)
+    NotClosed,          // the road reaches the map's edge
     StartGateOffRoad,   // gate 0 has no road tile (or no direction, or leaves the map)
     CheckGateOffRoad,   // the same for the check gate
     GatesNotOnTheWay,   // the way round the lap does not cross both gates in their directions
     StartNotBeforeGate, // the start does not lie before the start gate on the way round
     Trap,               // a wall shape holds the car
     DriverFails,        // the automatic driver does not finish three laps
+    StartOffRoad,       // the start tile (or the car's box on it) is a wall or off the map
 };
 
 struct Problem {
@@ -56,6 +57,7 @@ struct DriveResult {
 struct DriverOptions {
     int carTune = 0;  // 0 DRIFT, 1 SEMI-DR, 2 SPEED
     bool checkTraps = true;
+    bool drive = true;  // the two drives (and the suggestion)
     // Set from another thread to stop early; the report is then marked
     // cancelled and its problems are not to be trusted.
     const std::atomic<bool>* cancel = nullptr;
@@ -84,6 +86,7 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
 // drove in full and novice (both finished).
 Allowance SuggestAllowance(const DriveResult& full, const DriveResult& novice);
 
-// Both parts, the quick problems first (the driver part only when the
-// quick part passes: a course that is not closed cannot be driven).
+// Both parts, the quick problems first. The trap check always runs; the
+// drives only when the quick part passes (the driver needs a closed course
+// with gates on its way).
 std::vector<Problem> ValidateCourse(const CourseMap& map, const uint8_t roadMask[256]);

@@ -5,6 +5,7 @@
 // time is a trap. The real car and wall steps of the race run here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct TrapCheckOptions {
     // rolls, a little at every bounce. A shape that holds it longer than 3 s
     // holds it more than a plain wall does.
     double seconds = 3.0;
+    // Set from another thread to stop FindTraps early (it then returns the
+    // traps found so far).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // One start from which the car does not get free with either steering.

@@ -59,6 +59,7 @@ std::vector<Trap> FindTraps(const Course& course, const uint8_t roadMask[256], c
     BuildDirectionTable();
     for (int r = 0; r < course.height; ++r)
         for (int c = 0; c < course.width; ++c) {
+            if (options.cancel && options.cancel->load()) break;
             if (!IsTrapStart(course, roadMask, c, r)) continue;
             for (int sector = 0; sector < 24; ++sector)
                 if (!CarGetsFree(course, roadMask, c, r, sector * 15.0, INPUT_LEFT, options) &&

@@ -1,0 +1,6 @@
+#include "RaceCoreLock.h"
+
+std::mutex& RaceCoreLock() {
+    static std::mutex lock;
+    return lock;
+}
