@@ -197,7 +197,9 @@ TEST(CourseSet, ASaveThatCannotBeWrittenLeavesTheOldFiles) {
         struct rlimit small = old;
         small.rlim_cur = 1000;
         auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        if (sizeLimit) ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (sizeLimit) {
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         SaveOutcome out = s.Save();
         setrlimit(RLIMIT_FSIZE, &old);
         signal(SIGXFSZ, oldHandler);
@@ -205,7 +207,9 @@ TEST(CourseSet, ASaveThatCannotBeWrittenLeavesTheOldFiles) {
         EXPECT_FALSE(out.error.empty());
         EXPECT_TRUE(out.written.empty());
         EXPECT_EQ(ReadWhole(set.Archive()), archive);
-        if (sizeLimit) EXPECT_EQ(ReadWhole(set.Records()), records);
+        if (sizeLimit) {
+            EXPECT_EQ(ReadWhole(set.Records()), records);
+        }
         EXPECT_EQ(FolderEntries(set.dir + "/data"), dataEntries);
         EXPECT_EQ(FolderEntries(set.dir), topEntries);
         EXPECT_TRUE(s.CourseAt(2).MapEdited());  // still to be saved

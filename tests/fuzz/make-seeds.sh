@@ -14,7 +14,7 @@ for tool in "$BUILD/kavro-arc"; do
 done
 [ -f "$DATA/BSCRS.KVR" ] || { echo "make-seeds: $DATA is not built" >&2; exit 1; }
 rm -rf "$SEEDS"
-mkdir -p "$SEEDS"/{archive_member,map_member,records,replay,road_mask,sekvo_song,wave_reader,wavkey_definition}
+mkdir -p "$SEEDS"/{archive_member,course_blocks,map_member,records,replay,road_mask,sekvo_song,wave_reader,wavkey_definition}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -48,6 +48,10 @@ done
 # Records: the template, the bonus blocks, and an old-format file.
 cp "$DATA/RECORD.DA_" "$SEEDS/records/template.txt"
 cp "$tmp/bonus.txt" "$SEEDS/records/bonus.txt"
+# The editor's reader of the bonus blocks: the bonus text and a comment, a
+# line with spaces and a field too long.
+cp "$tmp/bonus.txt" "$SEEDS/course_blocks/bonus.txt"
+printf '/ comment\n 16 , 13\nNAME-WITH-A-VERY-LONG-TEXT-OF-FORTY-CHARS,1,**\n' > "$SEEDS/course_blocks/long-field"
 python3 - "$DATA/RECORD.DA_" "$SEEDS/records/old-format.txt" <<'EOF'
 import sys
 lines = open(sys.argv[1]).read().split('\n')

@@ -124,37 +124,6 @@ void CopyText(char* to, size_t size, const char* from) {
     to[n] = '\0';
 }
 
-// Course blocks without the two header lines (the archive's bonus blocks),
-// read with the records file's line reader as the loader reads them.
-bool ReadBlocks(const std::string& text, std::vector<CourseBlockData>& out) {
-    FILE* f = OpenText(text);
-    if (!f) return false;
-    RecordFields fields;
-    bool ok = true;
-    while (out.size() < size_t(MAX_COURSES)) {
-        int n = ReadRecordLine(f, fields);
-        if (n == RECORD_LINE_ERROR) {
-            ok = false;
-            break;
-        }
-        if (fields[0][0] == '\0') break;
-        CourseBlockData b;
-        b.allowance = Allowance{RecordFieldValue(fields[0]), RecordFieldValue(fields[1])};
-        for (RankEntry* ranking : {b.lapRanking, b.totalRanking})
-            for (int i = 0; i < RANK_PLACES && ok; ++i) {
-                if (ReadRecordLine(f, fields) == RECORD_LINE_ERROR) ok = false;
-                RankEntry& e = ranking[i];
-                CopyText(e.name, sizeof e.name, fields[0]);
-                e.time = uint32_t(RecordFieldValue(fields[1]));
-                CopyText(e.tag, sizeof e.tag, fields[2][0] ? fields[2] : "-");
-            }
-        if (!ok) break;
-        out.push_back(b);
-    }
-    std::fclose(f);
-    return ok;
-}
-
 Course BlockCourse(const CourseBlockData& b) {
     Course c;
     c.timeLimit = b.allowance.timeLimit;
@@ -205,6 +174,35 @@ bool WriteTemp(const std::string& path, const void* data, size_t size, ReplaceFi
 
 }  // namespace
 
+bool ReadCourseBlocks(const std::string& text, std::vector<CourseBlockData>& out) {
+    FILE* f = OpenText(text);
+    if (!f) return false;
+    RecordFields fields;
+    bool ok = true;
+    while (out.size() < size_t(MAX_COURSES)) {
+        int n = ReadRecordLine(f, fields);
+        if (n == RECORD_LINE_ERROR) {
+            ok = false;
+            break;
+        }
+        if (fields[0][0] == '\0') break;
+        CourseBlockData b;
+        b.allowance = Allowance{RecordFieldValue(fields[0]), RecordFieldValue(fields[1])};
+        for (RankEntry* ranking : {b.lapRanking, b.totalRanking})
+            for (int i = 0; i < RANK_PLACES && ok; ++i) {
+                if (ReadRecordLine(f, fields) == RECORD_LINE_ERROR) ok = false;
+                RankEntry& e = ranking[i];
+                CopyText(e.name, sizeof e.name, fields[0]);
+                e.time = uint32_t(RecordFieldValue(fields[1]));
+                CopyText(e.tag, sizeof e.tag, fields[2][0] ? fields[2] : "-");
+            }
+        if (!ok) break;
+        out.push_back(b);
+    }
+    std::fclose(f);
+    return ok;
+}
+
 std::string CourseSet::ArchivePath() const { return folder_ + "/" + ARCHIVE_FILE; }
 
 bool CourseSet::Open(const std::string& dir, std::string* error) {
@@ -245,7 +243,7 @@ bool CourseSet::Open(const std::string& dir, std::string* error) {
     hasBonusMember_ = members.size() >= size_t(BONUS_MEMBER);
     if (hasBonusMember_) {
         const ByteBlock& b = members[BONUS_MEMBER - 1];
-        if (!ReadBlocks(std::string(b.begin(), b.end()), bonusBlocks_))
+        if (!ReadCourseBlocks(std::string(b.begin(), b.end()), bonusBlocks_))
             return fail("the archive's bonus course blocks are damaged");
     }
 

@@ -24,6 +24,11 @@ struct CourseBlockData {
     RankEntry totalRanking[RANK_PLACES];
 };
 
+// Course blocks of records-file text without its two header lines (the
+// archive's bonus blocks), read with the records file's line reader as the
+// loader reads them, at most 16. False for a line the reader refuses.
+bool ReadCourseBlocks(const std::string& text, std::vector<CourseBlockData>& out);
+
 // What a save did.
 struct SaveOutcome {
     bool ok = false;
