@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,30 +37,20 @@ bool IsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadText(const std::string& path, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    char chunk[8192];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() <= MAX_TEXT_BYTES) out.append(chunk, n);
-    bool ok = !std::ferror(f) && out.size() <= MAX_TEXT_BYTES;
-    std::fclose(f);
-    return ok;
-}
-
-// A whole file, of any size.
-bool ReadBytes(const std::string& path, std::string& out) {
+// A whole file; false when it cannot be read or is longer than limit.
+bool ReadBytes(const std::string& path, std::string& out, size_t limit = SIZE_MAX) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-    bool ok = !std::ferror(f);
+    while (out.size() <= limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    bool ok = !std::ferror(f) && out.size() <= limit;
     std::fclose(f);
     return ok;
 }
+
+bool ReadText(const std::string& path, std::string& out) { return ReadBytes(path, out, MAX_TEXT_BYTES); }
 
 // A FILE reading text from memory (fmemopen refuses an empty buffer).
 FILE* OpenText(const std::string& text) {
