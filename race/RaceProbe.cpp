@@ -4,7 +4,11 @@
 
 namespace {
 RaceProbe* currentProbe = nullptr;
+thread_local int soundsOff = 0;
 }
+
+RaceSoundsOff::RaceSoundsOff() { ++soundsOff; }
+RaceSoundsOff::~RaceSoundsOff() { --soundsOff; }
 
 // The sound calls do nothing without a game window: the course tools run
 // the car, the gates and the walls on their own.
@@ -30,26 +34,31 @@ void RaceWaitInputRelease() {
 }
 
 void RacePlaySe(int slot) {
+    if (soundsOff) return;
     if (currentProbe) currentProbe->Sound(SOUND_PLAY_SE, slot, 0, 0);
     if (theGameWindow) theGameWindow->PlaySe(slot);
 }
 
 void RaceControlSe(int slot, int volume, int pan) {
+    if (soundsOff) return;
     if (currentProbe) currentProbe->Sound(SOUND_CONTROL_SE, slot, volume, pan);
     if (theGameWindow) theGameWindow->ControlSe(slot, volume, pan);
 }
 
 void RacePlayBgm(int song) {
+    if (soundsOff) return;
     if (currentProbe) currentProbe->Sound(SOUND_PLAY_BGM, song, 0, 0);
     if (theGameWindow) theGameWindow->PlayBgm(song);
 }
 
 void RaceFadeOutBgm(int ms) {
+    if (soundsOff) return;
     if (currentProbe) currentProbe->Sound(SOUND_FADE_OUT_BGM, ms, 0, 0);
     if (theGameWindow) theGameWindow->FadeOutBgm(ms);
 }
 
 void RaceStopBgm() {
+    if (soundsOff) return;
     if (currentProbe) currentProbe->Sound(SOUND_STOP_BGM, 0, 0, 0);
     if (theGameWindow) theGameWindow->StopBgm();
 }

@@ -40,6 +40,18 @@ uint8_t RaceGetTypedChar();
 // WaitInputRelease through the probe's input when one is installed.
 void RaceWaitInputRelease();
 
+// While one lives, the race's sound calls made on its thread reach neither
+// the probe nor the game window: a course check that runs the car on a
+// worker thread beside an open game window stays silent and leaves both
+// alone.
+class RaceSoundsOff {
+public:
+    RaceSoundsOff();
+    ~RaceSoundsOff();
+    RaceSoundsOff(const RaceSoundsOff&) = delete;
+    RaceSoundsOff& operator=(const RaceSoundsOff&) = delete;
+};
+
 void RacePlaySe(int slot);
 void RaceControlSe(int slot, int volume, int pan);
 void RacePlayBgm(int song);

@@ -3,10 +3,13 @@
 // its line and the suggested allowance.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "Fixtures.h"
 #include "Validation.h"
+#include "race/RaceProbe.h"
 
 namespace {
 
@@ -177,6 +180,37 @@ TEST(CheckWithDriver, TheDriverDoesNotFinishWhenTheCheckGateIsOffItsLine) {
     EXPECT_EQ(d.problems[0].text, "the automatic driver does not finish three laps (0 done)");
     EXPECT_FALSE(d.full.finished);
     EXPECT_FALSE(d.hasSuggestion);
+}
+
+// A probe that counts the race's sound calls.
+class SoundCount : public RaceProbe {
+public:
+    InputBits ReadInput() override { return 0; }
+    void Sound(RaceSoundCall, int, int, int) override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
+// The car hits walls in the trap check and the drives; none of it reaches
+// a probe (or a game window) of the program, on the check's thread or on
+// another.
+TEST(CheckWithDriver, MakesNoSound) {
+    RingCourse ring(6);
+    for (int c = 10; c < 16; ++c) ring.Set(c, 28, ROAD), ring.Set(c, 29, ROAD);
+    SoundCount probe;
+    SetRaceProbe(&probe);
+    DriverReport here = CheckWithDriver(ring.map, ring.mask);
+    DriverReport there;
+    std::thread worker([&] { there = CheckWithDriver(ring.map, ring.mask); });
+    worker.join();
+    SetRaceProbe(nullptr);
+    EXPECT_EQ(probe.calls.load(), 0);
+    EXPECT_FALSE(here.problems.empty());  // the alley's traps: the car did hit walls
+    EXPECT_EQ(there.problems.size(), here.problems.size());
+    // Outside a check the calls reach the probe as before.
+    SetRaceProbe(&probe);
+    RacePlaySe(3);
+    SetRaceProbe(nullptr);
+    EXPECT_EQ(probe.calls.load(), 1);
 }
 
 TEST(CheckWithDriver, StopsWhenCancelled) {

@@ -10,6 +10,7 @@
 #include "TrapCheck.h"
 #include "app/Settings.h"
 #include "race/Car.h"
+#include "race/RaceProbe.h"
 #include "race/RaceState.h"
 #include "race/Walls.h"
 
@@ -256,6 +257,7 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
     DriverReport report;
     auto cancelled = [&]() { return options.cancel && options.cancel->load(); };
     std::lock_guard<std::mutex> guard(RaceCoreLock());
+    RaceSoundsOff quiet;  // the wall hits of the drives and the trap check
     const double keepSpeed = SpeedFactor;
     uint32_t keepLaps[MAX_LAPS];
     std::copy_n(CourseTable.lapTimes, MAX_LAPS, keepLaps);
