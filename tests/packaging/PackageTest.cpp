@@ -168,8 +168,6 @@ TEST_F(DebianPackage, InstallsAsDebiansGamesPolicyHasIt) {
         "usr/bin/kavro-edit",
         "usr/bin/kavro-arc",
         "usr/bin/kavro-data",
-        "usr/bin/kavro-edit",
-        "usr/share/man/man1/kavro-edit.1.gz",
         "usr/bin/sekvo-play",
         "usr/include/sekvo.h",
         "usr/include/xmidi.h",
