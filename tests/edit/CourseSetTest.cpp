@@ -158,6 +158,46 @@ TEST(CourseSet, SavedSetLoadsInTheGameWithTheEditedMaps) {
     EXPECT_TRUE(fresh.CourseAt(8).Map() == s.CourseAt(8).Map());
 }
 
+// Once the game has added the bonus courses, the records file holds all
+// sixteen blocks: an edited bonus map clears its rankings there, and the
+// archive's bonus blocks carry its new allowance.
+TEST(CourseSet, BonusCoursesTheGameHasAdded) {
+    SetFolder set;
+    ASSERT_EQ(LoadWithGame(set.dir, true), 0);  // AddCourses appends the bonus blocks
+    InsertRecord(CourseTable.courses[11].lapRanking, 0, 21000);
+    InsertRecord(CourseTable.courses[12].lapRanking, 0, 22000);
+    ASSERT_EQ(SaveRecords(), 0);
+    FreeCourses();
+    CourseSet s;
+    ASSERT_TRUE(s.Open(set.dir));
+    ASSERT_EQ(s.CourseCount(), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_FALSE(s.IsBonus(i)) << i;
+    EXPECT_TRUE(s.HasRecords(11));
+    EditCourse& r12 = s.CourseAt(11);
+    ASSERT_TRUE(r12.Rectangle({20, 20}, {22, 23}, 5));
+    ASSERT_TRUE(r12.SetAllowance({66, 44}));
+    EXPECT_EQ(s.RoundsToClear(), (std::vector<int>{12}));
+    SaveOutcome out = s.Save();
+    ASSERT_TRUE(out.ok) << out.error;
+
+    ASSERT_EQ(LoadWithGame(set.dir), 0);
+    ASSERT_EQ(CourseTable.courseCount, 16);
+    ExpectSameMap(CourseTable.courses[11], r12.Map());
+    EXPECT_TRUE(CourseTable.courses[11].lapRanking[0].IsEmpty());
+    EXPECT_EQ(CourseTable.courses[12].lapRanking[0].time, 22000u);
+    EXPECT_EQ(CourseTable.courses[11].timeLimit, 66);
+    FreeCourses();
+    // A new player's records file: the template's ten courses, then the
+    // archive's bonus blocks with the new allowance.
+    std::filesystem::remove(set.Records());
+    ASSERT_EQ(LoadWithGame(set.dir, true), 0);
+    ASSERT_EQ(CourseTable.courseCount, 16);
+    EXPECT_EQ(CourseTable.courses[11].timeLimit, 66);
+    EXPECT_EQ(CourseTable.courses[11].lapExtension, 44);
+    ExpectSameMap(CourseTable.courses[11], r12.Map());
+    FreeCourses();
+}
+
 TEST(CourseSet, AnEditUndoneKeepsTheRecords) {
     SetFolder set;
     CourseSet s;
