@@ -66,7 +66,9 @@ TEST(CommandLine, ABadArgumentGivesTheUsageOnStderr) {
         SCOPED_TRACE(c.name + " " + c.args);
         // The game needs a platform to get as far as its arguments.
         const std::string env = c.name == "kavro" || c.name == "kavro-edit" ? "QT_QPA_PLATFORM=offscreen " : "";
-        ToolRun r = RunCommand(env + BuiltProgram(c.name) + " " + c.args, dir);
+        // A program that takes the argument and starts (the game would run on)
+        // is ended after two minutes and fails here with status 124.
+        ToolRun r = RunCommand(env + "timeout -k 10 120 " + BuiltProgram(c.name) + " " + c.args, dir);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("usage: " + c.name + " "), std::string::npos) << r.err;
