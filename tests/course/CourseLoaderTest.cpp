@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "course/CourseLoader.h"
 #include "course/Records.h"
@@ -139,6 +141,39 @@ TEST_F(CourseLoader, MapMembersAreCheckedBeforeUse) {
             EXPECT_EQ(course.tiles, nullptr) << c.what;
         }
         delete[] course.tiles;
+    }
+}
+
+TEST_F(CourseLoader, EncodedMapMembersHoldTheirTilesByKind) {
+    // "me2": 64 rows of 64 bytes from offset 234, each the tile code's low
+    // byte; "me3": height rows of width 16-bit codes, low byte first.
+    struct Case {
+        bool byteMap;
+        int width, height;
+    } cases[] = {{true, 64, 64}, {false, 32, 33}, {false, 70, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.byteMap ? "me2 " : "me3 ") + std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<uint16_t> tiles(size_t(c.width) * size_t(c.height + 1), FILLER_TILE);
+        auto code = [](int x, int y) { return uint16_t(0x100 * (1 + (x + y) % 3) + (x * 7 + y * 3) % 256); };
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) tiles[size_t(y) * size_t(c.width) + size_t(x)] = code(x, y);
+        Course course;
+        course.width = c.width;
+        course.height = c.height;
+        course.tiles = tiles.data();
+        ByteBlock m = EncodeMapMember(course, c.byteMap);
+        course.tiles = nullptr;
+        const int bytes = c.byteMap ? 1 : 2;
+        ASSERT_EQ(m.size(), MAP_HEADER_SIZE + size_t(c.width) * size_t(c.height) * size_t(bytes));
+        EXPECT_EQ(std::string(m.begin(), m.begin() + 3), c.byteMap ? "me2" : "me3");
+        int bad = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const size_t at = MAP_HEADER_SIZE + (size_t(y) * size_t(c.width) + size_t(x)) * size_t(bytes);
+                bad += m[at] != (code(x, y) & 0xFF);
+                if (!c.byteMap) bad += m[at + 1] != (code(x, y) >> 8);
+            }
+        EXPECT_EQ(bad, 0);
     }
 }
 
