@@ -1,4 +1,5 @@
 // The exported sequencer functions and the library-wide state.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -31,8 +32,13 @@ void WaitOutputReady() {
   if (g.out) g.out->WaitReady();
 }
 
+std::atomic<void (*)()> gEntryHook{nullptr};
+
 struct TimerEntry {
-  TimerEntry() { TimerWake(); }
+  TimerEntry() {
+    TimerWake();
+    if (auto hook = gEntryHook.load()) hook();
+  }
   ~TimerEntry() { TimerWake(); }
 };
 
@@ -69,46 +75,9 @@ void Shutdown() {
   g.outOpen = false;
 }
 
-}  // namespace
-
-std::mutex& SekvoLock() { return gLock; }
-bool SeqMidiOutputOpen() { return g.outOpen; }
-double SeqVolumeLevel() { return g.level; }
-
-void OutShort(uint32_t message) {
-  if (g.out) g.out->Short(message, g.callbackCount);
-}
-
-void OutLong(const uint8_t* data, int length) {
-  if (g.out) g.out->Long(data, length, g.callbackCount);
-}
-
-void AllSoundOff() {
-  for (uint32_t ch = 0; ch < kChannels; ++ch) OutShort((0xB0 | ch) | (120u << 8));
-  WavKeyAllOff();
-}
-
-void TestUseSimulatedTimer(bool on) { gSimulatedTimer = on; }
-void TestUseOfflineAudio(bool on) { MixerSetOffline(on); }
-
-void TestResetAccumulator() {
-  std::lock_guard<std::mutex> lock(gLock);
-  g.accumulator = 0;
-}
-
-void SekvoTickForTest(int callbacks) {
-  for (int i = 0; i < callbacks; ++i) EngineTick();
-}
-
-}  // namespace sekvo
-
-using namespace sekvo;
-
-extern "C" {
-
-int svInit(int device) {
-  if (g.outOpen || g.timerRunning) Shutdown();
-  std::lock_guard<std::mutex> lock(gLock);
+// Empties the slots, sets the state svInit starts from and opens the
+// output: 0 or the error code. The caller holds the lock.
+int ResetAndOpenLocked(int device) {
   for (SongImage& img : g.slots) {
     delete[] img.data;
     img = SongImage{};
@@ -144,6 +113,55 @@ int svInit(int device) {
   }
   WaveSlotsClear();
   WavKeyReset();
+  return SV_OK;
+}
+
+}  // namespace
+
+std::mutex& SekvoLock() { return gLock; }
+bool SeqMidiOutputOpen() { return g.outOpen; }
+double SeqVolumeLevel() { return g.level; }
+
+void OutShort(uint32_t message) {
+  if (g.out) g.out->Short(message, g.callbackCount);
+}
+
+void OutLong(const uint8_t* data, int length) {
+  if (g.out) g.out->Long(data, length, g.callbackCount);
+}
+
+void AllSoundOff() {
+  for (uint32_t ch = 0; ch < kChannels; ++ch) OutShort((0xB0 | ch) | (120u << 8));
+  WavKeyAllOff();
+}
+
+void TestUseSimulatedTimer(bool on) { gSimulatedTimer = on; }
+void TestSetTimerEntryHook(void (*hook)()) { gEntryHook = hook; }
+void TestUseOfflineAudio(bool on) { MixerSetOffline(on); }
+
+void TestResetAccumulator() {
+  std::lock_guard<std::mutex> lock(gLock);
+  g.accumulator = 0;
+}
+
+void SekvoTickForTest(int callbacks) {
+  for (int i = 0; i < callbacks; ++i) EngineTick();
+}
+
+}  // namespace sekvo
+
+using namespace sekvo;
+
+extern "C" {
+
+int svInit(int device) {
+  if (g.outOpen || g.timerRunning) Shutdown();
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (int error = ResetAndOpenLocked(device)) return error;
+  }
+  // The timer thread runs each tick with its own lock held and takes this
+  // one inside it, so the timer is started only once this lock is let go.
   TimerCaps caps = TimerGetCaps();
   if (caps.minPeriod > 1 || caps.maxPeriod == 0) return SV_ERR_NO_TIMER;
   if (!gSimulatedTimer) {

@@ -24,6 +24,11 @@ void TestClearCaptured();
 void TestUseSimulatedTimer(bool on);
 void SekvoTickForTest(int callbacks);
 
+// Called by the calls that wake the timer once they have woken it, before
+// they take the sequencer's lock (nullptr: none). Tests let the timer fall
+// asleep again from here, as it may on a busy machine.
+void TestSetTimerEntryHook(void (*hook)());
+
 // The tick accumulator is kept across songs; tests start it from 0.
 void TestResetAccumulator();
 

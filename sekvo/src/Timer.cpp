@@ -147,6 +147,11 @@ void TimerWake() {
   gWake.notify_all();
 }
 
+bool TimerSleeping() {
+  std::lock_guard<std::mutex> lock(gLock);
+  return gRunning && gSleeping;
+}
+
 int64_t TimerLastLatenessNs() { return gLateness; }
 uint64_t TimerWakeups() { return gWakeups; }
 

@@ -36,6 +36,9 @@ void TimerStop();  // waits until the thread has ended; never call from the call
 void TimerCatchUp();
 void TimerWake();
 
+// Whether the running thread sleeps through its callbacks (for tests).
+bool TimerSleeping();
+
 // How late the running callback started against its deadline (for measurements).
 int64_t TimerLastLatenessNs();
 // How often the thread has woken since the library was loaded (for measurements).

@@ -1,6 +1,7 @@
 // The real 1 ms timer thread drives the tick in step with the clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -69,6 +70,75 @@ TEST(Timer, WithNothingPlayingTheThreadSleepsAndTheCountStillFollowsTheClock) {
   ASSERT_EQ(ticks.size(), 1u);
   // Step 97 is 505.2 ms in; the accumulator's phase adds up to one step.
   EXPECT_NEAR(double(ticks[0]) - played, 508, 6);
+}
+
+// Waits (bounded) until the timer thread sleeps through its callbacks.
+bool WaitForTimerSleep() {
+  for (int i = 0; i < 20000 && !sekvo::TimerSleeping(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return sekvo::TimerSleeping();
+}
+
+std::atomic<bool> sleptAgain{false};
+
+// The thread may fall asleep again between the wake at a call's entry and
+// the change the call makes (a busy machine, or the tick landing in between):
+// the call must wake it once more after the change.
+TEST(Timer, ACallWakesTheTimerAgainAfterItsChange) {
+  sekvo::TestUseCapture(true);
+  sekvo::TestUseSimulatedTimer(false);
+  ASSERT_EQ(svInit(-1), SV_OK);
+  sekvo_test::TrackBuilder t;
+  t.Ev(0, {0xC0, 3}).Ev(5000, {0x90, 60, 100}).End(96);
+  ASSERT_EQ(svLoadMID(sekvo_test::WriteTemp(sekvo_test::Smf(96, {t}), "timer-wake.mid").c_str(), 0), SV_OK);
+  ASSERT_TRUE(WaitForTimerSleep());
+  sleptAgain = false;
+  sekvo::TestSetTimerEntryHook([] { sleptAgain = WaitForTimerSleep(); });
+  svPlay(0);
+  sekvo::TestSetTimerEntryHook(nullptr);
+  bool sleeping = sekvo::TimerSleeping();
+  svEnd();
+  sekvo::TestUseSimulatedTimer(true);
+  ASSERT_TRUE(sleptAgain.load());
+  EXPECT_FALSE(sleeping);  // the song plays: the thread ticks every millisecond
+}
+
+// Opening and closing the library over and over while the timer runs, with
+// another thread stopping and reading the music meanwhile (as the window
+// does when it loses the focus): no lock is ever taken in the wrong order,
+// so this ends and ThreadSanitizer finds no inversion.
+TEST(Timer, InitAndEndOverAndOverWhileAnotherThreadStopsTheMusic) {
+  sekvo::TestUseCapture(true);
+  sekvo::TestUseSimulatedTimer(false);
+  sekvo_test::TrackBuilder t;
+  t.Ev(0, {0xC0, 3}).Ev(2, {0x90, 60, 100}).Ev(2, {0x80, 60, 0}).End(1);
+  std::string path = sekvo_test::WriteTemp(sekvo_test::Smf(96, {t}), "timer-stress.mid");
+  ASSERT_EQ(svInit(-1), SV_OK);
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    while (!done.load()) {
+      svStop();
+      svMute();
+      svResume();
+      svGetSpentTime(0);
+      svGetStatus(-1);
+      std::this_thread::yield();
+    }
+  });
+  int failures = 0;
+  for (int i = 0; i < 40; ++i) {
+    if (svInit(-1) != SV_OK) ++failures;
+    if (svLoadMID(path.c_str(), 0) != SV_OK) ++failures;
+    svPlay(0);
+    svSetVolumeLevel(80);
+    svFadeControl(1, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    svEnd();
+  }
+  done = true;
+  other.join();
+  svEnd();
+  sekvo::TestUseSimulatedTimer(true);
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
