@@ -49,9 +49,11 @@ protected:
         setenv("XMIDI_AUDIO", "file", 1);
         setenv("XMIDI_AUDIO_FILE", "/dev/null", 1);
         XMIDITestFastRender(1);
+        misuse_ = XMIDITestLockMisuse();
     }
     void TearDown() override {
         XMIDIClose();
+        EXPECT_EQ(XMIDITestLockMisuse(), misuse_) << "a player change ran outside the rendering lock";
         XMIDITestFastRender(0);
         setenv("XMIDI_AUDIO", "none", 1);
         unsetenv("XMIDI_AUDIO_FILE");
@@ -69,6 +71,7 @@ protected:
     }
 
     std::string path_;
+    int misuse_ = 0;
 };
 
 TEST_F(XmidiStress, PlayStopAndVolumeFromTwoThreadsWhileRendering) {

@@ -168,6 +168,22 @@ TEST_F(XmidiPlayback, VolumeZeroIsSilentAndStopEndsThePosition) {
     EXPECT_NE(XMIDIPlay("/nonexistent/file.mid"), 0);
 }
 
+// A change of the player (a new song over a playing one, stop, volume,
+// close) happens under the lock that rendering takes: a player dropped
+// outside it could be deleted while a block renders.
+TEST_F(XmidiPlayback, EveryPlayerChangeRunsUnderTheRenderingLock) {
+    int misuse = XMIDITestLockMisuse();
+    std::string path = Write(LoopSong());
+    ASSERT_EQ(XMIDIPlay(path.c_str()), 0);
+    Render(50);
+    ASSERT_EQ(XMIDIPlay(path.c_str()), 0);  // drops the playing one
+    Render(50);
+    XMIDISetVolume(64);
+    XMIDIStop();
+    XMIDIClose();
+    EXPECT_EQ(XMIDITestLockMisuse(), misuse);
+}
+
 // XMIDI_AUDIO=file: the output is written at real time into a WAVE file whose
 // sizes are filled in at the close.
 TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {

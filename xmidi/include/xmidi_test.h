@@ -21,6 +21,10 @@ XMIDI_API int XMIDITestVolume(void);
  * as it can instead of at real time, so that a test can put every call
  * beside rendering. */
 XMIDI_API void XMIDITestFastRender(int on);
+/* How often a step that must run under the player's lock (changing or
+ * dropping the player, setting the gain, waiting for the SoundFont) ran
+ * without it since the library was loaded: 0 unless the library is faulty. */
+XMIDI_API int XMIDITestLockMisuse(void);
 
 #ifdef __cplusplus
 }

@@ -30,19 +30,43 @@ namespace {
 constexpr double BASE_GAIN = 0.6;
 constexpr int SAMPLE_RATE = 44100;
 
+// A mutex that knows which thread holds it, so that the steps that must run
+// under it can tell when they do not (a fault the tests look for).
+class PlayerLock {
+public:
+    void lock() {
+        mutex_.lock();
+        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    bool try_lock() {
+        if (!mutex_.try_lock()) return false;
+        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        return true;
+    }
+    void unlock() {
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+    bool HeldHere() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+private:
+    std::mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+};
+
 // Every use of the player happens under `lock`, and so does every rendering
 // of the synthesizer (the audio driver's callback and the silent renderer
 // both render through RenderLocked). FluidSynth's player must not be deleted
 // while its synthesizer renders; with one lock for both, a player change
 // always falls between two rendered blocks.
 struct PlayerState {
-    std::mutex lock;
+    PlayerLock lock;
     std::mutex lifeLock;  // XMIDIOpen and XMIDIClose against each other
     // The SoundFont loads on a thread of its own so that XMIDIOpen returns at
     // once. FluidSynth holds the synthesizer for the whole load, so nothing
     // touches it until loadDone; XMIDIPlay waits for that.
     std::thread loader;
-    std::condition_variable loadWake;
+    std::condition_variable_any loadWake;
     bool loadDone = false;
     bool loadOk = false;
     fluid_settings_t* settings = nullptr;
@@ -65,6 +89,13 @@ struct PlayerState {
 
 PlayerState state;
 std::atomic<bool> fastRender{false};
+
+// How often a step that must run under the lock ran without it.
+std::atomic<int> lockMisuse{0};
+
+void ExpectHeld() {
+    if (!state.lock.HeldHere()) lockMisuse.fetch_add(1);
+}
 
 // Loop points read by the player's tick callback (audio thread).
 std::atomic<int> loopMarkTick{-1};
@@ -140,7 +171,7 @@ constexpr int QUIET_FRAMES = 1024;
 int quietFrames = 0;  // under the lock
 
 void RenderLocked(float* left, float* right, int frames) {
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     bool songOver = !state.player || fluid_player_get_status(state.player) == FLUID_PLAYER_DONE;
     bool idle = songOver && quietFrames >= QUIET_FRAMES;
     if (state.synth && state.loadOk && !idle) {
@@ -208,7 +239,7 @@ void SilentRender() {
     {
         // The output starts with the synthesizer (a WAVE file then begins
         // where it did when the SoundFont was loaded in XMIDIOpen).
-        std::unique_lock<std::mutex> guard(state.lock);
+        std::unique_lock<PlayerLock> guard(state.lock);
         state.loadWake.wait(guard, [] { return state.loadDone || !state.silentRunning; });
     }
     auto next = std::chrono::steady_clock::now();
@@ -243,10 +274,12 @@ void CloseWaveFile() {
 }
 
 void ApplyVolumeLocked() {
+    ExpectHeld();
     if (state.synth && state.loadOk) fluid_synth_set_gain(state.synth, float(BASE_GAIN * state.volume / 128.0));
 }
 
 void DropPlayerLocked() {
+    ExpectHeld();
     loopJumpTick = -1;
     loopMarkTick = -1;
     if (state.player) {
@@ -259,7 +292,8 @@ void DropPlayerLocked() {
 
 // Waits until the SoundFont is in; false when there is no synthesizer or it
 // could not load the SoundFont.
-bool WaitLoadedLocked(std::unique_lock<std::mutex>& guard) {
+bool WaitLoadedLocked(std::unique_lock<PlayerLock>& guard) {
+    ExpectHeld();
     state.loadWake.wait(guard, [] { return !state.synth || state.loadDone; });
     return state.synth && state.loadOk;
 }
@@ -271,7 +305,7 @@ extern "C" {
 int XMIDIOpen(void) {
     std::lock_guard<std::mutex> life(state.lifeLock);
     {
-        std::lock_guard<std::mutex> guard(state.lock);
+        std::lock_guard<PlayerLock> guard(state.lock);
         if (state.synth) return 0;
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
             fluid_set_log_function(level, QuietLog, nullptr);
@@ -297,7 +331,7 @@ int XMIDIOpen(void) {
             state.loader = std::thread([synth, sf] {
                 bool ok = fluid_synth_sfload(synth, sf, 1) != FLUID_FAILED;
                 {
-                    std::lock_guard<std::mutex> guard(state.lock);
+                    std::lock_guard<PlayerLock> guard(state.lock);
                     state.loadDone = true;
                     state.loadOk = ok;
                     ApplyVolumeLocked();
@@ -335,7 +369,7 @@ int XMIDIOpen(void) {
             if (driver) break;
         }
     }
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     state.driver = driver;
     state.sdlDevice = sdlDevice;
     if (!driver && !sdlDevice && !state.offline) {
@@ -350,7 +384,7 @@ int XMIDIClose(void) {
     fluid_audio_driver_t* driver = nullptr;
     SDL_AudioDeviceID sdlDevice = 0;
     {
-        std::lock_guard<std::mutex> guard(state.lock);
+        std::lock_guard<PlayerLock> guard(state.lock);
         if (!state.synth) return 0;
         driver = state.driver;
         sdlDevice = state.sdlDevice;
@@ -364,7 +398,7 @@ int XMIDIClose(void) {
     CloseSdlOutput(sdlDevice);
     if (state.loader.joinable()) state.loader.join();
     if (state.silentRunning.exchange(false)) state.silentRenderer.join();
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     DropPlayerLocked();
     CloseWaveFile();
     delete_fluid_synth(state.synth);
@@ -382,7 +416,7 @@ int XMIDIPlay(const char* path) {
     std::vector<uint8_t> image;
     std::ifstream in(path, std::ios::binary);
     if (in) image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::unique_lock<std::mutex> guard(state.lock);
+    std::unique_lock<PlayerLock> guard(state.lock);
     if (!WaitLoadedLocked(guard)) return 1;
     DropPlayerLocked();
     if (!in) return 1;
@@ -406,20 +440,20 @@ int XMIDIPlay(const char* path) {
 }
 
 int XMIDIStop(void) {
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     DropPlayerLocked();
     return 0;
 }
 
 int XMIDISetVolume(int volume) {
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     state.volume = volume < 0 ? 0 : volume > 128 ? 128 : volume;
     ApplyVolumeLocked();
     return 0;
 }
 
 long XMIDIGetMillisecond(void) {
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     if (!state.player || fluid_player_get_status(state.player) != FLUID_PLAYER_PLAYING) return -1;
     int tick = fluid_player_get_current_tick(state.player);
     if (tick < 0) return -1;
@@ -427,15 +461,17 @@ long XMIDIGetMillisecond(void) {
 }
 
 int XMIDITestRender(float* left, float* right, int frames) {
-    std::unique_lock<std::mutex> guard(state.lock);
+    std::unique_lock<PlayerLock> guard(state.lock);
     if (!WaitLoadedLocked(guard) || !state.offline) return 1;
     return fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1) == FLUID_OK ? 0 : 1;
 }
 
 void XMIDITestFastRender(int on) { fastRender = on != 0; }
 
+int XMIDITestLockMisuse(void) { return lockMisuse.load(); }
+
 int XMIDITestVolume(void) {
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<PlayerLock> guard(state.lock);
     return state.volume;
 }
 
