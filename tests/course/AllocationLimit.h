@@ -4,6 +4,14 @@
 
 #include <cstddef>
 
+// Under ThreadSanitizer the runtime's operator new takes the place of the one
+// that applies the limit, so no limit holds there.
+#ifdef KAVRO_THREAD_SANITIZER
+constexpr bool kAllocationLimitHolds = false;
+#else
+constexpr bool kAllocationLimitHolds = true;
+#endif
+
 struct AllocationLimit {
     explicit AllocationLimit(size_t largest);  // blocks above largest bytes fail
     ~AllocationLimit();

@@ -222,6 +222,8 @@ TEST_F(Replays, AFileThatCannotBeReadIsMovedAside) {
 }
 
 TEST_F(Replays, NoMemoryForAFileIsAFailureNotAnAbort) {
+    if (!kAllocationLimitHolds)
+        GTEST_SKIP() << "ThreadSanitizer's own operator new replaces the one that limits allocations";
     const uint32_t full = 40 + REPLAY_CAPACITY;
     std::filesystem::create_directories(dir / "record");
     std::string path = ReplayPath(0, REPLAY_LAP);
