@@ -327,8 +327,22 @@ TEST_F(Startup, ClosingWhileSettingWaitsForAKeyReleaseEndsTheThreadInThatWait) {
     p.Tap(KEY_DOWN);
     p.Tap(KEY_RETURN);
     ASSERT_TRUE(p.WaitFrames(3));
+    // SETTING shows the same picture frame after frame until a key moves
+    // its cursor; the frame with the cursor moved is the last before the wait.
+    std::vector<uint32_t> still;
+    size_t seen = 0;
+    int same = 0;
+    ASSERT_TRUE(p.PumpUntil([&] {
+        size_t count = p.Display()->FrameCount();
+        if (count == seen) return false;
+        std::vector<uint32_t> last = p.Display()->LastFrame();
+        same = last == still ? same + 1 : 0;
+        seen = count;
+        still = std::move(last);
+        return same >= 2;
+    }, 30000));
     theGameWindow->OnKeyDown(KEY_DOWN);  // held: SETTING waits for its release
-    p.PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Display()->LastFrame() != still; }, 30000));
     size_t shown = p.Display()->FrameCount();
     p.PumpUntil([] { return false; }, 100);
     EXPECT_EQ(p.Display()->FrameCount(), shown);  // no frames while it waits
