@@ -213,7 +213,8 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     bool ended = WaitFor([&] { return waitpid(game, &status, WNOHANG) == game; });
     EXPECT_TRUE(ended) << "the program did not end after F12";
     if (ended) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the program said: " << Output("cat '" + dir + "/kavro.log'");
     } else {
         Stop(game);
     }
