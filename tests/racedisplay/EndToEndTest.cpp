@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppHarness.h"
 #include "AutoDriver.h"
@@ -23,6 +24,15 @@
 #include "race/RaceState.h"
 
 namespace {
+
+// How much longer the waits below may take in a ThreadSanitizer build, whose
+// runtime makes a whole race several times slower. They end as soon as what
+// they wait for happens; the bound only turns a hang into a failure.
+#ifdef KAVRO_THREAD_SANITIZER
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 // A test clock both threads may use.
 class SharedTestClock : public TickSource {
@@ -103,21 +113,25 @@ protected:
         size_t line = 440 * 640, end = 456 * 640;
         return std::equal(a.begin(), a.begin() + line, b.begin()) && std::equal(a.begin() + end, a.end(), b.begin() + end);
     }
-    bool BackAt(const std::vector<uint32_t>& screen, int timeoutMs = 60000) {
+    bool BackAt(const std::vector<uint32_t>& screen, int timeoutMs = 60000 * kSlowdown) {
         return platform->PumpUntil([&] { return SameScreen(platform->Display()->LastFrame(), screen); }, timeoutMs);
     }
-    // A race with the driver from the mode screen's START row.
-    std::unique_ptr<DriverProbe> StartRace(int course) {
-        driver = std::make_unique<AutoDriver>();
-        EXPECT_TRUE(driver->Prepare(CourseTable.courses[course], CourseTable.roadMask, CarTune()));
-        auto probe = std::make_unique<DriverProbe>(*driver);
-        return probe;
+    // A race with the driver from the mode screen's START row. The fixture
+    // keeps the probe (and the driver) until the game thread has ended, so a
+    // test that stops early leaves no race reading a deleted probe.
+    std::shared_ptr<DriverProbe> StartRace(int course) {
+        drivers.push_back(std::make_unique<AutoDriver>());
+        AutoDriver& driver = *drivers.back();
+        EXPECT_TRUE(driver.Prepare(CourseTable.courses[course], CourseTable.roadMask, CarTune()));
+        probes.push_back(std::make_shared<DriverProbe>(driver));
+        return probes.back();
     }
 
     SharedTestClock clock;
     std::string dir;
     std::unique_ptr<TestPlatform> platform;
-    std::unique_ptr<AutoDriver> driver;
+    std::vector<std::unique_ptr<AutoDriver>> drivers;
+    std::vector<std::shared_ptr<DriverProbe>> probes;
     const int* keys = nullptr;
 };
 
@@ -138,7 +152,7 @@ TEST_F(EndToEnd, TimeAttackThreeLapsOnCourseOneAndBack) {
     SetRaceProbe(probe.get());
     for (uint32_t& t : CourseTable.lapTimes) t = 0;
     Enter();  // START
-    ASSERT_TRUE(platform->PumpUntil([&] { return probe->finished.load(); }, 120000));
+    ASSERT_TRUE(platform->PumpUntil([&] { return probe->finished.load(); }, 120000 * kSlowdown));
     // The results screen (when there is one) is left with Return.
     for (int i = 0; i < 40 && !BackAt(menu, 2000); ++i) Enter();
     std::vector<uint32_t> after = platform->Display()->LastFrame();
@@ -166,7 +180,7 @@ TEST_F(EndToEnd, FreeRunWithOneAndWithTenLaps) {
         auto probe = StartRace(0);
         SetRaceProbe(probe.get());
         Enter();  // START
-        ASSERT_TRUE(platform->PumpUntil([&] { return probe->finished.load(); }, 240000)) << laps;
+        ASSERT_TRUE(platform->PumpUntil([&] { return probe->finished.load(); }, 240000 * kSlowdown)) << laps;
         EXPECT_EQ(probe->totalLaps.load(), laps);
         EXPECT_EQ(freeRunLaps, laps);
         EXPECT_TRUE(BackAt(menu)) << laps;
@@ -193,7 +207,7 @@ TEST_F(EndToEnd, EscapeInTheCountdownAndInTheRace) {
         // read: wait for the Escape to have been given before looking for
         // the way back.
         ASSERT_TRUE(platform->PumpUntil(
-            [&] { return inRace ? probe->racingFrames.load() >= 100 : probe->frames.load() >= 100; }, 120000))
+            [&] { return inRace ? probe->racingFrames.load() >= 100 : probe->frames.load() >= 100; }, 120000 * kSlowdown))
             << inRace;
         EXPECT_TRUE(BackAt(menu)) << inRace;
         EXPECT_FALSE(probe->finished.load());
@@ -210,7 +224,7 @@ TEST_F(EndToEnd, F4InARaceReturnsToTheMainMenuInTheOtherMode) {
     probe->f4InRace = 200;
     SetRaceProbe(probe.get());
     Enter();  // START
-    ASSERT_TRUE(platform->PumpUntil([&] { return theGameWindow && !theGameWindow->Windowed; }, 60000));
+    ASSERT_TRUE(platform->PumpUntil([&] { return theGameWindow && !theGameWindow->Windowed; }, 60000 * kSlowdown));
     ASSERT_TRUE(platform->WaitFrames(10));
     SetRaceProbe(nullptr);
     // The main menu, now in full screen: the same picture.
