@@ -103,3 +103,15 @@ TEST(SoundServiceGuards, NothingOpensWithoutGraphics) {
     EXPECT_EQ(window.IsSoundReady(), 0);
     EXPECT_EQ(window.GetBgmTime(), -1);
 }
+
+TEST_F(XmidiService, ANewSongEndsARunningFadeAndPlaysAtFullVolume) {
+    window.PlayBgm(3);
+    window.FadeOutBgm(3500);
+    XmidiFadeTick();
+    volumes.clear();
+    window.PlayBgm(3);
+    XmidiFadeTick();
+    XmidiFadeTick();
+    EXPECT_EQ(volumes, std::vector<int>{128}) << "only the play's full volume; the fade no longer steps";
+    EXPECT_EQ(calls.back(), "play /data/song3.mid");
+}
