@@ -225,9 +225,11 @@ TEST_F(EndToEnd, F4InARaceReturnsToTheMainMenuInTheOtherMode) {
     SetRaceProbe(probe.get());
     Enter();  // START
     ASSERT_TRUE(platform->PumpUntil([&] { return theGameWindow && !theGameWindow->Windowed; }, 60000 * kSlowdown));
-    ASSERT_TRUE(platform->WaitFrames(10));
+    // The new window's game thread starts over (data, music): under load its
+    // first frames may take a while, so the bounds only tell a hang.
+    ASSERT_TRUE(platform->WaitFrames(10, 60000 * kSlowdown));
     SetRaceProbe(nullptr);
     // The main menu, now in full screen: the same picture.
-    EXPECT_TRUE(BackAt(mainMenu, 10000));
+    EXPECT_TRUE(BackAt(mainMenu));
     EXPECT_EQ(WindowMode(), 0);
 }

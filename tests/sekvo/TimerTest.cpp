@@ -29,6 +29,8 @@ TEST(Timer, CallbacksKeepUpWithTheClock) {
   EXPECT_EQ(svGetSpentTime(0), 0);  // svEnd resets the count
 }
 
+bool WaitForTimerSleep();
+
 // Waits (bounded) until the current song has played ms milliseconds.
 bool WaitForPlayTime(int ms) {
   for (int i = 0; i < 10000 && svGetSpentTime(1) < ms; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -39,19 +41,27 @@ TEST(Timer, WithNothingPlayingTheThreadSleepsAndTheCountStillFollowsTheClock) {
   sekvo::TestUseCapture(true);
   sekvo::TestUseSimulatedTimer(false);
   ASSERT_EQ(svInit(-1), SV_OK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  auto start = std::chrono::steady_clock::now();
+  // Once asleep, every read of the count hands over the callbacks due by
+  // then, so the count follows the clock exactly whatever the load. Each read
+  // is bracketed by clock readings: the span between the reads lies inside
+  // the outer pair and covers the inner pair.
+  ASSERT_TRUE(WaitForTimerSleep());
+  using Clock = std::chrono::steady_clock;
+  auto before0 = Clock::now();
   int count0 = svGetSpentTime(0);
+  auto after0 = Clock::now();
   uint64_t woken0 = sekvo::TimerWakeups();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   uint64_t woken = sekvo::TimerWakeups() - woken0;
+  auto before1 = Clock::now();
   int counted = svGetSpentTime(0) - count0;
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  auto after1 = Clock::now();
+  auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   // It looks in every 100 ms instead of every millisecond; the callbacks
   // it slept through are counted all the same.
-  EXPECT_LE(woken, static_cast<uint64_t>(elapsed / 100 + 3));
-  EXPECT_LE(counted, elapsed + 2);
-  EXPECT_GE(counted, elapsed - 2);
+  EXPECT_LE(woken, static_cast<uint64_t>(ms(after1 - before0) / 100 + 3));
+  EXPECT_LE(counted, ms(after1 - before0) + 2);
+  EXPECT_GE(counted, ms(before1 - after0) - 2);
 
   // A song started from there plays on the real timer: its note 96 steps
   // after the first event is sent on time.
