@@ -91,3 +91,14 @@ TEST_F(SekvoDriver, FadeInStartsSilentAndFadeOutPauses) {
     window.CloseBgm();
     EXPECT_EQ(window.GetBgmTime(), -1);
 }
+
+// Play sets the sequencer's level to full after svPlay, whether or not the
+// sequencer took the song: a slot without a song must not keep the silence
+// a fade-in began with.
+TEST_F(SekvoDriver, PlayPutsTheLevelBackToFullEvenForASlotWithoutASong) {
+    window.PlayBgm(3);
+    window.FadeInBgm(2200);
+    ASSERT_EQ(svGetVolumeLevel(), 0);
+    window.PlayBgm(5);  // nothing was loaded into slot 5
+    EXPECT_EQ(svGetVolumeLevel(), 100);
+}
