@@ -90,6 +90,8 @@ int RunEditorWindow(int argc, char** argv) {
         std::fprintf(stderr, "kavro-edit: the automatic driver did not finish\n");
         return 1;
     }
+    // The whole course in the picture.
+    window.Map().ZoomToFit();
     QApplication::processEvents();
     const QImage shot = window.grab().toImage();
     if (!shot.save(QString::fromStdString(options.screenshot), "PNG")) {

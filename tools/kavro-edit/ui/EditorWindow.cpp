@@ -76,21 +76,21 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
         if (EditCourse* c = Current()) c->BeginGroup();
     };
     mapView_->onStroke = [this](const std::vector<TilePoint>& cells) {
-        if (EditCourse* c = Current(); c && c->Pencil(cells, static_cast<uint16_t>(palette_->Code()))) CourseEdited();
+        if (EditCourse* c = Current(); c && c->Pencil(cells, static_cast<uint16_t>(mapView_->TileCode()))) CourseEdited();
     };
     mapView_->onStrokeEnd = [this] {
         if (EditCourse* c = Current()) c->EndGroup();
         UpdateActions();
     };
     mapView_->onRectangle = [this](TilePoint a, TilePoint b) {
-        if (EditCourse* c = Current(); c && c->Rectangle(a, b, static_cast<uint16_t>(palette_->Code())))
+        if (EditCourse* c = Current(); c && c->Rectangle(a, b, static_cast<uint16_t>(mapView_->TileCode())))
             CourseEdited();
     };
     mapView_->onLine = [this](TilePoint a, TilePoint b) {
-        if (EditCourse* c = Current(); c && c->Line(a, b, static_cast<uint16_t>(palette_->Code()))) CourseEdited();
+        if (EditCourse* c = Current(); c && c->Line(a, b, static_cast<uint16_t>(mapView_->TileCode()))) CourseEdited();
     };
     mapView_->onFill = [this](TilePoint from) {
-        if (EditCourse* c = Current(); c && c->Fill(from, static_cast<uint16_t>(palette_->Code()))) CourseEdited();
+        if (EditCourse* c = Current(); c && c->Fill(from, static_cast<uint16_t>(mapView_->TileCode()))) CourseEdited();
     };
     mapView_->onStart = [this](int column, int row) {
         if (EditCourse* c = Current(); c && c->SetStart(TilePoint{column, row})) CourseEdited();
@@ -121,6 +121,7 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
         status_->setText(QString::asprintf("column %d, row %d: tile %d (%s)", column, row, code, wall ? "wall" : "road"));
     };
     palette_->onChoose = [this](int code) { mapView_->SetTileCode(code); };
+    checkDock_->setMaximumHeight(170);
     mapView_->SetTileCode(palette_->Code());
     UpdateActions();
     resize(1280, 860);
@@ -181,6 +182,8 @@ void EditorWindow::BuildActions() {
     QAction* zoomOut = bar->addAction(QStringLiteral("Zoom Out"));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     connect(zoomOut, &QAction::triggered, this, [this] { mapView_->ZoomOut(); });
+    QAction* fit = bar->addAction(QStringLiteral("Whole Map"));
+    connect(fit, &QAction::triggered, this, [this] { mapView_->ZoomToFit(); });
     QAction* grid = bar->addAction(QStringLiteral("Grid"));
     grid->setCheckable(true);
     grid->setChecked(true);
@@ -273,6 +276,7 @@ void EditorWindow::BuildDocks() {
     // The tile set.
     palette_ = new TilePalette(*painter_, this);
     QScrollArea* scroll = new QScrollArea(this);
+    paletteScroll_ = scroll;
     scroll->setWidget(palette_);
     scroll->setWidgetResizable(false);
     palette_->resize(palette_->sizeHint());
@@ -286,6 +290,7 @@ void EditorWindow::BuildDocks() {
     QWidget* checks = new QWidget(this);
     QVBoxLayout* v = new QVBoxLayout(checks);
     problems_ = new QListWidget(checks);
+    problems_->setMaximumHeight(110);
     connect(problems_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const QVariant place = item->data(Qt::UserRole);
         if (!place.isValid()) return;
@@ -305,11 +310,11 @@ void EditorWindow::BuildDocks() {
     driverRow->addWidget(useSuggestion_);
     v->addWidget(problems_);
     v->addLayout(driverRow);
-    QDockWidget* checkDock = new QDockWidget(QStringLiteral("Checks"), this);
-    checkDock->setObjectName(QStringLiteral("checks"));
-    checkDock->setWidget(checks);
-    checkDock->setFeatures(QDockWidget::DockWidgetMovable);
-    addDockWidget(Qt::BottomDockWidgetArea, checkDock);
+    checkDock_ = new QDockWidget(QStringLiteral("Checks"), this);
+    checkDock_->setObjectName(QStringLiteral("checks"));
+    checkDock_->setWidget(checks);
+    checkDock_->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::BottomDockWidgetArea, checkDock_);
 }
 
 bool EditorWindow::Confirm(const QString& text) {
@@ -363,6 +368,8 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
         palette_->resize(palette_->sizeHint());
     }
     palette_->SetRoadMask(set_.RoadMask());
+    const QRect chosen = palette_->CellRect(palette_->Code());
+    paletteScroll_->ensureVisible(chosen.center().x(), chosen.center().y(), 8, 40);
     setWindowTitle(QStringLiteral("KAVRO course editor - %1").arg(QString::fromStdString(dir)));
     FillCourseList();
     SelectRound(0);
@@ -492,7 +499,7 @@ void EditorWindow::ApplySize() {
     if (!c) return;
     std::string refusal;
     const MapForm form = form_->currentIndex() == 0 ? MapForm::Bytes : MapForm::Words;
-    if (c->Resize(form, width_->value(), height_->value(), static_cast<uint16_t>(palette_->Code()), &refusal)) {
+    if (c->Resize(form, width_->value(), height_->value(), static_cast<uint16_t>(mapView_->TileCode()), &refusal)) {
         CourseEdited();
     } else if (!refusal.empty()) {
         Tell(QString::fromStdString(refusal));
@@ -508,6 +515,9 @@ void EditorWindow::CourseEdited() {
     driverDone_ = false;
     const uint64_t generation = ++driverGeneration_;
     StopDriverCheck();
+    // The line of the map as it was would mislead.
+    mapView_->SetDriverLine({});
+    useSuggestion_->setEnabled(false);
     driverLabel_->setText(QStringLiteral("automatic driver: waits for the editing to pause"));
     QTimer::singleShot(600, this, [this, generation] {
         if (generation == driverGeneration_) StartDriverCheck();

@@ -17,6 +17,8 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
+class QScrollArea;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -101,6 +103,8 @@ private:
     GameView* gameView_ = nullptr;
     std::unique_ptr<TestDrive> drive_;
     TilePalette* palette_ = nullptr;
+    QScrollArea* paletteScroll_ = nullptr;
+    QDockWidget* checkDock_ = nullptr;
     QListWidget* courses_ = nullptr;
     QListWidget* problems_ = nullptr;
     QLabel* driverLabel_ = nullptr;

@@ -133,6 +133,15 @@ void MapView::SetZoom(double zoom) {
     CentreOn(centre.x(), centre.y());
 }
 
+void MapView::ZoomToFit() {
+    if (!course_) return;
+    double zoom = ZOOMS[0];
+    for (double z : ZOOMS)
+        if (MapWidthPx() * z <= viewport()->width() && MapHeightPx() * z <= viewport()->height()) zoom = z;
+    zoom_ = zoom;
+    CentreOn(MapWidthPx() / 2.0, MapHeightPx() / 2.0);
+}
+
 void MapView::ZoomIn() {
     for (double z : ZOOMS)
         if (z > zoom_ + 1e-9) {
@@ -277,7 +286,7 @@ void MapView::DrawOverlays(QPainter& p) {
                        QColor(255, 255, 255, 60));
             p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))));
         } else {
-            p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF(r * TILE, b * TILE))));
+            p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))));
         }
     }
 }
@@ -393,9 +402,12 @@ void MapView::Commit() {
     case MapTool::StartGate:
     case MapTool::CheckGate: {
         const TilePoint a = clamp(anchor_), b = clamp(current_);
+        // A gate spans left * 16 to right * 16 pixels: right and bottom are
+        // the edges after the last tile dragged over, so the gate covers
+        // every tile of the drag (a car crosses it in any frame).
         if (onGate)
             onGate(tool_ == MapTool::CheckGate, std::min(a.column, b.column), std::min(a.row, b.row),
-                   std::max(a.column, b.column), std::max(a.row, b.row));
+                   std::max(a.column, b.column) + 1, std::max(a.row, b.row) + 1);
         return;
     }
     default:

@@ -46,6 +46,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     void SetZoom(double zoom);
+    // The largest zoom step at which the whole map fits the view, centred.
+    void ZoomToFit();
     double Zoom() const { return zoom_; }
     // Scrolls so that map pixel (x, y) is at the view's centre.
     void CentreOn(double x, double y);
@@ -60,7 +62,8 @@ public:
     // What the tools hand to the editor: a pencil stroke as it goes (begin,
     // the cells of every move, end), a rectangle, a line or a fill when the
     // button is let go; the start tile; gate 0 (start gate) or the check
-    // gate as a tile rectangle; a tile picked with the right button.
+    // gate as the rectangle that covers the tiles dragged over (right and
+    // bottom one past the last tile); a tile picked with the right button.
     std::function<void()> onStrokeBegin;
     std::function<void(const std::vector<TilePoint>&)> onStroke;
     std::function<void()> onStrokeEnd;

@@ -1,6 +1,8 @@
 #include "TilePalette.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <algorithm>
 
@@ -12,7 +14,21 @@ constexpr int COLUMNS = 16;
 
 TilePalette::TilePalette(MapPainter& painter, QWidget* parent) : QWidget(parent), painter_(painter) {
     setMouseTracking(true);
-    setToolTip(QStringLiteral("Tile set: click to choose the tile the tools paint; red corner: wall"));
+}
+
+bool TilePalette::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const int code = CodeAt(help->pos());
+        if (code < 0) {
+            QToolTip::hideText();
+        } else {
+            const bool wall = mask_ && mask_[code] != 0;
+            QToolTip::showText(help->globalPos(), QString::asprintf("tile %d (%s)", code, wall ? "wall" : "road"), this);
+        }
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TilePalette::SetRoadMask(const uint8_t* mask) {
@@ -36,6 +52,10 @@ QSize TilePalette::sizeHint() const {
     return QSize(COLUMNS * CELL + 2, rows * CELL + 2);
 }
 
+QRect TilePalette::CellRect(int code) const {
+    return QRect(1 + (code % COLUMNS) * CELL, 1 + (code / COLUMNS) * CELL, CELL - 2, CELL - 2);
+}
+
 int TilePalette::CodeAt(QPoint pos) const {
     const int c = (pos.x() - 1) / CELL, r = (pos.y() - 1) / CELL;
     if (pos.x() < 1 || pos.y() < 1 || c >= COLUMNS) return -1;
@@ -49,11 +69,11 @@ void TilePalette::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor(30, 30, 36));
     const int count = painter_.TileCount() > 0 ? std::min(painter_.TileCount(), 256) : 256;
     for (int code = 0; code < count; ++code) {
-        const QRect cell(1 + (code % COLUMNS) * CELL, 1 + (code / COLUMNS) * CELL, CELL - 2, CELL - 2);
+        const QRect cell = CellRect(code);
         p.drawImage(cell, painter_.Tile(code));
         if (mask_ && mask_[code] != 0) {
             // Walls: a small red corner.
-            p.fillRect(QRect(cell.right() - 5, cell.top(), 6, 6), QColor(230, 40, 40));
+            p.fillRect(QRect(cell.right() - 3, cell.top(), 4, 4), QColor(230, 40, 40));
         }
         if (code == code_) {
             p.setPen(QPen(QColor(255, 255, 0), 2));

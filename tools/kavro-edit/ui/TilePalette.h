@@ -22,8 +22,11 @@ public:
     std::function<void(int code)> onChoose;
 
     QSize sizeHint() const override;
+    // Where code's cell lies, for scrolling it into view.
+    QRect CellRect(int code) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -33,5 +36,5 @@ private:
     MapPainter& painter_;
     const uint8_t* mask_ = nullptr;
     int code_ = 96;
-    static constexpr int CELL = 34;  // 32 pixels of tile (doubled) and a gap
+    static constexpr int CELL = 18;  // the 16 pixels of a tile and a gap
 };
