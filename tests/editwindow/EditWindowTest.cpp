@@ -22,6 +22,7 @@
 #include "MapPainter.h"
 #include "MapView.h"
 #include "TestDrive.h"
+#include "WindowTestSupport.h"
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
 #include "course/CourseLoader.h"
@@ -32,22 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string BUILD = KAVRO_BINARY_DIR;
-// Bounds of the state waits: only a hang takes this long.
-constexpr int HANG_MS = 300000;
-
-template <typename Done>
-bool WaitFor(Done done, int ms = HANG_MS) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -87,9 +72,49 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
     QApplication::sendEvent(w, &e);
 }
 
-void SendKey(QWidget* w, QEvent::Type type, int key) {
-    QKeyEvent e(type, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+// The view point of map pixel (x, y) at zoom 1.
+QPoint ViewPoint(MapView& v, int x, int y) {
+    return QPoint(x - v.horizontalScrollBar()->value(), y - v.verticalScrollBar()->value());
+}
+
+TEST_F(ShippedCopy, TheShippedSetSavedUnchangedIsTheSameByteForByte) {
+    EditorWindow window(BUILD);
+    QStringList told;
+    window.tell = [&](const QString& t) { told << t; };
+    window.ask = [&](const QString& t) {
+        told << t;
+        return false;
+    };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string())) << told.join("\n").toStdString();
+    ASSERT_GE(window.Set().CourseCount(), 10);
+    // Every round shown once, as a user looking through the set would.
+    for (int i = 0; i < window.Set().CourseCount(); ++i) window.SelectRound(i);
+    ASSERT_TRUE(window.Save()) << told.join("\n").toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();  // nothing to clear, nothing failed
+    for (const auto& [name, bytes] : ShippedFiles()) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(dir / "data" / name));
+        EXPECT_TRUE(ReadAll(dir / "data" / name) == bytes);
+    }
+}
+
+TEST_F(ShippedCopy, AFailedSaveShowsWhyAndLeavesTheFiles) {
+    EditorWindow window(BUILD);
+    QStringList told;
+    window.tell = [&](const QString& t) { told << t; };
+    window.ask = [&](const QString&) { return true; };
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    // The folder goes away under the editor: nothing can be written there.
+    fs::rename(dir / "data", dir / "gone");
+    EXPECT_FALSE(window.Save());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("The course set was not saved")) << told[0].toStdString();
+    EXPECT_GT(told[0].size(), QString("The course set was not saved; the files are as they were.\n").size());
+    // Nothing was left behind, and the set's files are as they were.
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "data", ec)) ADD_FAILURE() << e.path();
+    for (const auto& [name, bytes] : ShippedFiles()) EXPECT_TRUE(ReadAll(dir / "gone" / name) == bytes) << name;
 }
 
 TEST_F(ShippedCopy, SavingSaysFirstWhichRoundsLoseTheirRankings) {
@@ -142,51 +167,6 @@ TEST_F(ShippedCopy, SavingSaysFirstWhichRoundsLoseTheirRankings) {
     EXPECT_TRUE(window.Save());
     EXPECT_EQ(asked.size(), 2);
     EXPECT_TRUE(told.isEmpty());
-}
-
-// The view point of map pixel (x, y) at zoom 1.
-QPoint ViewPoint(MapView& v, int x, int y) {
-    return QPoint(x - v.horizontalScrollBar()->value(), y - v.verticalScrollBar()->value());
-}
-
-TEST_F(ShippedCopy, TheShippedSetSavedUnchangedIsTheSameByteForByte) {
-    EditorWindow window(BUILD);
-    QStringList told;
-    window.tell = [&](const QString& t) { told << t; };
-    window.ask = [&](const QString& t) {
-        told << t;
-        return false;
-    };
-    window.show();
-    ASSERT_TRUE(window.OpenFolder(dir.string())) << told.join("\n").toStdString();
-    ASSERT_GE(window.Set().CourseCount(), 10);
-    // Every round shown once, as a user looking through the set would.
-    for (int i = 0; i < window.Set().CourseCount(); ++i) window.SelectRound(i);
-    ASSERT_TRUE(window.Save()) << told.join("\n").toStdString();
-    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();  // nothing to clear, nothing failed
-    for (const auto& [name, bytes] : ShippedFiles()) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(fs::exists(dir / "data" / name));
-        EXPECT_TRUE(ReadAll(dir / "data" / name) == bytes);
-    }
-}
-
-TEST_F(ShippedCopy, AFailedSaveShowsWhyAndLeavesTheFiles) {
-    EditorWindow window(BUILD);
-    QStringList told;
-    window.tell = [&](const QString& t) { told << t; };
-    window.ask = [&](const QString&) { return true; };
-    ASSERT_TRUE(window.OpenFolder(dir.string()));
-    // The folder goes away under the editor: nothing can be written there.
-    fs::rename(dir / "data", dir / "gone");
-    EXPECT_FALSE(window.Save());
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith("The course set was not saved")) << told[0].toStdString();
-    EXPECT_GT(told[0].size(), QString("The course set was not saved; the files are as they were.\n").size());
-    // Nothing was left behind, and the set's files are as they were.
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir / "data", ec)) ADD_FAILURE() << e.path();
-    for (const auto& [name, bytes] : ShippedFiles()) EXPECT_TRUE(ReadAll(dir / "gone" / name) == bytes) << name;
 }
 
 TEST_F(ShippedCopy, PaintingOnTheMapUndoesAndRedoesThroughTheWindow) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MapPainter.h"
+#include "WindowTestSupport.h"
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
 #include "app/WindowHost.h"
@@ -19,16 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string BUILD = KAVRO_BINARY_DIR;
-
 TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
-    // The records file is made from the template in a scratch folder, so the
-    // build's program folder is not written.
-    char pattern[] = "/tmp/kavro-editwindow-records-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    SetupPaths(BUILD);
-    recordDir = pattern;
-    ASSERT_EQ(LoadCourses(RECORD_FILE), 0);
+    ShippedCourses shipped;
+    ASSERT_TRUE(shipped.Loaded());
     const Course& course = CourseTable.courses[1];
     MapPainter painter;
     ASSERT_TRUE(painter.Load(BUILD));
@@ -67,9 +61,6 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
     GraphicsAlive = 0;
     game.ReleaseSurfaces();
     theGameWindow = nullptr;
-    FreeCourses();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "GameView.h"
+#include "WindowTestSupport.h"
 #include "TestDrive.h"
 #include "app/GameWindow.h"
 #include "app/Settings.h"
@@ -23,32 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string BUILD = KAVRO_BINARY_DIR;
-constexpr int HANG_MS = 300000;  // only a hang takes this long
-
-template <typename Done>
-bool WaitFor(Done done, int ms = HANG_MS) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void SendKey(QWidget* w, QEvent::Type type, int key) {
-    QKeyEvent e(type, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 TEST(TestDrive, RacesTheCourseWithTheGamesKeysAndEscapePutsEverythingBack) {
-    char pattern[] = "/tmp/kavro-testdrive-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    SetupPaths(BUILD);
-    recordDir = pattern;
-    ASSERT_EQ(LoadCourses(RECORD_FILE), 0);
+    ShippedCourses shipped;
+    ASSERT_TRUE(shipped.Loaded());
     const int loaded = CourseTable.courseCount;
     const uint16_t* tilesBefore = CourseTable.courses[2].tiles;
     const uint32_t modeBefore = Mode.load();
@@ -114,10 +92,6 @@ TEST(TestDrive, RacesTheCourseWithTheGamesKeysAndEscapePutsEverythingBack) {
     EXPECT_EQ(CourseTable.courses[2].tiles, tilesBefore);
     EXPECT_EQ(Mode.load(), modeBefore);
     EXPECT_EQ(installDir, installBefore);
-
-    FreeCourses();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
 }
 
 }  // namespace
