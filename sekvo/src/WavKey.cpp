@@ -152,7 +152,9 @@ void WavKeyNoteOn(int ch, int note, int velocity, int program, int pan, double l
 
     int voice = noteMap[ch][note];
     if (voice < 0) {
-        for (int j = 0; j < v; ++j) {
+        // A definition file's rows decide the voice ranges: a range that
+        // would leave the voice table plays nothing.
+        for (int j = 0; j < v && first + j >= 0 && first + j < WAVKEY_VOICES; ++j) {
             if (!voiceActive[first + j]) {
                 voice = first + j;
                 break;

@@ -106,5 +106,7 @@ head -c 2000 "$smallest" > "$SEEDS/wave_reader/$(basename "$smallest")"
 # WavKey definitions: the fuzz target's scratch folder holds a.wav.
 printf '* two samples on program 0\r\n@0,2,0,300\na.wav,36,40\na.wav,60,127\n' > "$SEEDS/wavkey_definition/two-samples.def"
 printf '@0,1,0,0\na.wav,60,127\n@1,1,0,0\na.wav,30,90\n' > "$SEEDS/wavkey_definition/two-programs.def"
+# Found by fuzzing: rows whose voice ranges run past the voice table.
+printf '@~,10,,0\na.wav,,0,0\1770\na.wav,,10,,0\na.wav,,060,z1,0\377:0\n0,,0\na.wav,,0,0' > "$SEEDS/wavkey_definition/voices-past-the-table.def"
 
 du -sh "$SEEDS"
