@@ -51,6 +51,11 @@ TEST(Timer, WithNothingPlayingTheThreadSleepsAndTheCountStillFollowsTheClock) {
   int count0 = svGetSpentTime(0);
   auto after0 = Clock::now();
   uint64_t woken0 = sekvo::TimerWakeups();
+  // A read between two look-ins is as exact as one right after a look-in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  auto beforeShort = Clock::now();
+  int shortCount = svGetSpentTime(0) - count0;
+  auto afterShort = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   uint64_t woken = sekvo::TimerWakeups() - woken0;
   auto before1 = Clock::now();
@@ -62,6 +67,8 @@ TEST(Timer, WithNothingPlayingTheThreadSleepsAndTheCountStillFollowsTheClock) {
   EXPECT_LE(woken, static_cast<uint64_t>(ms(after1 - before0) / 100 + 3));
   EXPECT_LE(counted, ms(after1 - before0) + 2);
   EXPECT_GE(counted, ms(before1 - after0) - 2);
+  EXPECT_LE(shortCount, ms(afterShort - before0) + 2);
+  EXPECT_GE(shortCount, ms(beforeShort - after0) - 2);
 
   // A song started from there plays on the real timer: its note 96 steps
   // after the first event is sent on time.
