@@ -195,7 +195,11 @@ void WavKeyReleaseStep() {
         if (volume < -3000) {
             SilenceVoice(v);
         } else {
-            BufferSetVolume(sets.voiceBuffer[v], volume - voiceRecord[v].releaseStep);
+            // Wide: a release step may be any int; the buffer keeps -10000 .. 0.
+            long long next = (long long)volume - voiceRecord[v].releaseStep;
+            if (next < VOLUME_SILENT) next = VOLUME_SILENT;
+            if (next > 0) next = 0;
+            BufferSetVolume(sets.voiceBuffer[v], int(next));
         }
     }
 }
@@ -254,9 +258,12 @@ int LoadInto(const char* path, SetTables& t) {
         if (k >= WAVKEY_SAMPLES_MAX) return 1;
         t.rootNote[p][k] = fields.size() > 1 ? WavKeyNumber(fields[1]) : 0;
         t.topNote[p][k] = fields.size() > 2 ? WavKeyNumber(fields[2]) : 0;
-        t.voiceTotal[p] += perSample;
-        if (t.firstVoice[p] + t.voiceTotal[p] >= WAVKEY_VOICES) return 1;
-        const int base = t.firstVoice[p] + k * perSample;
+        // Counted wide: a voices-per-sample field may be as large as an int
+        // holds, and the set's voices must end inside the voice table.
+        const long long total = (long long)t.voiceTotal[p] + perSample;
+        if (t.firstVoice[p] + total >= WAVKEY_VOICES) return 1;
+        t.voiceTotal[p] = int(total);
+        const int base = t.firstVoice[p] + k * perSample;  // base + perSample <= first + total < 32
         WaveData wave;
         int h = ReadWaveFile(fields[0].c_str(), wave) ? BufferCreate(wave) : -1;
         if (h < 0) {

@@ -108,5 +108,9 @@ printf '* two samples on program 0\r\n@0,2,0,300\na.wav,36,40\na.wav,60,127\n' >
 printf '@0,1,0,0\na.wav,60,127\n@1,1,0,0\na.wav,30,90\n' > "$SEEDS/wavkey_definition/two-programs.def"
 # Found by fuzzing: rows whose voice ranges run past the voice table.
 printf '@~,10,,0\na.wav,,0,0\1770\na.wav,,10,,0\na.wav,,060,z1,0\377:0\n0,,0\na.wav,,0,0' > "$SEEDS/wavkey_definition/voices-past-the-table.def"
+# Counts that wrap an int: voices per sample added to a first voice above 0,
+# and a release step subtracted from a volume.
+printf '@0,1,0,0\na.wav,60,127\n@1,2147483647,0,0\na.wav,60,127\n' > "$SEEDS/wavkey_definition/huge-voices-per-sample.def"
+printf '@0,1,0,2147483647\na.wav,60,127\n' > "$SEEDS/wavkey_definition/release-step-near-int-max.def"
 
 du -sh "$SEEDS"

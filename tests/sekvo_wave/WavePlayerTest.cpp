@@ -197,3 +197,68 @@ TEST_F(WavePlayer, DefinitionFaultsStopTheLoad) {
     sekvo::WavKeyNoteOn(0, 48, 100, 0, 64, 1.0);
     EXPECT_EQ(sekvo::WavKeyVoiceOf(0, 48), -1) << "a ninth sample is refused";
 }
+
+// Counts that do not fit the 32 voices are refused as "too many voices"
+// however large the number: the set before stays, the voice table is
+// untouched past it.
+TEST_F(WavePlayer, VoiceCountsThatDoNotFitAreRefused) {
+    std::string s = WriteTemp("wk_big.wav", WaveImage(RATE, 1, 16, Sine16(RATE, 220, 100)));
+    struct Case {
+        const char* perSample;
+        bool program1Sounds;
+    };
+    const Case cases[] = {
+        {"30", true},            // voices 1 .. 30: the 31st voice is the last a set may take
+        {"31", false},           // 1 + 31 reaches the 32nd
+        {"2147483647", false},   // first voice 1 + this wraps an int
+        {"99999999999", false},  // saturates to the same
+    };
+    for (const Case& c : cases) {
+        std::string text = "@0,1,0,0\n" + s + ",60,127\n@1," + c.perSample + ",0,0\n" + s + ",60,127\n";
+        std::string def = WriteTemp("wk_big.def", Bytes(text.begin(), text.end()));
+        svEnableWavKey(1, def.c_str());
+        EXPECT_TRUE(sekvo::WavKeyProgramChange(1, 0)) << c.perSample;
+        sekvo::WavKeyNoteOn(1, 60, 100, 0, 64, 1.0);
+        EXPECT_EQ(sekvo::WavKeyVoiceOf(1, 60), 0) << c.perSample;
+        sekvo::WavKeyProgramChange(1, 1);
+        sekvo::WavKeyNoteOn(1, 61, 100, 1, 64, 1.0);
+        EXPECT_EQ(sekvo::WavKeyVoiceOf(1, 61) == 1, c.program1Sounds) << c.perSample;
+        int buffers = 0;
+        for (int v = 0; v < sekvo::WAVKEY_VOICES; ++v) buffers += sekvo::WavKeyVoiceBuffer(v) >= 0;
+        EXPECT_EQ(buffers, c.program1Sounds ? 31 : 1) << c.perSample;
+        sekvo::WavKeyAllOff();
+    }
+}
+
+// The release step may be any number: the volume stays in -10000 .. 0 and a
+// released voice is freed once it has fallen below -3000.
+TEST_F(WavePlayer, ReleaseStepsOfAnySizeEndInSilence) {
+    std::string s = WriteTemp("wk_rel.wav", WaveImage(RATE, 1, 16, Sine16(RATE, 220, RATE)));
+    struct Case {
+        const char* step;
+        std::vector<int> volumes;  // after each release step until the voice is free
+    };
+    const Case cases[] = {
+        {"2950", {-3000, -5950, -10000}},  // -3000 is not below -3000
+        {"20000", {-10000, -10000}},
+        {"2147483647", {-10000, -10000}},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("@0,1,0,") + c.step + "\n" + s + ",60,127\n";
+        std::string def = WriteTemp("wk_rel.def", Bytes(text.begin(), text.end()));
+        svEnableWavKey(1, def.c_str());
+        ASSERT_TRUE(sekvo::WavKeyProgramChange(0, 0));
+        sekvo::WavKeyNoteOn(0, 60, 127, 0, 64, 1.0);
+        const int v = sekvo::WavKeyVoiceOf(0, 60);
+        ASSERT_EQ(v, 0) << c.step;
+        const int h = sekvo::WavKeyVoiceBuffer(v);
+        sekvo::WavKeyNoteOff(0, 60);
+        std::vector<int> volumes;
+        for (int i = 0; i < 5 && sekvo::WavKeyVoiceActive(v); ++i) {
+            sekvo::WavKeyReleaseStep();
+            volumes.push_back(sekvo::BufferVolume(h));
+        }
+        EXPECT_EQ(volumes, c.volumes) << c.step;
+        EXPECT_FALSE(sekvo::WavKeyVoiceActive(v)) << c.step;
+    }
+}
