@@ -75,6 +75,38 @@ TEST(Tool, BadArgumentsFailWithOneLine) {
   }
 }
 
+// A file that is no song gets one verdict whatever the command: status 1 and
+// nothing on standard output.
+TEST(Tool, EveryModeRefusesAFileThatIsNoSong) {
+  TrackBuilder t;
+  t.Ev(0, {0x90, 60, 100}).Ev(96, {0x80, 60, 0}).End();
+  Bytes cut = Smf(96, {t});
+  cut.resize(11);  // inside the header's fields
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } files[] = {
+      {"empty", {}},
+      {"not MIDI", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"format 2", Smf(96, {t}, 2)},
+      {"cut header", cut},
+      {"division 0", Smf(0, {t})},
+  };
+  const std::string out = testing::TempDir() + "sekvo_" + std::to_string(::getpid()) + "_nosong.wav";
+  for (const auto& f : files) {
+    const std::string path = WriteTemp(f.bytes, "nosong.mid");
+    for (const std::string& mode : std::vector<std::string>{"--capture", "--capture --ms 50", "--render " + out}) {
+      SCOPED_TRACE(std::string(f.name) + ", " + mode);
+      ToolRun r = Play(mode + " " + path);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(r.lines.empty());
+    }
+  }
+  std::remove(out.c_str());
+  // The same song with a division of 96 plays.
+  EXPECT_EQ(Play("--capture " + WriteTemp(Smf(96, {t}), "nosong.mid")).status, 0);
+}
+
 }  // namespace
 }  // namespace sekvo_test
 

@@ -186,6 +186,9 @@ Options Parse(int argc, char** argv) {
 }
 
 // svInit, svEnableLoop, svSetEventText, svLoadMID and svPlay, in that order.
+// Every mode starts here, so every mode gives a file the same verdict: svPlay
+// refuses a file that is no song without a word (the status stays stopped),
+// and that ends the program with status 1.
 void Start(const Options& o) {
   int r = svInit(o.device);
   if (r != SV_OK) Fail("cannot open MIDI output " + std::to_string(o.device) + " (" + std::to_string(r) + ")");
@@ -205,14 +208,10 @@ void Start(const Options& o) {
     Fail("cannot read " + o.file + " (" + std::to_string(r) + ")");
   }
   svPlay(0);
-}
-
-// svPlay refuses a file that is no song without a word: the status stays
-// stopped.
-void RequireSong(const Options& o) {
-  if (svGetStatus(-1) != SV_STATUS_STOPPED) return;
-  svEnd();
-  Fail(o.file + " is not a Standard MIDI File of format 0 or 1");
+  if (svGetStatus(-1) == SV_STATUS_STOPPED) {
+    svEnd();
+    Fail(o.file + " is not a Standard MIDI File of format 0 or 1");
+  }
 }
 
 void RunAction(const Action& a) {
@@ -296,7 +295,6 @@ int Render(const Options& o) {
   sekvo::TestUseSimulatedTimer(true);
   sekvo::TestUseOfflineAudio(true);
   Start(o);
-  RequireSong(o);
   const int rate = sekvo::MixerSampleRate();
   WavHeader(f, rate);
 
@@ -347,7 +345,6 @@ int LiveWav(const Options& o) {
   sekvo::TestUseOfflineAudio(true);
   sekvo::TestFollowMixerClock(true);
   Start(o);
-  RequireSong(o);
   const int rate = sekvo::MixerSampleRate();
   WavHeader(f, rate);
   static int16_t buffer[2 * 512];
@@ -373,7 +370,6 @@ int Live(const Options& o) {
   std::signal(SIGINT, [](int) { gInterrupted = true; });
   std::signal(SIGTERM, [](int) { gInterrupted = true; });
   Start(o);
-  RequireSong(o);
   int total = svGetTotalTime(0);
   std::printf("playing %s (%d:%02d.%03d)\n", o.file.c_str(), total / 60000, total / 1000 % 60, total % 1000);
   std::fflush(stdout);
