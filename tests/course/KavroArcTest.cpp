@@ -88,3 +88,41 @@ TEST(KavroArc, BadInputGivesOneLineAndStatusOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "b.kvr"));  // a failed pack leaves nothing
     EXPECT_FALSE(std::filesystem::exists(dir / "b.kvr.part"));
 }
+
+// list and extract give a member the same verdict: a decoded length the
+// reader refuses, or a stream that is no code tree, fails both with one line
+// naming the member, and list still shows the members before it.
+TEST(KavroArc, ListAndExtractRefuseTheSameMembers) {
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "kavro-arc is not built";
+    ScratchDir dir;
+    WriteArchive(dir / "a.kvr", {Bytes("hello"), Bytes("world")});
+    const std::vector<uint8_t> good = Bytes(ReadText(dir / "a.kvr"));
+    const size_t second = 8 + 8 + (good[8] | good[9] << 8);  // member 2's header
+    auto withLength = [&](uint32_t n) {
+        std::vector<uint8_t> b = good;
+        for (int i = 0; i < 4; ++i) b[second + 4 + i] = uint8_t(n >> (8 * i));
+        return b;
+    };
+    std::vector<uint8_t> noTree = good;
+    for (size_t i = second + 8; i < noTree.size(); ++i) noTree[i] = 0xFF;  // inner nodes only
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"N 2147483647", withLength(2147483647u)},
+        {"N 2147483648", withLength(2147483648u)},
+        {"N one above the largest member", withLength(MAX_MEMBER_LENGTH + 1)},
+        {"no code tree", noTree},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir / "bad.kvr", c.bytes);
+        ToolRun list = Arc(dir, "list " + (dir / "bad.kvr"));
+        EXPECT_EQ(list.status, 1) << c.name;
+        EXPECT_EQ(list.out, "1 " + std::to_string(second - 16) + " 5\n") << c.name;
+        EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1) << c.name << ": " << list.err;
+        EXPECT_NE(list.err.find("member 2 is malformed"), std::string::npos) << c.name << ": " << list.err;
+        ToolRun extract = Arc(dir, "extract " + (dir / "bad.kvr") + " 2 " + (dir / "x"));
+        EXPECT_EQ(extract.status, 1) << c.name;
+        EXPECT_NE(extract.err.find("member 2 is malformed"), std::string::npos) << c.name << ": " << extract.err;
+    }
+}

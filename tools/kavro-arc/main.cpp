@@ -73,6 +73,9 @@ ArchiveHandle Open(const char* path, std::string& error) {
     return archive;
 }
 
+// Every member is read as extract reads it, so a member that extract calls
+// malformed fails the listing too; the members before the first fault are
+// listed.
 int List(const char* path) {
     std::string error;
     ArchiveHandle archive = Open(path, error);
@@ -85,7 +88,6 @@ int List(const char* path) {
     size_t max = size_t(info.st_size) / MEMBER_HEADER_SIZE + 1;
     std::vector<ArchiveEntry> table(max);
     int count = ListArchiveMembers(archive, table.data(), int(max));
-    CloseArchive(archive);
     // The members must fill the file exactly: the last one may be cut short,
     // or a few bytes too few for a member header may follow it.
     const uint64_t fileSize = uint64_t(info.st_size);
@@ -100,8 +102,14 @@ int List(const char* path) {
                       " stream bytes)";
             break;
         }
+        if (!ReadArchiveMember(archive, READ_NEXT_MEMBER)) {
+            count = i;
+            problem = std::string(path) + ": member " + std::to_string(i + 1) + " is malformed";
+            break;
+        }
         std::printf("%d %u %u\n", i + 1, table[i].size, table[i].length);
     }
+    CloseArchive(archive);
     if (problem.empty() && end < fileSize) {
         problem = std::string(path) + ": " + std::to_string(fileSize - end) + " stray bytes after member " +
                   std::to_string(count);
