@@ -61,3 +61,16 @@ void ShowStringMessage(int id) {
     const char* text = LoadStringResource(id);
     Deliver(id, text ? text : "");
 }
+
+std::string MessageWithDetail(const char* text, const std::string& detail) {
+    std::string message = text ? text : "";
+    if (detail.empty()) return message;
+    if (!message.empty() && message.back() != '\n') message += '\n';
+    return message + detail;
+}
+
+void ShowMessage(const char* text, const std::string& detail) { Deliver(0, MessageWithDetail(text, detail).c_str()); }
+
+void ShowStringMessage(int id, const std::string& detail) {
+    Deliver(id, MessageWithDetail(LoadStringResource(id), detail).c_str());
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // String table ids.
 constexpr int IDS_CDDALIST_FILE = 10000;  // "cddalist.def"
@@ -35,3 +36,11 @@ void SetMessageSink(MessageSink sink);
 void ShowMessage(const char* text);
 // Shows string-table message id.
 void ShowStringMessage(int id);
+
+// The same with detail on the lines after the fixed text: the file the
+// message is about and, for course data, the round ("round 3"). An empty
+// detail shows the fixed text alone.
+void ShowMessage(const char* text, const std::string& detail);
+void ShowStringMessage(int id, const std::string& detail);
+// The fixed text followed by detail on its next line, as the two above show it.
+std::string MessageWithDetail(const char* text, const std::string& detail);

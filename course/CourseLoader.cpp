@@ -45,10 +45,18 @@ bool CopyTemplate(FILE* from, const std::string& to) {
     return FinishReplace(out) == 0;
 }
 
-int Fail(int message, ArchiveHandle archive = INVALID_ARCHIVE) {
+// Shows message with detail (the file and, for course data, the round on
+// the lines after the fixed text) and returns -1.
+int Fail(int message, const std::string& detail, ArchiveHandle archive = INVALID_ARCHIVE) {
     if (archive != INVALID_ARCHIVE) CloseArchive(archive);
-    ShowStringMessage(message);
+    ShowStringMessage(message, detail);
     return -1;
+}
+
+// "<file>\nround <n>"; the file line is left out when the file has no name.
+std::string InRound(const std::string& file, int round) {
+    std::string r = "round " + std::to_string(round);
+    return file.empty() ? r : file + "\n" + r;
 }
 
 }  // namespace
@@ -159,47 +167,51 @@ ByteBlock EncodeMapMember(const Course& course, bool byteMap) {
     return m;
 }
 
-int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat) {
+int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat, const std::string& recordsName) {
+    const std::string& list = recordsName;
     RecordFields fields;
     CourseTable.courseCount = 0;
     // Lines 1 and 2 do not fail on a refused field: it simply reads empty.
     ReadRecordLine(records, fields);
-    if (fields[1][0] == '\0') return Fail(IDS_COURSE_LOAD_FAILED);
+    if (fields[1][0] == '\0') return Fail(IDS_COURSE_LOAD_FAILED, list);
     int laps = RecordFieldValue(fields[1]);
     // Lap times and replay slots hold at most MAX_LAPS laps.
-    if (laps < 0 || laps > MAX_LAPS) return Fail(IDS_COURSE_LOAD_FAILED);
+    if (laps < 0 || laps > MAX_LAPS) return Fail(IDS_COURSE_LOAD_FAILED, list);
     CourseTable.raceLaps = laps;
     // A version that is not a number is damage, not an old format: an
     // upgrade would read the blocks with the wrong layout and lose them.
-    if (!std::isdigit(static_cast<unsigned char>(fields[0][0]))) return Fail(IDS_COURSE_DEF_BAD);
+    if (!std::isdigit(static_cast<unsigned char>(fields[0][0]))) return Fail(IDS_COURSE_DEF_BAD, list);
     bool old = RecordFieldValue(fields[0]) < RECORD_VERSION;
     if (oldFormat != nullptr) *oldFormat = old;
 
     ReadRecordLine(records, fields);
-    if (std::strlen(fields[0]) > sizeof CourseTable.coursePrefix - 1) return Fail(IDS_PREFIX_TOO_LONG);
+    if (std::strlen(fields[0]) > sizeof CourseTable.coursePrefix - 1) return Fail(IDS_PREFIX_TOO_LONG, list);
     CopyField(CourseTable.coursePrefix, fields[0]);
 
     ArchiveHandle archive = OpenArchive(archivePath.c_str());
-    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED);
+    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED, archivePath);
 
     while (CourseTable.courseCount < MAX_COURSES) {
-        if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, archive);
+        const int round = CourseTable.courseCount + 1;
+        if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
         if (fields[0][0] == '\0') break;
 
         Course& course = CourseTable.courses[CourseTable.courseCount];
         std::optional<ByteBlock> member = ReadArchiveMember(archive, READ_NEXT_MEMBER);
         if (!member || DecodeMapMember(member->data(), member->size(), course) != 0) {
-            return Fail(IDS_COURSE_DATA_BAD, archive);
+            return Fail(IDS_COURSE_DATA_BAD, InRound(archivePath, round), archive);
         }
         CourseTable.courseCount += 1;
 
-        if (old && ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, archive);
+        if (old && ReadRecordLine(records, fields) == RECORD_LINE_ERROR)
+            return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
         course.timeLimit = RecordFieldValue(fields[0]);
         course.lapExtension = RecordFieldValue(fields[1]);
 
         for (RankEntry* ranking : {course.lapRanking, course.totalRanking}) {
             for (int i = 0; i < RANK_PLACES; ++i) {
-                if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, archive);
+                if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR)
+                    return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
                 RankEntry& e = ranking[i];
                 CopyField(e.name, fields[0]);
                 e.time = uint32_t(RecordFieldValue(fields[1]));
@@ -219,40 +231,42 @@ int LoadCourses(const char* name) {
         if (!templateName.empty()) templateName.back() = '_';
         std::string templatePath = installDir + "/data/" + templateName;
         FILE* from = std::fopen(templatePath.c_str(), "r");
-        if (from == nullptr) return Fail(IDS_RECORD_TEMPLATE_MISSING);
+        if (from == nullptr) return Fail(IDS_RECORD_TEMPLATE_MISSING, templatePath);
         bool copied = CopyTemplate(from, path);
         std::fclose(from);
-        if (!copied) return Fail(IDS_RECORD_CREATE_FAILED);
+        if (!copied) return Fail(IDS_RECORD_CREATE_FAILED, path);
         records = std::fopen(path.c_str(), "r");
-        if (records == nullptr) return Fail(IDS_RECORD_READ_FAILED);
+        if (records == nullptr) return Fail(IDS_RECORD_READ_FAILED, path);
     }
     recordPath = path;
 
     bool old = false;
-    int result = ReadCourseList(records, installDir + "/" + ARCHIVE_FILE, &old);
+    int result = ReadCourseList(records, installDir + "/" + ARCHIVE_FILE, &old, path);
     std::fclose(records);
     if (result != 0) return -1;
+    // A list without a course block gives the program nothing to race.
+    if (CourseTable.courseCount == 0) return Fail(IDS_COURSE_DEF_BAD, path + "\nno course is listed");
     // The upgrade keeps the file as it was beside it (never overwriting an
     // earlier one), and is skipped when that copy cannot be made.
     if (old && CopyFileOnce(path, path + OLD_RECORD_SUFFIX) == 0) SaveRecords();
-    return CourseTable.courseCount > 0 ? 0 : -1;
+    return 0;
 }
 
 int AddCourses() {
     SaveRecords();
     std::string archivePath = installDir + "/" + ARCHIVE_FILE;
     ArchiveHandle archive = OpenArchive(archivePath.c_str());
-    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED), 0;
+    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED, archivePath), 0;
     ArchiveEntry table[BONUS_MEMBER];
     ListArchiveMembers(archive, table, BONUS_MEMBER);
     std::optional<ByteBlock> bonus = ReadArchiveMember(archive, BONUS_MEMBER);
-    if (!bonus) return Fail(IDS_COURSE_LOAD_FAILED, archive), 0;
+    if (!bonus) return Fail(IDS_COURSE_LOAD_FAILED, archivePath + "\nmember " + std::to_string(BONUS_MEMBER), archive), 0;
     CloseArchive(archive);
     // The bonus blocks go after the course blocks in one new file that
     // replaces the old one whole: a full disk leaves the old file (and the
     // table) as they were, so the next start-up adds them again.
     std::string_view blocks(reinterpret_cast<const char*>(bonus->data()), bonus->size());
-    if (WriteRecordsFile(recordPath, CourseTable, blocks) != 0) return Fail(IDS_ADD_COURSES_FAILED), 0;
-    if (LoadCourses(RECORD_FILE) != 0) return Fail(IDS_ADD_COURSES_FAILED), 0;
+    if (WriteRecordsFile(recordPath, CourseTable, blocks) != 0) return Fail(IDS_ADD_COURSES_FAILED, recordPath), 0;
+    if (LoadCourses(RECORD_FILE) != 0) return Fail(IDS_ADD_COURSES_FAILED, recordPath), 0;
     return 1;
 }

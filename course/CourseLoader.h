@@ -30,7 +30,9 @@ int InstallFileExists(const char* name);
 // Builds the course model from recordDir/name and the course archive,
 // creating the records file from data/<name with last char '_'> when it is
 // missing. An old-format file is upgraded at once, after a copy of it was
-// kept as <name>.old. 0 on success; -1 (after its message) on failure.
+// kept as <name>.old. 0 on success; -1 (after its message, which names the
+// file and, for course data, the round) on failure, also for a list of no
+// course.
 int LoadCourses(const char* name);
 // Writes the records file anew with the bonus course blocks (archive member
 // 17) after the course blocks, and reloads every course. 1 on success, 0 on
@@ -42,8 +44,11 @@ int AddCourses();
 // on and opens archivePath after line 2, decoding one archive member per
 // course block. Sets *oldFormat for a version below 10; a version field that
 // does not start with a digit is a damaged file. 0 when the list was
-// read (courseCount may still be 0); -1 after its message on a fault.
-int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat);
+// read (courseCount may still be 0); -1 after its message on a fault. The
+// message names the file at fault (recordsName for the records text, when
+// given) and, for a course block or map member, its round.
+int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat,
+                   const std::string& recordsName = {});
 
 // Decodes a map member ("me2" byte map or "me3" word map) into the map
 // fields of course (sizes, tiles with the filler row, start tile, gates,

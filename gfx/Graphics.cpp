@@ -107,7 +107,7 @@ int Graphics::LoadSlotPicture(int n, const std::vector<uint8_t>& file) {
     BitmapSlot& slot = slots_[n];
     std::vector<uint32_t> rgb;
     if (!DecodeBmpStretched(file.data(), file.size(), slot.width, slot.height, rgb)) {
-        ShowMessage("LoadImage Failed");
+        ShowMessage("LoadImage Failed", slot.name);  // names the picture that failed
         return 0;
     }
     std::vector<uint32_t>& px = slot.surface.pixels;

@@ -177,50 +177,55 @@ TEST_F(CourseLoader, EncodedMapMembersHoldTheirTilesByKind) {
     }
 }
 
+// Every fault shows its fixed text, then the file at fault and, for a course
+// block or its map, the round.
 TEST_F(CourseLoader, FaultyCourseDataShowsItsMessage) {
     MapShape narrow;
     narrow.width = 20;
     std::vector<uint8_t> cut = MapMember(MapShape{});
     cut.resize(1000);
+    const std::string records = dir / RECORD_FILE, archive = dir / ARCHIVE_FILE;
     struct Case {
         const char* what;
         std::vector<std::vector<uint8_t>> members;
         std::string records;
         int message;
+        std::string detail;
     } cases[] = {
-        {"a block with no member left", {MapMember({}), MapMember({})}, Records(3), IDS_COURSE_DATA_BAD},
-        {"a map too narrow", {MapMember({}), MapMember(narrow)}, Records(2), IDS_COURSE_DATA_BAD},
-        {"a member shorter than its map", {cut}, Records(1), IDS_COURSE_DATA_BAD},
-        {"line 1 without laps", {MapMember({})}, Records(1, "0010\nSTD\n"), IDS_COURSE_LOAD_FAILED},
-        {"11 laps", {MapMember({})}, Records(1, "0010,11\nSTD\n"), IDS_COURSE_LOAD_FAILED},
-        {"negative laps", {MapMember({})}, Records(1, "0010,-1\nSTD\n"), IDS_COURSE_LOAD_FAILED},
-        {"prefix of 17", {MapMember({})}, Records(1, "0010,3\nABCDEFGHIJKLMNOPQ\n"), IDS_PREFIX_TOO_LONG},
+        {"a block with no member left", {MapMember({}), MapMember({})}, Records(3), IDS_COURSE_DATA_BAD,
+         archive + "\nround 3"},
+        {"a map too narrow", {MapMember({}), MapMember(narrow)}, Records(2), IDS_COURSE_DATA_BAD, archive + "\nround 2"},
+        {"a member shorter than its map", {cut}, Records(1), IDS_COURSE_DATA_BAD, archive + "\nround 1"},
+        {"line 1 without laps", {MapMember({})}, Records(1, "0010\nSTD\n"), IDS_COURSE_LOAD_FAILED, records},
+        {"11 laps", {MapMember({})}, Records(1, "0010,11\nSTD\n"), IDS_COURSE_LOAD_FAILED, records},
+        {"negative laps", {MapMember({})}, Records(1, "0010,-1\nSTD\n"), IDS_COURSE_LOAD_FAILED, records},
+        {"prefix of 17", {MapMember({})}, Records(1, "0010,3\nABCDEFGHIJKLMNOPQ\n"), IDS_PREFIX_TOO_LONG, records},
         {"field of 32 in a ranking line", {MapMember({}), MapMember({})},
-         Records(1) + "1,2\n" + std::string(32, 'N') + ",5,-\n", IDS_COURSE_DEF_BAD},
+         Records(1) + "1,2\n" + std::string(32, 'N') + ",5,-\n", IDS_COURSE_DEF_BAD, records + "\nround 2"},
         {"field of 32 in a time line", {MapMember({}), MapMember({})},
-         Records(1) + "1," + std::string(32, '9') + "\n", IDS_COURSE_DEF_BAD},
+         Records(1) + "1," + std::string(32, '9') + "\n", IDS_COURSE_DEF_BAD, records + "\nround 2"},
+        {"no course block", {MapMember({})}, Records(0) + "// nothing\n", IDS_COURSE_DEF_BAD,
+         records + "\nno course is listed"},
     };
     for (const Case& c : cases) {
         SetUp();
-        messages.ids.clear();
+        messages.Clear();
         Archive(c.members);
         WriteRecords(c.records);
         EXPECT_EQ(Load(), -1) << c.what;
         EXPECT_EQ(messages.ids, std::vector<int>{c.message}) << c.what;
+        EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(LoadStringResource(c.message)) + "\n" + c.detail})
+            << c.what;
     }
 
-    // The archive missing: 16000. No course block at all: -1 without a message.
+    // The archive missing: 16000, naming the archive.
     SetUp();
-    messages.ids.clear();
+    messages.Clear();
     std::filesystem::remove(dir / ARCHIVE_FILE);
     WriteRecords(Records(1));
     EXPECT_EQ(Load(), -1);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_COURSE_LOAD_FAILED});
-    Maps(1);
-    WriteRecords(Records(0) + "// nothing\n");
-    messages.ids.clear();
-    EXPECT_EQ(Load(), -1);
-    EXPECT_TRUE(messages.ids.empty());
+    EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(LoadStringResource(IDS_COURSE_LOAD_FAILED)) + "\n" + archive});
 }
 
 TEST_F(CourseLoader, AcceptsTheLimitsOfLapsAndPrefix) {
@@ -299,6 +304,8 @@ TEST_F(CourseLoader, CreatesTheRecordsFileFromItsTemplate) {
     std::filesystem::remove(dir / "data/RECORD.DA_");
     EXPECT_EQ(Load(), -1);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_RECORD_TEMPLATE_MISSING});
+    // The fixed text ends in its own line break; the template's path follows.
+    EXPECT_EQ(messages.texts.back(), std::string(LoadStringResource(IDS_RECORD_TEMPLATE_MISSING)) + (dir / "data/RECORD.DA_"));
 }
 
 TEST_F(CourseLoader, AddCoursesAppendsTheBonusBlocks) {
@@ -325,6 +332,7 @@ TEST_F(CourseLoader, AddCoursesAppendsTheBonusBlocks) {
     std::string before = ReadText(dir / RECORD_FILE);
     EXPECT_EQ(AddCourses(), 0);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_COURSE_LOAD_FAILED});
+    EXPECT_EQ(messages.texts.back(), std::string(LoadStringResource(IDS_COURSE_LOAD_FAILED)) + "\n" + (dir / ARCHIVE_FILE) + "\nmember 17");
     EXPECT_EQ(ReadText(dir / RECORD_FILE), before);
 }
 

@@ -77,11 +77,19 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// Collects the ids of the messages shown while it lives.
+// Collects the ids and texts of the messages shown while it lives.
 struct MessageLog {
     std::vector<int> ids;
+    std::vector<std::string> texts;
     MessageLog() {
-        SetMessageSink([this](int id, const char*) { ids.push_back(id); });
+        SetMessageSink([this](int id, const char* text) {
+            ids.push_back(id);
+            texts.push_back(text ? text : "");
+        });
+    }
+    void Clear() {
+        ids.clear();
+        texts.clear();
     }
     ~MessageLog() { SetMessageSink(nullptr); }
 };

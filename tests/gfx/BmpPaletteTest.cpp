@@ -251,7 +251,7 @@ TEST_F(GfxTest, MissingOrBrokenPictureFailsWithLoadImage) {
         set.count = 1;
         EXPECT_EQ(g->LoadBitmapSet(&set), 0) << path;
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], "LoadImage Failed");
+        EXPECT_EQ(messages[0], "LoadImage Failed\n" + path);  // the picture is named on the next line
     }
     // A slot of no size cannot get a surface.
     messages.clear();

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -231,6 +233,49 @@ TEST_F(SimToolTest, BadArgumentsAndDataGiveOneLineAndStatusOne) {
         } else {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
         }
+    }
+}
+
+// A data fault that ends the tool names its file and, for course data, the
+// round; a records file made from the template is reported as the template.
+TEST_F(SimToolTest, DataFaultsNameTheirFile) {
+    const std::string data = dir.string();
+    const std::vector<uint8_t> archive = [&] {
+        std::ifstream in(dir / "data/BSCRS.KVR", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"a template that lists no course", [&] { write("data/RECORD.DA_", "0010,3\nTST\n"); },
+         data + "/data/RECORD.DA_ no course is listed"},
+        {"a records file that lists no course", [&] { write("RECORD.DAT", "0010,3\nTST\n"); },
+         data + "/RECORD.DAT no course is listed"},
+        {"a map member cut short",
+         [&] {
+             std::string cut(archive.begin(), archive.end());
+             cut[8] = 4;  // S: four stream bytes, far too few for the map
+             cut[9] = cut[10] = cut[11] = 0;
+             cut.resize(8 + 8 + 4);
+             write("data/BSCRS.KVR", cut);
+         },
+         data + "/data/BSCRS.KVR round 1"},
+        {"no road mask", [&] { fs::remove(dir / "data/road_kvr.msk"); }, data + "/data/road_kvr.msk"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "RECORD.DAT");
+        WriteDataFolder(dir);
+        c.damage();
+        RunResult r = RunSim("--data " + data + " --course 0 --input " + (dir / "circle.txt").string());
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.named + "\n"), std::string::npos) << c.what << "\n" << r.err;
     }
 }
 

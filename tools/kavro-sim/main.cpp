@@ -177,13 +177,16 @@ int main(int argc, char** argv) {
     complaint = ReadScript(opt.input, script);
     if (!complaint.empty()) return Fail(complaint);
 
-    // Loader messages become the tool's one-line complaint.
+    // Loader messages become the tool's one-line complaint: their lines
+    // (the fixed text, the file, the round) joined by spaces.
     std::string lastMessage;
     SetMessageSink([&](int, const char* text) {
-        lastMessage = text ? text : "";
-        for (char& c : lastMessage) {
-            if (c == '\n') c = ' ';
+        lastMessage.clear();
+        for (const char* c = text ? text : ""; *c; ++c) {
+            if (*c != '\n') lastMessage += *c;
+            else if (!lastMessage.empty() && lastMessage.back() != ' ') lastMessage += ' ';
         }
+        while (!lastMessage.empty() && lastMessage.back() == ' ') lastMessage.pop_back();
     });
 
     SetupPaths(opt.data);
@@ -205,6 +208,14 @@ int main(int argc, char** argv) {
         return Fail("cannot load the road mask: " + lastMessage);
     }
     if (LoadCourses(RECORD_FILE) != 0) {
+        // Without a records file the courses are read from a copy of the
+        // template: a fault in it is the template's.
+        const std::string copy = tempRecords.empty() ? std::string() : recordDir + "/" + RECORD_FILE;
+        const size_t at = copy.empty() ? std::string::npos : lastMessage.find(copy);
+        std::string templateName = RECORD_FILE;
+        templateName.back() = '_';
+        if (at != std::string::npos) lastMessage.replace(at, copy.size(), installDir + "/data/" + templateName);
+        if (lastMessage.empty()) lastMessage = opt.data;
         cleanUp();
         return Fail("cannot load the courses: " + lastMessage);
     }
