@@ -1,6 +1,7 @@
 #include "race/Ghost.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +46,9 @@ bool StartGhost(GhostCar& ghost, const uint8_t* stream, size_t length, const uin
     ghost.lapCount = lapCount;
     for (int k = 0; k < lapCount; ++k) {
         ghost.lapTimes[k] = lapTimes[k];
-        ghost.total += lapTimes[k];
+        // Lap times come from a file: their sum stops at the largest time
+        // rather than wrapping round to a small one.
+        ghost.total = ghost.total > UINT32_MAX - lapTimes[k] ? UINT32_MAX : ghost.total + lapTimes[k];
     }
     ghost.active = true;
     return true;

@@ -502,6 +502,27 @@ TEST(GhostRecords, HeadsThatNoRaceWrote) {
     EXPECT_EQ(g.x, 11);
 }
 
+// The total is the sum of the replay file's lap times, and a damaged file's
+// times that add up past 32 bits give the largest total, not a small one.
+TEST(GhostRecords, TotalIsTheSumOfTheLapTimes) {
+    std::vector<uint8_t> stream{1, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 100, 0, 100, 0};
+    struct Case {
+        std::vector<uint32_t> laps;
+        uint32_t total;
+    };
+    const Case cases[] = {
+        {{31000, 30500, 32250}, 93750},
+        {{0xFFFFFFF0u, 0x0F}, 0xFFFFFFFFu},
+        {{0xFFFFFFFFu, 2}, 0xFFFFFFFFu},
+        {{0x80000000u, 0x80000000u, 5}, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        GhostCar g;
+        ASSERT_TRUE(StartGhost(g, stream.data(), stream.size(), c.laps.data(), int(c.laps.size())));
+        EXPECT_EQ(g.total, c.total) << c.laps[0];
+    }
+}
+
 TEST(GhostSplit, WordsColoursAndAmounts) {
     struct Case {
         int32_t ms;
