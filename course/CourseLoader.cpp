@@ -167,8 +167,7 @@ ByteBlock EncodeMapMember(const Course& course, bool byteMap) {
     return m;
 }
 
-int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat, const std::string& recordsName) {
-    const std::string& list = recordsName;
+int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat, const std::string& list) {
     RecordFields fields;
     CourseTable.courseCount = 0;
     // Lines 1 and 2 do not fail on a refused field: it simply reads empty.
@@ -193,7 +192,8 @@ int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldForma
 
     while (CourseTable.courseCount < MAX_COURSES) {
         const int round = CourseTable.courseCount + 1;
-        if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR) return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
+        if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR)
+            return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
         if (fields[0][0] == '\0') break;
 
         Course& course = CourseTable.courses[CourseTable.courseCount];
@@ -260,7 +260,10 @@ int AddCourses() {
     ArchiveEntry table[BONUS_MEMBER];
     ListArchiveMembers(archive, table, BONUS_MEMBER);
     std::optional<ByteBlock> bonus = ReadArchiveMember(archive, BONUS_MEMBER);
-    if (!bonus) return Fail(IDS_COURSE_LOAD_FAILED, archivePath + "\nmember " + std::to_string(BONUS_MEMBER), archive), 0;
+    if (!bonus) {
+        Fail(IDS_COURSE_LOAD_FAILED, archivePath + "\nmember " + std::to_string(BONUS_MEMBER), archive);
+        return 0;
+    }
     CloseArchive(archive);
     // The bonus blocks go after the course blocks in one new file that
     // replaces the old one whole: a full disk leaves the old file (and the

@@ -194,7 +194,8 @@ TEST_F(CourseLoader, FaultyCourseDataShowsItsMessage) {
     } cases[] = {
         {"a block with no member left", {MapMember({}), MapMember({})}, Records(3), IDS_COURSE_DATA_BAD,
          archive + "\nround 3"},
-        {"a map too narrow", {MapMember({}), MapMember(narrow)}, Records(2), IDS_COURSE_DATA_BAD, archive + "\nround 2"},
+        {"a map too narrow", {MapMember({}), MapMember(narrow)}, Records(2), IDS_COURSE_DATA_BAD,
+         archive + "\nround 2"},
         {"a member shorter than its map", {cut}, Records(1), IDS_COURSE_DATA_BAD, archive + "\nround 1"},
         {"line 1 without laps", {MapMember({})}, Records(1, "0010\nSTD\n"), IDS_COURSE_LOAD_FAILED, records},
         {"11 laps", {MapMember({})}, Records(1, "0010,11\nSTD\n"), IDS_COURSE_LOAD_FAILED, records},
@@ -214,7 +215,8 @@ TEST_F(CourseLoader, FaultyCourseDataShowsItsMessage) {
         WriteRecords(c.records);
         EXPECT_EQ(Load(), -1) << c.what;
         EXPECT_EQ(messages.ids, std::vector<int>{c.message}) << c.what;
-        EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(LoadStringResource(c.message)) + "\n" + c.detail})
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{std::string(LoadStringResource(c.message)) + "\n" + c.detail})
             << c.what;
     }
 
@@ -225,7 +227,8 @@ TEST_F(CourseLoader, FaultyCourseDataShowsItsMessage) {
     WriteRecords(Records(1));
     EXPECT_EQ(Load(), -1);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_COURSE_LOAD_FAILED});
-    EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(LoadStringResource(IDS_COURSE_LOAD_FAILED)) + "\n" + archive});
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{std::string(LoadStringResource(IDS_COURSE_LOAD_FAILED)) + "\n" + archive});
 }
 
 TEST_F(CourseLoader, AcceptsTheLimitsOfLapsAndPrefix) {
@@ -305,7 +308,8 @@ TEST_F(CourseLoader, CreatesTheRecordsFileFromItsTemplate) {
     EXPECT_EQ(Load(), -1);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_RECORD_TEMPLATE_MISSING});
     // The fixed text ends in its own line break; the template's path follows.
-    EXPECT_EQ(messages.texts.back(), std::string(LoadStringResource(IDS_RECORD_TEMPLATE_MISSING)) + (dir / "data/RECORD.DA_"));
+    EXPECT_EQ(messages.texts.back(),
+              std::string(LoadStringResource(IDS_RECORD_TEMPLATE_MISSING)) + (dir / "data/RECORD.DA_"));
 }
 
 TEST_F(CourseLoader, AddCoursesAppendsTheBonusBlocks) {
@@ -332,7 +336,8 @@ TEST_F(CourseLoader, AddCoursesAppendsTheBonusBlocks) {
     std::string before = ReadText(dir / RECORD_FILE);
     EXPECT_EQ(AddCourses(), 0);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_COURSE_LOAD_FAILED});
-    EXPECT_EQ(messages.texts.back(), std::string(LoadStringResource(IDS_COURSE_LOAD_FAILED)) + "\n" + (dir / ARCHIVE_FILE) + "\nmember 17");
+    EXPECT_EQ(messages.texts.back(),
+              std::string(LoadStringResource(IDS_COURSE_LOAD_FAILED)) + "\n" + (dir / ARCHIVE_FILE) + "\nmember 17");
     EXPECT_EQ(ReadText(dir / RECORD_FILE), before);
 }
 

@@ -63,12 +63,15 @@ TEST(RoadMask, BadFilesAreRefusedAndChangeNothing) {
         WriteBytes(dir / ROAD_MASK_FILE, file);
         EXPECT_EQ(LoadRoadMask(ROAD_MASK_FILE), -1) << what;
         EXPECT_EQ(messages.ids, std::vector<int>{IDS_MASK_BAD}) << what;
-        EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(LoadStringResource(IDS_MASK_BAD)) + (dir / ROAD_MASK_FILE)}) << what;
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{std::string(LoadStringResource(IDS_MASK_BAD)) + (dir / ROAD_MASK_FILE)})
+            << what;
         for (int k = 0; k < 256; ++k) ASSERT_EQ(CourseTable.roadMask[k], 0x5A) << what;
     }
     MessageLog messages;
     EXPECT_EQ(LoadRoadMask("data/none.msk"), -1);
     EXPECT_EQ(messages.ids, std::vector<int>{IDS_MASK_MISSING});
-    EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(LoadStringResource(IDS_MASK_MISSING)) + (dir / "data/none.msk")});
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{std::string(LoadStringResource(IDS_MASK_MISSING)) + (dir / "data/none.msk")});
     std::memset(CourseTable.roadMask, 0, 256);
 }
