@@ -216,7 +216,8 @@ TEST_F(WavePlayer, VoiceCountsThatDoNotFitAreRefused) {
     for (const Case& c : cases) {
         std::string text = "@0,1,0,0\n" + s + ",60,127\n@1," + c.perSample + ",0,0\n" + s + ",60,127\n";
         std::string def = WriteTemp("wk_big.def", Bytes(text.begin(), text.end()));
-        svEnableWavKey(1, def.c_str());
+        // The load's own verdict (svEnableWavKey reports none): 1, too many voices.
+        EXPECT_EQ(sekvo::WavKeyEnable(def.c_str()), c.program1Sounds ? 0 : 1) << c.perSample;
         EXPECT_TRUE(sekvo::WavKeyProgramChange(1, 0)) << c.perSample;
         sekvo::WavKeyNoteOn(1, 60, 100, 0, 64, 1.0);
         EXPECT_EQ(sekvo::WavKeyVoiceOf(1, 60), 0) << c.perSample;
