@@ -110,6 +110,19 @@ int ListArchiveMembers(ArchiveHandle archive, ArchiveEntry* table, int max) {
     return filled;
 }
 
+bool PeekArchiveMember(ArchiveHandle archive, ArchiveEntry& entry) {
+    if (archive < 0) return false;
+    off_t pos = lseek(archive, 0, SEEK_CUR);
+    if (pos < 0) return false;
+    uint8_t header[MEMBER_HEADER_SIZE];
+    size_t got = ReadFully(archive, header, sizeof header);
+    if (lseek(archive, pos, SEEK_SET) < 0 || got != sizeof header) return false;
+    entry = ArchiveEntry{};
+    entry.size = Load32(header);
+    entry.length = Load32(header + 4);
+    return true;
+}
+
 ArchiveHandle CreateArchive(const char* path) {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return INVALID_ARCHIVE;

@@ -43,6 +43,10 @@ std::optional<ByteBlock> ReadArchiveMember(ArchiveHandle archive, uint32_t index
 // Fills up to max entries with the S and N of the members from the start;
 // returns the number filled and sets the position back to member 1.
 int ListArchiveMembers(ArchiveHandle archive, ArchiveEntry* table, int max);
+// The S and N of the member at the current position, which stays where it
+// is (so ReadArchiveMember with READ_NEXT_MEMBER reads that member next).
+// False when fewer than the 8 header bytes are left.
+bool PeekArchiveMember(ArchiveHandle archive, ArchiveEntry& entry);
 
 // Creates (or truncates) an archive and writes its 8-byte header.
 ArchiveHandle CreateArchive(const char* path);

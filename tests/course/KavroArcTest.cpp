@@ -126,3 +126,29 @@ TEST(KavroArc, ListAndExtractRefuseTheSameMembers) {
         EXPECT_NE(extract.err.find("member 2 is malformed"), std::string::npos) << c.name << ": " << extract.err;
     }
 }
+
+// The tool's memory does not grow with the file: an archive of 17 GiB (sparse
+// here; more member headers than an int counts) is judged by its first
+// member, within a limit of 1 GiB of address space. Under AddressSanitizer,
+// which needs far more address space of its own, the limit is left off.
+TEST(KavroArc, AHugeArchiveIsJudgedWithoutMemoryOfItsSize) {
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "kavro-arc is not built";
+    ScratchDir dir;
+    const std::string huge = dir / "huge.kvr";
+    WriteArchive(huge, {});
+    std::filesystem::resize_file(huge, 17ull << 30);  // zeros: member 1 has no stream
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 1048576; ";
+#endif
+    for (const std::string& command : {"list " + huge, "extract " + huge + " 1 " + (dir / "x")}) {
+        const std::string cmd = "(" + limit + tool + " " + command + ") >" + (dir / "out.txt") + " 2>" + (dir / "err.txt");
+        const int raw = std::system(cmd.c_str());
+        const std::string err = ReadText(dir / "err.txt");
+        EXPECT_TRUE(WIFEXITED(raw)) << command;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << command << ": " << err;
+        EXPECT_EQ(err, "kavro-arc: " + huge + ": member 1 is malformed\n") << command;
+        EXPECT_EQ(ReadText(dir / "out.txt"), "") << command;
+    }
+}

@@ -75,7 +75,8 @@ ArchiveHandle Open(const char* path, std::string& error) {
 
 // Every member is read as extract reads it, so a member that extract calls
 // malformed fails the listing too; the members before the first fault are
-// listed.
+// listed. The members are walked one at a time: nothing is kept for them, so
+// a file of any size is listed in the same little memory.
 int List(const char* path) {
     std::string error;
     ArchiveHandle archive = Open(path, error);
@@ -85,29 +86,24 @@ int List(const char* path) {
         CloseArchive(archive);
         return Fail(std::string(path) + ": " + std::strerror(errno));
     }
-    size_t max = size_t(info.st_size) / MEMBER_HEADER_SIZE + 1;
-    std::vector<ArchiveEntry> table(max);
-    int count = ListArchiveMembers(archive, table.data(), int(max));
     // The members must fill the file exactly: the last one may be cut short,
     // or a few bytes too few for a member header may follow it.
     const uint64_t fileSize = uint64_t(info.st_size);
     uint64_t end = ARCHIVE_HEADER_SIZE;
+    uint64_t count = 0;
     std::string problem;
-    for (int i = 0; i < count; ++i) {
-        end += MEMBER_HEADER_SIZE + uint64_t(table[i].size);
+    ArchiveEntry entry;
+    while (problem.empty() && PeekArchiveMember(archive, entry)) {
+        const std::string member = std::string(path) + ": member " + std::to_string(count + 1);
+        end += MEMBER_HEADER_SIZE + uint64_t(entry.size);
         if (end > fileSize) {
-            count = i;
-            problem = std::string(path) + ": member " + std::to_string(i + 1) + " is cut short (" +
-                      std::to_string(fileSize - (end - table[i].size)) + " of " + std::to_string(table[i].size) +
-                      " stream bytes)";
-            break;
+            problem = member + " is cut short (" + std::to_string(fileSize - (end - entry.size)) + " of " +
+                      std::to_string(entry.size) + " stream bytes)";
+        } else if (!ReadArchiveMember(archive, READ_NEXT_MEMBER)) {
+            problem = member + " is malformed";
+        } else {
+            std::printf("%llu %u %u\n", static_cast<unsigned long long>(++count), entry.size, entry.length);
         }
-        if (!ReadArchiveMember(archive, READ_NEXT_MEMBER)) {
-            count = i;
-            problem = std::string(path) + ": member " + std::to_string(i + 1) + " is malformed";
-            break;
-        }
-        std::printf("%d %u %u\n", i + 1, table[i].size, table[i].length);
     }
     CloseArchive(archive);
     if (problem.empty() && end < fileSize) {
@@ -117,6 +113,19 @@ int List(const char* path) {
     bool written = tool::FinishStdout("kavro-arc");
     if (!problem.empty()) return Fail(problem);
     return written ? 0 : 1;
+}
+
+// The number of member headers from the start, counting no further than
+// limit; the position is left anywhere.
+uint64_t CountMembers(ArchiveHandle archive, uint64_t limit) {
+    uint64_t count = 0;
+    ArchiveEntry entry;
+    if (lseek(archive, ARCHIVE_HEADER_SIZE, SEEK_SET) < 0) return 0;
+    while (count < limit && PeekArchiveMember(archive, entry)) {
+        ++count;
+        if (lseek(archive, off_t(MEMBER_HEADER_SIZE) + off_t(entry.size), SEEK_CUR) < 0) break;
+    }
+    return count;
 }
 
 int Extract(const char* path, const char* indexText, const char* outPath) {
@@ -129,13 +138,8 @@ int Extract(const char* path, const char* indexText, const char* outPath) {
     std::string error;
     ArchiveHandle archive = Open(path, error);
     if (archive == INVALID_ARCHIVE) return Fail(error);
-    struct stat info;
-    int count = 0;
-    if (fstat(archive, &info) == 0) {
-        std::vector<ArchiveEntry> table(size_t(info.st_size) / MEMBER_HEADER_SIZE + 1);
-        count = ListArchiveMembers(archive, table.data(), int(table.size()));
-    }
-    if (index > unsigned(count)) {
+    const uint64_t count = CountMembers(archive, index);
+    if (index > count) {
         CloseArchive(archive);
         return Fail(std::string(path) + ": no member " + indexText + " (the archive has " + std::to_string(count) + ")");
     }
