@@ -94,6 +94,8 @@ public:
     int BlitDissolve(int destX, int destY, int srcX, int srcY, int width, int height, int phase);
     int DrawTile16(int toFront, int x, int y, int tile);
     int DrawTilePart(int x, int y, int tile, int dx, int dy, int width, int height);
+    // Kept: the parameters named ignored take no part; callers pass what the
+    // screens always passed, so every call reads as it does in the screens.
     int DrawTile32Keyed(int ignored, int x, int y, int tile, int ignored2);
     // The 32 x 32 cell keyed and see-through: only the cell's pixels whose
     // column + row is even, and only inside clip (draw coordinates, right and

@@ -25,6 +25,7 @@
 
 namespace {
 
+// Kept: the window keeps the title players and window rules know it by.
 const char* const WINDOW_TITLE = "KAVRO for Windows";
 
 bool OnGuiThread() { return QThread::currentThread() == qApp->thread(); }

@@ -3,8 +3,9 @@
 #include <bit>
 #include <cmath>
 
-// Before the first race: the constants a race starts from when the settings
-// word holds the tune value 3.
+// Kept: the tune value 3, which SETTING cannot choose but a stored settings
+// word can hold, changes nothing; before the first race a race then starts from
+// these constants.
 CarTuningType CarTuning = {2.0, 2.9, 0.6, 0.004, 0.007, 7.5, 1.0};
 DirectionTableType DirectionTable;
 
@@ -31,7 +32,8 @@ void LoadCarTuning(int carTune) {
 
 void BuildDirectionTable() {
     for (int k = 0; k < DIRECTIONS; ++k) {
-        // Degrees times 1/180 times a four-digit pi: the small error is kept.
+        // Kept: degrees times 1/180 times a four-digit pi; the small error steers
+        // every stored replay.
         double a = static_cast<double>(90 + 15 * k) * 0.005555555555555556 * 3.1415;
         DirectionTable.Cos[k] = std::cos(a);
         DirectionTable.Sin[k] = std::sin(a);

@@ -96,6 +96,8 @@ void TestGates(RaceRun& run, const Course& course) {
 
 void UpdateClocks(RaceRun& run) {
     const double f = SpeedFactor;
+    // Kept: the lap clock steps by 16.66666 / f and the allowance by 16.666666 / f;
+    // the two constants differ in their last digit and stored lap times follow them.
     run.lapClock[LAP_MILLIS] += static_cast<int>(std::trunc(16.66666 / f));
     if (run.remainingMs >= 17) {
         if (!run.practiceMode) run.remainingMs -= static_cast<int32_t>(std::trunc(16.666666 / f));
