@@ -309,12 +309,19 @@ protected:
     }
     static Outcome& First(bool windowed) { return windowed ? first_ : firstFull_; }
     // The stored file with the recording's SpeedFactor and slot 0's lap times
-    // replaced.
+    // replaced; the course's first total place is the run of slot 0 (the sum
+    // of its three lap times, at bytes 32 to 43).
     static void WriteFile(const std::vector<uint8_t>& bytes) {
         std::FILE* f = std::fopen(ReplayPath(0, REPLAY_TOTAL).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
+        uint32_t total = 0;
+        for (size_t i = 32; i < 44; i += 4)
+            total += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24;
+        RankEntry& first = CourseTable.courses[0].totalRanking[0];
+        first.time = total;
+        std::strcpy(first.tag, "**");
     }
     static std::vector<uint8_t> Patched(uint32_t speed100000, const int32_t lapDelta[3]) {
         std::vector<uint8_t> b = file_;
