@@ -93,8 +93,10 @@ void SetEntryName(RankEntry& entry, const char* name) {
 
 // A save that failed is told, not passed over.
 void ReportSaveFailure(const RaceSaveResult& saved) {
-    if (!saved.recordsSaved) ShowStringMessage(IDS_RECORD_CREATE_FAILED);
-    if (!saved.replaysSaved) ShowMessage(REPLAY_SAVE_FAILED_MESSAGE);
+    if (!saved.recordsSaved)
+        ShowStringMessage(IDS_RECORD_CREATE_FAILED);  // the replays then stay as they were, too
+    else if (!saved.replaysSaved)
+        ShowMessage(REPLAY_SAVE_FAILED_MESSAGE);
 }
 
 // While the names are entered: when the game thread is ended there (a
