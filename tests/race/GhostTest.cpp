@@ -525,3 +525,90 @@ TEST(GhostSplit, WordsColoursAndAmounts) {
         EXPECT_STREQ(text, c.amount);
     }
 }
+
+TEST(GhostSplit, AtTheEndsOfTheStoredRun) {
+    // The split after lap n is the player's first n laps minus the ghost's,
+    // for n = 1 up to the laps the stored run drove; before the first lap
+    // there is none, and on a lap the stored run never drove the last one
+    // stays. Player laps 30500, 30000, 29000; ghost laps 30000, 31000 (a
+    // stored run of two laps): +500 after lap 1, -500 after lap 2.
+    const uint32_t player[3] = {30500, 30000, 29000};
+    struct Step {
+        int lapsDone;
+        int splitLap;
+        int32_t splitMs;
+    };
+    struct Case {
+        std::vector<uint32_t> ghostLaps;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {{30000, 31000}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 500}, {1, 1, 500}, {2, 2, -500}, {3, 2, -500}}},
+        {{30000, 31000, 28000}, {{1, 1, 500}, {2, 2, -500}, {3, 3, 500}}},
+        {{31000}, {{0, 0, 0}, {1, 1, -500}, {2, 1, -500}, {3, 1, -500}}},
+        {{}, {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}},  // no lap times: no split ever
+    };
+    const std::vector<uint8_t> stream{1, 0xFF, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0, 0, 100, 0, 100, 0};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        GhostCar g;
+        ASSERT_TRUE(StartGhost(g, stream.data(), stream.size(), c.ghostLaps.data(), int(c.ghostLaps.size())));
+        for (const Step& s : c.steps) {
+            UpdateGhostSplit(g, s.lapsDone, player);
+            EXPECT_EQ(g.splitLap, s.splitLap) << "case " << i << " after " << s.lapsDone << " laps";
+            if (s.splitLap > 0) {
+                EXPECT_EQ(g.splitMs, s.splitMs) << "case " << i << " after " << s.lapsDone << " laps";
+            }
+        }
+    }
+}
+
+TEST(GhostChoice, OnlyTheRunOfTheFirstTotalPlaceIsDriven) {
+    const fs::path dir = fs::temp_directory_path() / ("kavro-ghost-choice-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    recordDir = dir.string();
+    FreeCourses();
+    CourseTable = CourseTableType{};
+    CourseTable.courseCount = 1;
+    CourseTable.raceLaps = 3;
+    std::strcpy(CourseTable.coursePrefix, "GHO");
+    // A stored run of laps 40000, 41000, 42000 (total 123000) in slot 0.
+    const uint32_t laps[3] = {40000, 41000, 42000};
+    std::copy(laps, laps + 3, CourseTable.lapTimes);
+    FreeReplay();
+    ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
+    const uint8_t head[13] = {1, 0xFF, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0, 0, 100, 0, 100, 0};
+    std::memcpy(ReplayBuffer, head, sizeof head);
+    replayLength = sizeof head;
+    for (int k = 0; k < 20; ++k) {
+        const uint8_t frame[3] = {1, 0, 3};
+        std::memcpy(ReplayBuffer + replayLength, frame, 3);
+        replayLength += 3;
+    }
+    ASSERT_EQ(SaveReplay(0, 0, REPLAY_TOTAL), 0);
+    FreeReplay();
+
+    struct Case {
+        const char* what;
+        uint32_t time;
+        const char* tag;
+        bool driven;
+    };
+    for (Case c : {Case{"its own place", 123000, "**", true}, Case{"a place from another program", 123000, "AB", true},
+                   Case{"a cleared ranking", 123000, "-", false}, Case{"a run 1 ms slower", 123001, "**", false},
+                   Case{"a run 1 ms faster", 122999, "**", false}, Case{"its best lap", 40000, "**", false}}) {
+        RankEntry& first = CourseTable.courses[0].totalRanking[0];
+        first.time = c.time;
+        std::strcpy(first.tag, c.tag);
+        GhostCar g;
+        EXPECT_EQ(LoadGhost(0, g), c.driven) << c.what;
+        EXPECT_EQ(g.active, c.driven) << c.what;
+        if (c.driven) {
+            EXPECT_EQ(g.total, 123000u) << c.what;
+        }
+    }
+    FreeCourses();
+    CourseTable = CourseTableType{};
+    fs::remove_all(dir);
+}
