@@ -162,6 +162,28 @@ TEST(NameEntry, StickTypingAndBackspace) {
     EXPECT_EQ(nameFresh, 0);
 }
 
+TEST(NameEntry, BackspaceFromTheKeyStateActsOncePerPress) {
+    // Frame by frame: what GetInput gave, the window's key bits, and what the
+    // entry acts on. Without a joystick Backspace is only in the key bits.
+    struct Frame {
+        uint8_t polled, keyboard, acted;
+    };
+    const Frame frames[] = {
+        {0, 0, 0},
+        {0, INPUT_BACKSPACE, INPUT_BACKSPACE},                  // pressed
+        {0, INPUT_BACKSPACE, 0},                                // still held (or repeating)
+        {0, 0, 0},                                              // let go
+        {0, INPUT_BACKSPACE, INPUT_BACKSPACE},                  // pressed again
+        {0, 0, 0},
+        {INPUT_LEFT, INPUT_BACKSPACE | INPUT_LEFT, INPUT_LEFT},  // with another key: no Backspace
+        {0, INPUT_BACKSPACE, 0},                                // held on from the frame before
+        {INPUT_BACKSPACE, INPUT_BACKSPACE, INPUT_BACKSPACE},    // a joystick in use: as GetInput gave it
+    };
+    bool held = false;
+    for (size_t i = 0; i < std::size(frames); ++i)
+        EXPECT_EQ(NameEntryInput(frames[i].polled, frames[i].keyboard, held), frames[i].acted) << "frame " << i;
+}
+
 TEST(NameEntry, AnOldNameIsNotCarriedOn) {
     std::memcpy(nameBuffer, "AB   ", 6);
     nameFresh = 0;
