@@ -152,6 +152,8 @@ public:
                                                   : CountdownExclusions(run);
             bad += GhostPlayfieldMismatches(w_, map_, run, boxes, "frame " + std::to_string(hashes.size()));
         }
+        if (run.ghost.active && racing_ && run.ghost.splitLap == 0)
+            beforeFirstLap = SplitPicture{0, CutSplitLines(w_.Front(), GhostPanelTop(run.totalLaps))};
         if (run.ghost.active && run.ghost.splitLap > 0) {
             int top = GhostPanelTop(run.totalLaps);
             if (splits.empty() || splits.back().lap != run.ghost.splitLap)
@@ -184,6 +186,7 @@ public:
     std::vector<GhostSeen> seen;  // per racing frame
     std::vector<SplitPicture> splits;
     SplitPicture lastSplit;       // the last frame's, in the finish phase
+    SplitPicture beforeFirstLap;  // the last racing frame's before the first split
     int bad = 0;
 
 private:
@@ -199,10 +202,11 @@ struct Outcome {
     std::vector<GhostSeen> seen;
     std::vector<SplitPicture> splits;
     SplitPicture lastSplit;
+    SplitPicture beforeFirstLap;
     std::vector<uint8_t> replay;
     uint32_t laps[3] = {};
     int bad = 0;
-    std::vector<uint32_t> expectedSplitPixels[4];  // per lap 1..3, drawn after the race
+    std::vector<uint32_t> expectedSplitPixels[4];  // per lap 1..3 (0: no split), drawn after the race
     std::vector<int32_t> wantSplit;                // input: the splits to draw for comparison
 };
 
@@ -237,10 +241,13 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
                 out.seen = probe.seen;
                 out.splits = probe.splits;
                 out.lastSplit = probe.lastSplit;
+                out.beforeFirstLap = probe.beforeFirstLap;
                 out.bad = probe.bad;
                 screenshotTaken = probe.shotTaken;
             }
             // The split lines as the font draws the expected texts.
+            window.ClearBackBuffer();
+            out.expectedSplitPixels[0] = CutSplitLines(window.Back(), GhostPanelTop(3));
             for (size_t k = 0; k < splitsToDraw.size() && k < 3; ++k) {
                 int32_t d = splitsToDraw[k];
                 uint32_t a = d < 0 ? uint32_t(-d) : uint32_t(d);
@@ -431,6 +438,8 @@ TEST_P(GhostRace, SplitAtEveryLapIsTheLapTimeDifference) {
         ASSERT_GE(p.lap, 1);
         EXPECT_EQ(p.pixels, on.expectedSplitPixels[p.lap]) << "lap " << p.lap;
     }
+    // Before the first lap ends the split lines stay empty.
+    EXPECT_EQ(on.beforeFirstLap.pixels, on.expectedSplitPixels[0]) << "no split before the first lap";
     // The finish shows the final difference.
     EXPECT_EQ(on.lastSplit.lap, 3);
     EXPECT_EQ(on.lastSplit.pixels, on.expectedSplitPixels[3]);
