@@ -104,7 +104,9 @@ TEST(Results, BrowseInputActsOnSingleValuesOnly) {
         EXPECT_EQ(s.view, c.viewAfter) << int(c.input);
         EXPECT_EQ(s.leave, c.leave) << int(c.input) << " at " << c.p;
         EXPECT_EQ(s.restart, c.restart) << int(c.input);
-        if (c.restart) EXPECT_EQ(s.p, -2);
+        if (c.restart) {
+            EXPECT_EQ(s.p, -2);
+        }
     }
     BrowseState wrap;
     wrap.course = 3;
