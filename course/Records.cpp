@@ -65,6 +65,12 @@ void WriteCourseBlock(FILE* file, const Course& course) {
 
 int WriteRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail) {
     ReplaceFile out;
+    if (PrepareRecordsFile(path, table, tail, out) != 0) return -1;
+    return CommitReplace(out);
+}
+
+int PrepareRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail,
+                       ReplaceFile& out) {
     if (!BeginReplace(path, out)) return -1;
     WriteRecordsHeader(out.file, table.raceLaps, table.coursePrefix);
     int count = table.courseCount < 0 ? 0 : (table.courseCount > MAX_COURSES ? MAX_COURSES : table.courseCount);
@@ -73,7 +79,7 @@ int WriteRecordsFile(const std::string& path, const CourseTableType& table, std:
         AbandonReplace(out);
         return -1;
     }
-    return FinishReplace(out);
+    return SyncReplace(out);
 }
 
 int SaveRecords() {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "course/CourseModel.h"
+#include "course/ReplaceFile.h"
 
 constexpr int RECORD_FIELDS = 4;
 constexpr int RECORD_FIELD_CHARS = 31;
@@ -34,6 +35,11 @@ void WriteCourseBlock(FILE* file, const Course& course);
 // is, to path through a temporary file in the same folder renamed over the
 // old one. 0, or -1 with the old file unchanged.
 int WriteRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail = {});
+// WriteRecordsFile up to the rename: the whole file is on disk in out's
+// temporary file, which CommitReplace puts in place (or AbandonReplace
+// drops). 0, or -1 with nothing left behind.
+int PrepareRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail,
+                       ReplaceFile& out);
 
 // Writes CourseTable to recordPath (WriteRecordsFile). 0, or -1 when the file
 // cannot be written; the old file is then unchanged.

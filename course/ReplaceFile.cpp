@@ -85,7 +85,7 @@ void ReleaseLock(ReplaceFile& replace) {
 bool CloseTemp(ReplaceFile& replace) {
     if (replace.file == nullptr) return false;
     bool ok = fflush(replace.file) == 0 && !ferror(replace.file);
-    ok = ok && fsync(fileno(replace.file)) == 0;
+    ok = ok && replaceFileCalls.sync(fileno(replace.file)) == 0;
     ok = (fclose(replace.file) == 0) && ok;
     replace.file = nullptr;
     return ok;
@@ -102,7 +102,19 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+// Syncs path's folder, so that a rename into it is on disk too. A folder
+// that cannot be opened or synced (some file systems refuse) is no failure:
+// the file's own bytes are on disk already.
+void SyncFolderOf(const std::string& path) {
+    int fd = open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    replaceFileCalls.sync(fd);
+    close(fd);
+}
+
 }  // namespace
+
+ReplaceFileCalls replaceFileCalls = {::fsync, ::rename};
 
 bool BeginReplace(const std::string& path, ReplaceFile& replace) {
     replace = ReplaceFile{};
@@ -133,9 +145,27 @@ bool BeginReplace(const std::string& path, ReplaceFile& replace) {
 }
 
 int FinishReplace(ReplaceFile& replace) {
+    if (SyncReplace(replace) != 0) return -1;
+    return CommitReplace(replace);
+}
+
+int SyncReplace(ReplaceFile& replace) {
     if (replace.file == nullptr) return -1;
-    bool ok = CloseTemp(replace) && rename(replace.tempPath.c_str(), replace.path.c_str()) == 0;
-    if (!ok) unlink(replace.tempPath.c_str());
+    if (CloseTemp(replace)) return 0;
+    unlink(replace.tempPath.c_str());
+    replace.tempPath.clear();
+    ReleaseLock(replace);
+    return -1;
+}
+
+int CommitReplace(ReplaceFile& replace) {
+    if (replace.file != nullptr || replace.tempPath.empty()) return -1;
+    bool ok = replaceFileCalls.rename(replace.tempPath.c_str(), replace.path.c_str()) == 0;
+    if (ok)
+        SyncFolderOf(replace.path);
+    else
+        unlink(replace.tempPath.c_str());
+    replace.tempPath.clear();
     ReleaseLock(replace);
     return ok ? 0 : -1;
 }
@@ -152,6 +182,7 @@ void AbandonReplace(ReplaceFile& replace) {
     if (replace.file != nullptr) fclose(replace.file);
     replace.file = nullptr;
     if (!replace.tempPath.empty()) unlink(replace.tempPath.c_str());
+    replace.tempPath.clear();
     ReleaseLock(replace);
 }
 

@@ -158,6 +158,13 @@ int ReadReplaySlot(int course, int position, int kind, std::vector<uint8_t>& str
 }
 
 int SaveReplay(int course, int position, int kind) {
+    PendingReplay pending;
+    if (PrepareReplay(course, position, kind, pending) != 0) return -1;
+    return CommitReplay(pending);
+}
+
+int PrepareReplay(int course, int position, int kind, PendingReplay& pending) {
+    pending = PendingReplay{};
     if (ReplayBuffer == nullptr || replayLength == 0 || replayLength > REPLAY_CAPACITY) return -1;
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
     std::string path = ReplayPath(course, kind);
@@ -204,18 +211,40 @@ int SaveReplay(int course, int position, int kind) {
         return -1;
     }
 
-    ReplaceFile file;
+    ReplaceFile& file = pending.file;
     if (!BeginReplace(path, file)) return -1;
     if (std::fwrite(out.data(), 1, out.size(), file.file) != out.size()) {
         AbandonReplace(file);
         return -1;
     }
+    pending.moveAside = read == FileRead::Unusable;
+    return SyncReplace(file);
+}
+
+int CommitReplay(PendingReplay& pending) {
+    const std::string& path = pending.file.path;
     // The unusable file is kept as it was, under its name plus ".bad".
-    if (read == FileRead::Unusable && std::rename(path.c_str(), (path + BAD_REPLAY_SUFFIX).c_str()) != 0) {
-        AbandonReplace(file);
+    if (pending.moveAside && std::rename(path.c_str(), (path + BAD_REPLAY_SUFFIX).c_str()) != 0) {
+        AbandonReplace(pending.file);
         return -1;
     }
-    return FinishReplace(file);
+    pending.moveAside = false;
+    return CommitReplace(pending.file);
+}
+
+void AbandonReplay(PendingReplay& pending) {
+    AbandonReplace(pending.file);
+    pending.moveAside = false;
+}
+
+bool ReplayMatchesEntry(int kind, const RankEntry& entry, const uint32_t* lapTimes, int lapCount) {
+    if (entry.IsEmpty() || lapTimes == nullptr || lapCount < 1 || lapCount > MAX_LAPS) return false;
+    uint32_t best = 0xFFFFFFFFu, total = 0;
+    for (int k = 0; k < lapCount; ++k) {
+        if (lapTimes[k] < best) best = lapTimes[k];
+        total += lapTimes[k];
+    }
+    return entry.time == (kind == REPLAY_LAP ? best : total);
 }
 
 void FreeReplay() {

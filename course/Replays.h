@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "course/CourseModel.h"
+#include "course/ReplaceFile.h"
 
 constexpr uint32_t REPLAY_CAPACITY = 108000;  // bytes of the race's recording buffer
 constexpr int REPLAY_SLOTS = 5;
@@ -43,6 +44,18 @@ int LoadReplay(int course, int position, int kind);
 // is renamed to its name plus ".bad". A new file starts from five empty
 // slots of V = RaceLapCount() lap times. 0, or -1 (the old file unchanged).
 int SaveReplay(int course, int position, int kind);
+// SaveReplay in two steps, for a race's saves that must land together:
+// PrepareReplay writes the new file beside the old one and puts it on disk
+// (0, or -1 with nothing left behind); CommitReplay renames it into place,
+// moving an unusable old file aside first (0, or -1 with the old file
+// unchanged); AbandonReplay drops it.
+struct PendingReplay {
+    ReplaceFile file;
+    bool moveAside = false;  // the old file is unusable: it becomes <name>.bad
+};
+int PrepareReplay(int course, int position, int kind, PendingReplay& pending);
+int CommitReplay(PendingReplay& pending);
+void AbandonReplay(PendingReplay& pending);
 // Releases ReplayBuffer; replayLength = 0.
 void FreeReplay();
 // Copies slot position of a replay file (its stream and its V lap times)
@@ -50,6 +63,14 @@ void FreeReplay();
 // unusable; an empty slot gives 0 with an empty stream.
 int ReadReplaySlot(int course, int position, int kind, std::vector<uint8_t>& stream,
                    uint32_t lapTimes[MAX_LAPS], int& lapCount);
+
+// True when a replay with these lap times belongs to ranking entry (kind
+// REPLAY_LAP or REPLAY_TOTAL): the entry holds a time, and it is the best
+// of the lap times (lap-time ranking) or their sum (total-time ranking). A
+// replay that does not belong to the entry at its place is not shown or
+// driven: it was left by a save that stopped half-way, or its ranking was
+// cleared.
+bool ReplayMatchesEntry(int kind, const RankEntry& entry, const uint32_t* lapTimes, int lapCount);
 
 // A replay file parsed in memory; stream pointers point into the parsed bytes.
 struct ReplayFileImage {

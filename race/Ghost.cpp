@@ -59,7 +59,10 @@ bool LoadGhost(int course, GhostCar& ghost) {
     std::vector<uint8_t> stream;
     uint32_t laps[MAX_LAPS];
     int lapCount = 0;
+    if (course < 0 || course >= MAX_COURSES) return false;
     if (ReadReplaySlot(course, 0, REPLAY_TOTAL, stream, laps, lapCount) != 0 || stream.empty()) return false;
+    // Only the run that holds the first total place is the ghost.
+    if (!ReplayMatchesEntry(REPLAY_TOTAL, CourseTable.courses[course].totalRanking[0], laps, lapCount)) return false;
     return StartGhost(ghost, stream.data(), stream.size(), laps, lapCount);
 }
 

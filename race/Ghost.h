@@ -36,8 +36,8 @@ struct GhostCar {
 };
 
 // Reads slot 0 of the course's total-time replay file into ghost. False
-// (ghost inactive) when the file is missing or unusable or the slot holds
-// no stream.
+// (ghost inactive) when the file is missing or unusable, the slot holds no
+// stream, or its lap times are not those of the course's first total place.
 bool LoadGhost(int course, GhostCar& ghost);
 // Sets ghost up from a stream and its lap times (LoadGhost's second half).
 bool StartGhost(GhostCar& ghost, const uint8_t* stream, size_t length, const uint32_t* lapTimes,

@@ -74,6 +74,14 @@ bool ApplyNameInput(NameEntryState& s, uint8_t typed, uint8_t input) {
     return false;
 }
 
+uint8_t NameEntryInput(uint8_t polled, uint8_t keyboardBits, bool& backspaceHeld) {
+    const bool held = (keyboardBits & INPUT_BACKSPACE) != 0;
+    const bool pressed = held && !backspaceHeld;
+    backspaceHeld = held;
+    if (polled == 0 && pressed) return INPUT_BACKSPACE;
+    return polled;
+}
+
 void FinishNameEntry() {
     for (int i = 0; i < NAME_LENGTH; ++i) {
         if (nameBuffer[i] != ' ') {
@@ -89,9 +97,11 @@ void EnterName(int c, int kind, int place, uint32_t time, int medal) {
     RankEntry& entry = (kind == RANK_KIND_LAP ? course.lapRanking : course.totalRanking)[place];
     NameEntryState s = StartNameEntry();
     bool finished = false;
+    // A Backspace held when the entry starts was pressed for something else.
+    bool backspaceHeld = (KeyboardBits.load() & INPUT_BACKSPACE) != 0;
     while (!finished) {
         uint8_t typed = w.GetTypedChar();
-        InputBits input = w.GetInput();
+        InputBits input = NameEntryInput(w.GetInput(), KeyboardBits.load(), backspaceHeld);
         if (w.EscapeRequested.load()) {
             w.EscapeRequested = false;
             finished = true;

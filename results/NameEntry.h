@@ -21,6 +21,11 @@ struct NameEntryState {
 int AlphabetIndex(char c);
 NameEntryState StartNameEntry();
 bool ApplyNameInput(NameEntryState& s, uint8_t typed, uint8_t input);
+// The input one frame of the entry acts on. Without a joystick GetInput
+// never reports Backspace, so the entry takes it from the window's key state
+// (KeyboardBits) as well: once per press, and only when no other input is
+// held. backspaceHeld carries the key's state from frame to frame.
+uint8_t NameEntryInput(uint8_t polled, uint8_t keyboardBits, bool& backspaceHeld);
 // After an entry: a name with a non-space character clears nameFresh.
 void FinishNameEntry();
 

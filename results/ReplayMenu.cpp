@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "app/GameWindow.h"
 #include "app/Tick.h"
@@ -219,10 +220,43 @@ int PlayReplay(int c) {
     }
 }
 
+namespace {
+
+const RankEntry& PlaceEntry(int c, int kind, int position) {
+    const Course& course = CourseTable.courses[c];
+    return (kind == REPLAY_TOTAL ? course.totalRanking : course.lapRanking)[position];
+}
+
+}  // namespace
+
+void RankedReplayFlags(int c, int kind, int flags[REPLAY_SLOTS]) {
+    for (int i = 0; i < REPLAY_SLOTS; ++i) flags[i] = 0;
+    if (c < 0 || c >= MAX_COURSES || QueryReplays(c, kind, flags) != 0) return;
+    std::vector<uint8_t> stream;
+    uint32_t laps[MAX_LAPS];
+    int lapCount = 0;
+    for (int i = 0; i < REPLAY_SLOTS; ++i) {
+        if (flags[i] == 0) continue;
+        if (ReadReplaySlot(c, i, kind, stream, laps, lapCount) != 0 || stream.empty() ||
+            !ReplayMatchesEntry(kind, PlaceEntry(c, kind, i), laps, lapCount))
+            flags[i] = 0;
+    }
+}
+
+void LoadRankedReplay(int c, int position, int kind) {
+    if (c < 0 || c >= MAX_COURSES || position < 0 || position >= REPLAY_SLOTS) {
+        FreeReplay();
+        return;
+    }
+    if (LoadReplay(c, position, kind) != 0 ||
+        !ReplayMatchesEntry(kind, PlaceEntry(c, kind, position), replayLapTimes, replayLapCount))
+        FreeReplay();
+}
+
 void ReplayMenu(int c, int kind) {
     GameWindow& w = W();
     int flags[REPLAY_SLOTS] = {};
-    QueryReplays(c, kind, flags);
+    RankedReplayFlags(c, kind, flags);
     int k = 0;
     bool running = true;
     while (running) {
@@ -241,7 +275,7 @@ void ReplayMenu(int c, int kind) {
             w.ClearScreen();
             w.WaitMs(300);
             w.WaitInputRelease();
-            LoadReplay(c, k, kind);
+            LoadRankedReplay(c, k, kind);
             if (replayLength > 0) PlayReplay(c);
             w.WaitInputRelease();
             w.PlayBgm(5);

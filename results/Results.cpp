@@ -1,6 +1,10 @@
 #include "results/Results.h"
 
+#include <cstring>
+#include <exception>
+
 #include "app/GameWindow.h"
+#include "app/Messages.h"
 #include "app/Tick.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
@@ -10,6 +14,7 @@
 #include "race/ModeHooks.h"
 #include "race/ScreenFades.h"
 #include "results/NameEntry.h"
+#include "results/RaceSave.h"
 #include "results/RankingTable.h"
 #include "results/ReplayMenu.h"
 
@@ -20,6 +25,7 @@ GameWindow& W() { return *theGameWindow; }
 constexpr int BROWSE_LEAVE_P = 116;
 constexpr int BROWSE_HELP_P = 80;
 constexpr int BROWSE_FULL_P = 123;
+constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = "リプレイファイルが保存できませんでした。";
 
 int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
 
@@ -79,6 +85,47 @@ void EnterNewRecord(int c, int kind, int place, uint32_t time) {
     W().Present();
     W().WaitMs(1000);
 }
+
+void SetEntryName(RankEntry& entry, const char* name) {
+    std::memcpy(entry.name, name, NAME_LENGTH);
+    entry.name[NAME_LENGTH] = '\0';
+}
+
+// A save that failed is told, not passed over.
+void ReportSaveFailure(const RaceSaveResult& saved) {
+    if (!saved.recordsSaved)
+        ShowStringMessage(IDS_RECORD_CREATE_FAILED);  // the replays then stay as they were, too
+    else if (!saved.replaysSaved)
+        ShowMessage(REPLAY_SAVE_FAILED_MESSAGE);
+}
+
+// While the names are entered: when the game thread is ended there (a
+// display switch or a quit ends it inside Present), the names entered so far
+// are written to the records file on the way out. An entry whose own name
+// entry has not begun takes the name as it stands, its starting text.
+class NamesOnEnd {
+public:
+    explicit NamesOnEnd(RankEntry* totalEntry) : totalEntry_(totalEntry), unwinding_(std::uncaught_exceptions()) {}
+    ~NamesOnEnd() {
+        if (done_ || std::uncaught_exceptions() <= unwinding_) return;
+        if (totalEntry_ != nullptr && !totalStarted_) SetEntryName(*totalEntry_, nameBuffer);
+        try {
+            SaveRecords();
+        } catch (...) {
+            // Out of memory on the way out: the entries saved before stay.
+        }
+    }
+    NamesOnEnd(const NamesOnEnd&) = delete;
+    NamesOnEnd& operator=(const NamesOnEnd&) = delete;
+    void TotalEntryStarts() { totalStarted_ = true; }
+    void Done() { done_ = true; }
+
+private:
+    RankEntry* totalEntry_;
+    int unwinding_;
+    bool totalStarted_ = false;
+    bool done_ = false;
+};
 
 }  // namespace
 
@@ -160,26 +207,43 @@ void ShowResults(int c, int mode) {
         totalPlace = RankPosition(course.totalRanking, total);
     }
 
+    // What the race earned is stored before anything can end the screen
+    // (a display switch, a quit, a crash): both entries, under the name the
+    // entry starts from, with their replays. The names follow once entered.
+    const bool clearsLast = totalPlace == 0 && ClearsLastCourse(c);
+    const bool ranked = lapPlace >= 0 || totalPlace >= 0;
+    RaceSaveResult saved;
+    if (ranked) {
+        if (lapPlace >= 0) {
+            InsertRecord(course.lapRanking, lapPlace, bestLap);
+            SetEntryName(course.lapRanking[lapPlace], nameBuffer);
+        }
+        if (totalPlace >= 0) {
+            InsertRecord(course.totalRanking, totalPlace, total);
+            SetEntryName(course.totalRanking[totalPlace], nameBuffer);
+        }
+        saved = SaveRaceResults(c, lapPlace, totalPlace);
+    }
+
     w.PlayBgm(totalPlace == 0 ? 7 : totalPlace > 0 ? 6 : 5);
     w.WaitMs(300);
     FadeInBackground();
+    ReportSaveFailure(saved);
 
-    bool clearsLast = false;
     bool totalShown = false;
-    if (mode == 0) {
-        if (lapPlace >= 0) {
-            InsertRecord(course.lapRanking, lapPlace, bestLap);
-            SaveReplay(c, lapPlace, REPLAY_LAP);
-            EnterNewRecord(c, RANK_KIND_LAP, lapPlace, bestLap);
-        }
+    if (ranked) {
+        NamesOnEnd names(totalPlace >= 0 ? &course.totalRanking[totalPlace] : nullptr);
+        if (lapPlace >= 0) EnterNewRecord(c, RANK_KIND_LAP, lapPlace, bestLap);
         if (totalPlace >= 0) {
-            clearsLast = totalPlace == 0 && ClearsLastCourse(c);
-            InsertRecord(course.totalRanking, totalPlace, total);
-            SaveReplay(c, totalPlace, REPLAY_TOTAL);
+            names.TotalEntryStarts();
             EnterNewRecord(c, RANK_KIND_TOTAL, totalPlace, total);
             totalShown = true;
         }
-        if (lapPlace >= 0 || totalPlace >= 0) SaveRecords();
+        names.Done();
+        if (SaveRecords() != 0 && saved.recordsSaved) {
+            saved = RaceSaveResult{true, false};
+            ReportSaveFailure(saved);
+        }
     }
 
     BrowseState s;

@@ -8,8 +8,14 @@
 #include <csignal>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include <functional>
+#include <vector>
+
 #include "course/Records.h"
 #include "course/ReplaceFile.h"
+#include "course/Replays.h"
 #include "CourseTestUtil.h"
 
 using namespace coursetest;
@@ -76,6 +82,29 @@ struct SavingChild {
     }
 };
 
+// The durable calls of the saves as they happen: which file each sync
+// reached and how many bytes were in it then, and which file each rename
+// moved where.
+struct DiskEvent {
+    bool rename = false;
+    ino_t inode = 0;   // the file synced, or the file renamed
+    off_t size = 0;    // bytes in it at the sync
+    bool folder = false;
+    std::string to;    // rename: the new name
+};
+std::vector<DiskEvent> diskEvents;
+
+int WatchedSync(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) == 0) diskEvents.push_back({false, info.st_ino, info.st_size, S_ISDIR(info.st_mode), ""});
+    return ::fsync(fd);
+}
+int WatchedRename(const char* from, const char* to) {
+    struct stat info;
+    if (lstat(from, &info) == 0) diskEvents.push_back({true, info.st_ino, 0, false, to});
+    return ::rename(from, to);
+}
+
 class ReplaceFileTest : public ::testing::Test {
 protected:
     ScratchDir dir;
@@ -87,9 +116,81 @@ protected:
         std::strcpy(CourseTable.coursePrefix, "STD");
         recordPath = dir / RECORD_FILE;
     }
+    void TearDown() override {
+        replaceFileCalls = {::fsync, ::rename};
+        FreeReplay();
+    }
+    // A recording for SaveReplay.
+    static void Record() {
+        FreeReplay();
+        ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
+        std::memset(ReplayBuffer, 7, 100);
+        replayLength = 100;
+        for (int k = 0; k < 3; ++k) CourseTable.lapTimes[k] = 30000 + uint32_t(k);
+    }
 };
 
 }  // namespace
+
+TEST_F(ReplaceFileTest, EveryByteIsOnDiskBeforeTheRenameAndTheRenameAfterIt) {
+    // Each save: the temporary file synced whole (its final size) before it
+    // is renamed over the file, then the folder synced.
+    CourseTable.courseCount = 2;
+    Record();
+    struct Save {
+        const char* what;
+        std::function<int()> run;
+        std::string path;
+    };
+    const std::vector<Save> saves = {
+        {"records", [] { return SaveRecords(); }, recordPath},
+        {"records again", [] { return SaveRecords(); }, recordPath},
+        {"new replay file", [] { return SaveReplay(0, 0, REPLAY_TOTAL); }, ReplayPath(0, REPLAY_TOTAL)},
+        {"replay file again", [] { return SaveReplay(0, 2, REPLAY_TOTAL); }, ReplayPath(0, REPLAY_TOTAL)},
+    };
+    replaceFileCalls = {WatchedSync, WatchedRename};
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.what);
+        diskEvents.clear();
+        ASSERT_EQ(save.run(), 0);
+        struct stat file, folder;
+        ASSERT_EQ(stat(save.path.c_str(), &file), 0);
+        ASSERT_EQ(stat(save.path.substr(0, save.path.rfind('/')).c_str(), &folder), 0);
+        size_t rename = diskEvents.size();
+        for (size_t i = 0; i < diskEvents.size(); ++i)
+            if (diskEvents[i].rename) rename = i;
+        ASSERT_LT(rename, diskEvents.size()) << "renamed into place";
+        EXPECT_EQ(diskEvents[rename].to, save.path);
+        EXPECT_EQ(diskEvents[rename].inode, file.st_ino);
+        bool synced = false, folderSynced = false;
+        for (size_t i = 0; i < rename; ++i)
+            synced |= !diskEvents[i].folder && diskEvents[i].inode == file.st_ino && diskEvents[i].size == file.st_size;
+        for (size_t i = rename + 1; i < diskEvents.size(); ++i)
+            folderSynced |= diskEvents[i].folder && diskEvents[i].inode == folder.st_ino;
+        EXPECT_TRUE(synced) << "the new file is synced whole before the rename";
+        EXPECT_TRUE(folderSynced) << "its folder is synced after the rename";
+    }
+}
+
+TEST_F(ReplaceFileTest, ASaveKeepsThePermissionBits) {
+    Record();
+    const std::string replay = ReplayPath(0, REPLAY_LAP);
+    ASSERT_EQ(SaveReplay(0, 0, REPLAY_LAP), 0);
+    ASSERT_EQ(SaveRecords(), 0);
+    struct stat info;
+    for (const std::string& path : {recordPath, replay}) {
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u) << path << ": a new file";
+    }
+    for (mode_t mode : {0600, 0640, 0604, 0664, 0755}) {
+        for (const std::string& path : {recordPath, replay}) {
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            ASSERT_EQ(path == recordPath ? SaveRecords() : SaveReplay(0, 1, REPLAY_LAP), 0);
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode) << path;
+        }
+    }
+}
 
 TEST_F(ReplaceFileTest, ASaveRemovesWhatKilledSavesLeft) {
     WriteText(recordPath, "0010,3\nOLD\n");

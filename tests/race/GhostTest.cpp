@@ -152,6 +152,8 @@ public:
                                                   : CountdownExclusions(run);
             bad += GhostPlayfieldMismatches(w_, map_, run, boxes, "frame " + std::to_string(hashes.size()));
         }
+        if (run.ghost.active && racing_ && run.ghost.splitLap == 0)
+            beforeFirstLap = SplitPicture{0, CutSplitLines(w_.Front(), GhostPanelTop(run.totalLaps))};
         if (run.ghost.active && run.ghost.splitLap > 0) {
             int top = GhostPanelTop(run.totalLaps);
             if (splits.empty() || splits.back().lap != run.ghost.splitLap)
@@ -184,6 +186,7 @@ public:
     std::vector<GhostSeen> seen;  // per racing frame
     std::vector<SplitPicture> splits;
     SplitPicture lastSplit;       // the last frame's, in the finish phase
+    SplitPicture beforeFirstLap;  // the last racing frame's before the first split
     int bad = 0;
 
 private:
@@ -199,10 +202,11 @@ struct Outcome {
     std::vector<GhostSeen> seen;
     std::vector<SplitPicture> splits;
     SplitPicture lastSplit;
+    SplitPicture beforeFirstLap;
     std::vector<uint8_t> replay;
     uint32_t laps[3] = {};
     int bad = 0;
-    std::vector<uint32_t> expectedSplitPixels[4];  // per lap 1..3, drawn after the race
+    std::vector<uint32_t> expectedSplitPixels[4];  // per lap 1..3 (0: no split), drawn after the race
     std::vector<int32_t> wantSplit;                // input: the splits to draw for comparison
 };
 
@@ -237,10 +241,13 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
                 out.seen = probe.seen;
                 out.splits = probe.splits;
                 out.lastSplit = probe.lastSplit;
+                out.beforeFirstLap = probe.beforeFirstLap;
                 out.bad = probe.bad;
                 screenshotTaken = probe.shotTaken;
             }
             // The split lines as the font draws the expected texts.
+            window.ClearBackBuffer();
+            out.expectedSplitPixels[0] = CutSplitLines(window.Back(), GhostPanelTop(3));
             for (size_t k = 0; k < splitsToDraw.size() && k < 3; ++k) {
                 int32_t d = splitsToDraw[k];
                 uint32_t a = d < 0 ? uint32_t(-d) : uint32_t(d);
@@ -309,12 +316,19 @@ protected:
     }
     static Outcome& First(bool windowed) { return windowed ? first_ : firstFull_; }
     // The stored file with the recording's SpeedFactor and slot 0's lap times
-    // replaced.
+    // replaced; the course's first total place is the run of slot 0 (the sum
+    // of its three lap times, at bytes 32 to 43).
     static void WriteFile(const std::vector<uint8_t>& bytes) {
         std::FILE* f = std::fopen(ReplayPath(0, REPLAY_TOTAL).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
+        uint32_t total = 0;
+        for (size_t i = 32; i < 44; i += 4)
+            total += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24;
+        RankEntry& first = CourseTable.courses[0].totalRanking[0];
+        first.time = total;
+        std::strcpy(first.tag, "**");
     }
     static std::vector<uint8_t> Patched(uint32_t speed100000, const int32_t lapDelta[3]) {
         std::vector<uint8_t> b = file_;
@@ -424,6 +438,8 @@ TEST_P(GhostRace, SplitAtEveryLapIsTheLapTimeDifference) {
         ASSERT_GE(p.lap, 1);
         EXPECT_EQ(p.pixels, on.expectedSplitPixels[p.lap]) << "lap " << p.lap;
     }
+    // Before the first lap ends the split lines stay empty.
+    EXPECT_EQ(on.beforeFirstLap.pixels, on.expectedSplitPixels[0]) << "no split before the first lap";
     // The finish shows the final difference.
     EXPECT_EQ(on.lastSplit.lap, 3);
     EXPECT_EQ(on.lastSplit.pixels, on.expectedSplitPixels[3]);
@@ -538,4 +554,91 @@ TEST(GhostSplit, WordsColoursAndAmounts) {
         FormatRaceTime(c.ms < 0 ? uint32_t(-c.ms) : uint32_t(c.ms), text, sizeof text);
         EXPECT_STREQ(text, c.amount);
     }
+}
+
+TEST(GhostSplit, AtTheEndsOfTheStoredRun) {
+    // The split after lap n is the player's first n laps minus the ghost's,
+    // for n = 1 up to the laps the stored run drove; before the first lap
+    // there is none, and on a lap the stored run never drove the last one
+    // stays. Player laps 30500, 30000, 29000; ghost laps 30000, 31000 (a
+    // stored run of two laps): +500 after lap 1, -500 after lap 2.
+    const uint32_t player[3] = {30500, 30000, 29000};
+    struct Step {
+        int lapsDone;
+        int splitLap;
+        int32_t splitMs;
+    };
+    struct Case {
+        std::vector<uint32_t> ghostLaps;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {{30000, 31000}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 500}, {1, 1, 500}, {2, 2, -500}, {3, 2, -500}}},
+        {{30000, 31000, 28000}, {{1, 1, 500}, {2, 2, -500}, {3, 3, 500}}},
+        {{31000}, {{0, 0, 0}, {1, 1, -500}, {2, 1, -500}, {3, 1, -500}}},
+        {{}, {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}},  // no lap times: no split ever
+    };
+    const std::vector<uint8_t> stream{1, 0xFF, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0, 0, 100, 0, 100, 0};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        GhostCar g;
+        ASSERT_TRUE(StartGhost(g, stream.data(), stream.size(), c.ghostLaps.data(), int(c.ghostLaps.size())));
+        for (const Step& s : c.steps) {
+            UpdateGhostSplit(g, s.lapsDone, player);
+            EXPECT_EQ(g.splitLap, s.splitLap) << "case " << i << " after " << s.lapsDone << " laps";
+            if (s.splitLap > 0) {
+                EXPECT_EQ(g.splitMs, s.splitMs) << "case " << i << " after " << s.lapsDone << " laps";
+            }
+        }
+    }
+}
+
+TEST(GhostChoice, OnlyTheRunOfTheFirstTotalPlaceIsDriven) {
+    const fs::path dir = fs::temp_directory_path() / ("kavro-ghost-choice-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    recordDir = dir.string();
+    FreeCourses();
+    CourseTable = CourseTableType{};
+    CourseTable.courseCount = 1;
+    CourseTable.raceLaps = 3;
+    std::strcpy(CourseTable.coursePrefix, "GHO");
+    // A stored run of laps 40000, 41000, 42000 (total 123000) in slot 0.
+    const uint32_t laps[3] = {40000, 41000, 42000};
+    std::copy(laps, laps + 3, CourseTable.lapTimes);
+    FreeReplay();
+    ReplayBuffer = new uint8_t[REPLAY_CAPACITY];
+    const uint8_t head[13] = {1, 0xFF, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0, 0, 100, 0, 100, 0};
+    std::memcpy(ReplayBuffer, head, sizeof head);
+    replayLength = sizeof head;
+    for (int k = 0; k < 20; ++k) {
+        const uint8_t frame[3] = {1, 0, 3};
+        std::memcpy(ReplayBuffer + replayLength, frame, 3);
+        replayLength += 3;
+    }
+    ASSERT_EQ(SaveReplay(0, 0, REPLAY_TOTAL), 0);
+    FreeReplay();
+
+    struct Case {
+        const char* what;
+        uint32_t time;
+        const char* tag;
+        bool driven;
+    };
+    for (Case c : {Case{"its own place", 123000, "**", true}, Case{"a place from another program", 123000, "AB", true},
+                   Case{"a cleared ranking", 123000, "-", false}, Case{"a run 1 ms slower", 123001, "**", false},
+                   Case{"a run 1 ms faster", 122999, "**", false}, Case{"its best lap", 40000, "**", false}}) {
+        RankEntry& first = CourseTable.courses[0].totalRanking[0];
+        first.time = c.time;
+        std::strcpy(first.tag, c.tag);
+        GhostCar g;
+        EXPECT_EQ(LoadGhost(0, g), c.driven) << c.what;
+        EXPECT_EQ(g.active, c.driven) << c.what;
+        if (c.driven) {
+            EXPECT_EQ(g.total, 123000u) << c.what;
+        }
+    }
+    FreeCourses();
+    CourseTable = CourseTableType{};
+    fs::remove_all(dir);
 }

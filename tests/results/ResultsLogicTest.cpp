@@ -104,7 +104,9 @@ TEST(Results, BrowseInputActsOnSingleValuesOnly) {
         EXPECT_EQ(s.view, c.viewAfter) << int(c.input);
         EXPECT_EQ(s.leave, c.leave) << int(c.input) << " at " << c.p;
         EXPECT_EQ(s.restart, c.restart) << int(c.input);
-        if (c.restart) EXPECT_EQ(s.p, -2);
+        if (c.restart) {
+            EXPECT_EQ(s.p, -2);
+        }
     }
     BrowseState wrap;
     wrap.course = 3;
@@ -160,6 +162,28 @@ TEST(NameEntry, StickTypingAndBackspace) {
     EXPECT_TRUE(ApplyNameInput(s, 0, INPUT_BUTTON2));
     FinishNameEntry();
     EXPECT_EQ(nameFresh, 0);
+}
+
+TEST(NameEntry, BackspaceFromTheKeyStateActsOncePerPress) {
+    // Frame by frame: what GetInput gave, the window's key bits, and what the
+    // entry acts on. Without a joystick Backspace is only in the key bits.
+    struct Frame {
+        uint8_t polled, keyboard, acted;
+    };
+    const Frame frames[] = {
+        {0, 0, 0},
+        {0, INPUT_BACKSPACE, INPUT_BACKSPACE},                  // pressed
+        {0, INPUT_BACKSPACE, 0},                                // still held (or repeating)
+        {0, 0, 0},                                              // let go
+        {0, INPUT_BACKSPACE, INPUT_BACKSPACE},                  // pressed again
+        {0, 0, 0},
+        {INPUT_LEFT, INPUT_BACKSPACE | INPUT_LEFT, INPUT_LEFT},  // with another key: no Backspace
+        {0, INPUT_BACKSPACE, 0},                                // held on from the frame before
+        {INPUT_BACKSPACE, INPUT_BACKSPACE, INPUT_BACKSPACE},    // a joystick in use: as GetInput gave it
+    };
+    bool held = false;
+    for (size_t i = 0; i < std::size(frames); ++i)
+        EXPECT_EQ(NameEntryInput(frames[i].polled, frames[i].keyboard, held), frames[i].acted) << "frame " << i;
 }
 
 TEST(NameEntry, AnOldNameIsNotCarriedOn) {

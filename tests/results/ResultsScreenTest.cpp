@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/GameWindow.h"
+#include "app/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/Records.h"
@@ -313,4 +315,114 @@ TEST_F(ScreenFixture, EscapeEndsTheNameEntryThePlaybackAndTheReplayMenu) {
     EXPECT_TRUE(window->EscapeRequested.load());
     EXPECT_EQ(display.FrameCount(), shown + 1) << "one last round";
     window->EscapeRequested = false;
+}
+
+TEST_F(ScreenFixture, ADisplaySwitchDuringTheNameEntryKeepsWhatTheRaceEarned) {
+    // Best lap 39000 enters the lap-time ranking at place 0, the total
+    // 121500 the total-time ranking at place 2 (after 120000 and 121000).
+    const uint32_t laps[3] = {39000, 41000, 41500};
+    std::memcpy(CourseTable.lapTimes, laps, sizeof laps);
+    FakeReplay(20);
+    // The lap entry gets "ZZ" (UP, then BUTTON2 carries the letter on); then
+    // the display switch ends the game thread, as Teardown does.
+    pad.Add({INPUT_UP, INPUT_BUTTON2});
+    pad.onPoll = [&](int) {
+        if (pad.Done() && !pad.pressed) window->EndRequested = true;
+    };
+    EXPECT_THROW(ShowResults(0, 0), GameThreadExit);
+    pad.onPoll = nullptr;
+    window->EndRequested = false;
+
+    // On disk: both entries, the lap one with the name typed so far, the
+    // total one with the name its entry would have started from.
+    std::string records = ReadFile(recordPath);
+    EXPECT_NE(records.find("ZZ   ,39000,**"), std::string::npos) << records;
+    EXPECT_NE(records.find("ZZ   ,121500,**"), std::string::npos) << records;
+    EXPECT_NE(records.find(",121000,"), std::string::npos) << "the places above stay";
+    // And each with its replay.
+    int flags[REPLAY_SLOTS];
+    RankedReplayFlags(0, REPLAY_LAP, flags);
+    EXPECT_EQ(std::vector<int>(flags, flags + REPLAY_SLOTS), (std::vector<int>{1, 0, 0, 0, 0}));
+    RankedReplayFlags(0, REPLAY_TOTAL, flags);
+    EXPECT_EQ(std::vector<int>(flags, flags + REPLAY_SLOTS), (std::vector<int>{0, 0, 1, 0, 0}));
+}
+
+TEST_F(ScreenFixture, AFailedSaveIsToldToThePlayer) {
+    // The records file cannot replace a folder of its name; the replays cannot
+    // be written under a file named like the record folder.
+    struct Case {
+        const char* what;
+        const char* blocked;  // made a folder (RECORD.DAT) or a file (record)
+        int id;               // message shown: 16004, or 0 for the replay text
+    };
+    for (Case c : {Case{"records", "RECORD.DAT", IDS_RECORD_CREATE_FAILED}, Case{"replays", "record", 0}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir + "/RECORD.DAT");
+        std::filesystem::remove_all(dir + "/record");
+        if (c.id != 0)
+            std::filesystem::create_directory(dir + "/" + c.blocked);
+        else
+            std::ofstream(dir + "/" + c.blocked) << "x";
+        Course& k = CourseTable.courses[0];
+        for (int i = 0; i < RANK_PLACES; ++i) {
+            k.lapRanking[i] = RankEntry{};
+            k.lapRanking[i].time = 40000 + 1000 * i;
+        }
+        const uint32_t laps[3] = {39000, 50000, 50000};  // a lap record only
+        std::memcpy(CourseTable.lapTimes, laps, sizeof laps);
+        FakeReplay(20);
+        std::vector<std::pair<int, std::string>> shown;
+        SetMessageSink([&](int id, const char* text) { shown.emplace_back(id, text); });
+        pad.script.clear();
+        pad.next = 0;
+        pad.Add({INPUT_BUTTON2, INPUT_BUTTON2, INPUT_BUTTON2, INPUT_BUTTON2, INPUT_BUTTON2});  // name entry
+        pad.Idle(160);
+        pad.Add({INPUT_BUTTON2});  // leaves the browse
+        const size_t lastFrame = display.FrameCount() + 2000;
+        display.onFrame = [&](const uint32_t*) {
+            if (display.FrameCount() > lastFrame) window->EndRequested = true;  // fail, not hang
+        };
+        EXPECT_NO_THROW(ShowResults(0, 0));
+        display.onFrame = nullptr;
+        window->EndRequested = false;
+        SetMessageSink(nullptr);
+        ASSERT_EQ(shown.size(), 1u) << "one message for the save";
+        EXPECT_EQ(shown[0].first, c.id);
+        if (c.id == 0) {
+            EXPECT_EQ(shown[0].second, "リプレイファイルが保存できませんでした。");
+        }
+        EXPECT_EQ(k.lapRanking[0].time, 39000u) << "the ranking in memory keeps the race for the next save";
+    }
+}
+
+TEST_F(ScreenFixture, BackspaceOnTheKeyboardDeletesTheLastCharacter) {
+    ASSERT_TRUE(window->SelectInputDevice(0));  // the keyboard alone: Backspace is not in GetInput
+    InsertRecord(CourseTable.courses[0].lapRanking, 0, 29000);
+    // One key a frame, let go on the next: T E S T, Backspace, A, Return.
+    struct Key {
+        int key;
+        char typed;
+    };
+    const std::vector<Key> keys = {{'T', 'T'}, {'E', 'E'}, {'S', 'S'}, {'T', 'T'},
+                                   {KEY_BACKSPACE, 0}, {'A', 'A'}, {KEY_RETURN, 0}};
+    size_t next = 0;
+    bool down = false;
+    display.onFrame = [&](const uint32_t*) {
+        if (down) {
+            window->OnKeyUp(keys[next - 1].key);
+            down = false;
+        } else if (next < keys.size()) {
+            window->OnKeyDown(keys[next].key);
+            if (keys[next].typed) window->OnChar(uint32_t(keys[next].typed));
+            ++next;
+            down = true;
+        } else if (display.FrameCount() > 100) {
+            window->EndRequested = true;  // the entry did not finish: fail, not hang
+        }
+    };
+    EXPECT_NO_THROW(EnterName(0, 0, 0, 29000, 1));
+    display.onFrame = nullptr;
+    window->EndRequested = false;
+    EXPECT_STREQ(nameBuffer, "TESA ");
+    EXPECT_STREQ(CourseTable.courses[0].lapRanking[0].name, "TESA ");
 }

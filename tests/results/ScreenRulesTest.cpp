@@ -355,11 +355,18 @@ TEST_F(Rules, TheMedalShowsForAFirstPlaceAndInTheBrowseOnly) {
 TEST_F(Rules, ReplayMenuMarksThePlacesPlaysTheChosenOneAndRestartsSong5) {
     LoadPictures(true);
     // Course 1 (song 14 + (1 div 3) mod 2 = 14 for its playback): replays
-    // in lap places 0 (30 frames) and 2 (50 frames).
+    // in lap places 0 (30 frames) and 2 (50 frames), whose best laps are
+    // those of the ranking's places 0 and 2 (40000 and 42000).
     const int c = 1;
+    auto ranked = [&](int place, std::initializer_list<uint32_t> laps) {
+        std::copy(laps.begin(), laps.end(), CourseTable.lapTimes);
+        std::strcpy(CourseTable.courses[c].lapRanking[place].tag, "**");
+    };
     FakeReplay(30);
+    ranked(0, {41000, 40000, 45000});
     ASSERT_EQ(SaveReplay(c, 0, REPLAY_LAP), 0);
     FakeReplay(50);
+    ranked(2, {42000, 43000, 44000});
     ASSERT_EQ(SaveReplay(c, 2, REPLAY_LAP), 0);
     FreeReplay();
 
