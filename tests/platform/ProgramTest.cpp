@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -22,6 +23,8 @@
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "course/CourseLoader.h"
+#include "course/CourseModel.h"
+#include "platform/Dialogs.h"
 #include "platform/GameApp.h"
 #include "platform/MainWindow.h"
 
@@ -190,6 +193,77 @@ TEST_F(Program, SigtermEndsTheOrderlyWayAndStoresMode) {
     EXPECT_EQ(rc, 0);
     app->ExitInstance();
     EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt(), 0x30040u);
+}
+
+// Sets an environment variable for one test (unset with nullptr).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST_F(Program, FirstStartOfAnInstalledGameOnAFreshAccountTakesTheDefaultFolder) {
+    // The installed program folder carries the marker of a folder that is
+    // not written; the account's home is empty: no ~/.local at all.
+    ASSERT_TRUE(WriteFile(dir + "/kvrw_cd.def", ""));
+    const std::string home = MakeTempDir();
+    ScopedEnv homeVar("HOME", home.c_str());
+    ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    const std::string expected = home + "/.local/share/KavroW";
+
+    // The player accepts the question's default with OK. A refusal's message
+    // is noted and closed, and the question then cancelled, so that a
+    // refusal fails the test instead of holding it.
+    QString offered, refusal;
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            refusal = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = dynamic_cast<RecordFolderDialog*>(modal)) {
+            if (!answered) {
+                answered = true;
+                offered = dialog->Edit()->text();
+                // Later, so that a refusal's box is not shown inside this
+                // timer's own call (the timer would not come again there).
+                QMetaObject::invokeMethod(dialog, [dialog] { dialog->accept(); }, Qt::QueuedConnection);
+            } else {
+                dialog->reject();
+            }
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(app->InitInstance());
+    answer.stop();
+    EXPECT_EQ(offered.toStdString(), expected);
+    EXPECT_EQ(refusal, QString());
+    int rc = RunSteps({{[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_F12); }}});
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(recordDir, expected);
+    EXPECT_TRUE(FileExists(expected + "/RECORD.DAT"));
+    EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("RECORD").toString().toStdString(), expected);
 }
 
 TEST_F(Program, SizeRuleKeepsAtLeast640x480) {
