@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QDialog>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -16,7 +17,7 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void OnStopSignal(int) {
+void NoteStopSignal(int) {
     char byte = 1;
     ssize_t ignored = write(signalPipe[1], &byte, 1);
     (void)ignored;
@@ -33,14 +34,36 @@ void GameApp::WatchStopSignals() {
         char buffer[16];
         while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        PostQuit();
+        OnStopSignal();
     });
     struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+void GameApp::OnStopSignal() {
+    stopRequested_ = true;
+    StopShowingMessageBoxes();
+    // A modal dialog or box runs its own loop, which the quit request does
+    // not end (before the main loop, quit does nothing at all): close each,
+    // innermost first. A box asked for by the game thread then lets it go.
+    for (int i = 0; i < 16; ++i) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+        } else {
+            break;
+        }
+    }
+    PostQuit();
 }
 
 GameApp::GameApp(int& argc, char** argv)
@@ -72,6 +95,7 @@ int GameApp::ExitInstance() {
 }
 
 bool GameApp::RecordFolderDialog(std::string& path) {
+    if (stopRequested_) return false;
     ::RecordFolderDialog dialog(nullptr, path);
     if (dialog.exec() != QDialog::Accepted) return false;
     path = dialog.Path();

@@ -34,9 +34,15 @@ public:
     void PostQuit() override;
     void PostClose() override;
     void ShowAbout() override;
+    bool StopRequested() override { return stopRequested_; }
 
 private:
     void WatchStopSignals();
+    // SIGTERM or SIGINT: every dialog, message box and menu closes, start-up
+    // goes no further, and the quit request is posted.
+    void OnStopSignal();
+
+    bool stopRequested_ = false;
 
     std::unique_ptr<QtSettingsStore> store_;
     SingleInstance instance_;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -265,6 +266,75 @@ TEST_F(Program, FirstStartOfAnInstalledGameOnAFreshAccountTakesTheDefaultFolder)
     EXPECT_TRUE(FileExists(expected + "/RECORD.DAT"));
     EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("RECORD").toString().toStdString(), expected);
 }
+
+// SIGTERM while start-up (or the game thread) shows a dialog or a message
+// box: the box goes, start-up goes no further, the program ends the
+// orderly way and stores Mode.
+struct StopCase {
+    const char* name;
+    const char* removeFile;  // below the program folder, "" none
+    bool marker;             // the record-folder question comes first
+    bool initResult;         // InitInstance's result after the stop
+    int exitStatus;          // ExitInstance's, -1 either
+};
+
+class StopSignal : public Program, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopSignal, EndsTheProgramFromAnyDialogOrBox) {
+    const StopCase& c = GetParam();
+    if (c.removeFile[0]) {
+        ASSERT_EQ(std::remove((dir + "/" + c.removeFile).c_str()), 0);
+    }
+    if (c.marker) {
+        ASSERT_TRUE(WriteFile(dir + "/kvrw_cd.def", ""));
+    }
+    // The signal once the first modal window shows; should it still stand
+    // after 20 s, it is closed by force and the test fails.
+    QString shown;
+    bool signalled = false, forced = false;
+    QElapsedTimer since;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!signalled) {
+            signalled = true;
+            shown = modal->metaObject()->className();
+            since.start();
+            raise(SIGTERM);
+        } else if (since.elapsed() > 20000) {
+            forced = true;
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        }
+    });
+    watch.start(20);
+    const bool init = app->InitInstance();
+    int rc = init ? RunSteps({}, 30000) : 0;
+    watch.stop();
+    EXPECT_TRUE(signalled) << "no dialog or box was shown";
+    EXPECT_FALSE(forced) << shown.toStdString() << " stayed after SIGTERM";
+    EXPECT_EQ(init, c.initResult);
+    EXPECT_EQ(rc, 0) << "the message loop did not end";
+    EXPECT_EQ(app->windowsOpened, c.removeFile == std::string("data/kavro.bmp") ? 1 : 0);
+    const int status = app->ExitInstance();
+    if (c.exitStatus >= 0) EXPECT_EQ(status, c.exitStatus);
+    EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt() & 0xFFFF, 0x40u);
+    EXPECT_FALSE(QSettings("Pelvan", "KAVROW").contains("RECORD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StopSignal,
+    ::testing::Values(
+        // The road mask's message: start-up would go on after it.
+        StopCase{"RoadMaskMessage", "data/road_kvr.msk", false, true, 0},
+        // The course data's message: start-up ends after it anyway.
+        StopCase{"CourseDataMessage", "data/BSCRS.KVR", false, false, 1},
+        // The record-folder question of a read-only program folder.
+        StopCase{"RecordFolderQuestion", "", true, true, 0},
+        // A bitmap's message, asked for by the game thread in the main loop
+        // (whether the thread still notes the failure is a race with the stop).
+        StopCase{"BitmapMessage", "data/kavro.bmp", false, true, -1}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST_F(Program, SizeRuleKeepsAtLeast640x480) {
     ASSERT_TRUE(app->InitInstance());
