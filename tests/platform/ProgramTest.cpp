@@ -317,7 +317,9 @@ TEST_P(StopSignal, EndsTheProgramFromAnyDialogOrBox) {
     EXPECT_EQ(rc, 0) << "the message loop did not end";
     EXPECT_EQ(app->windowsOpened, c.removeFile == std::string("data/kavro.bmp") ? 1 : 0);
     const int status = app->ExitInstance();
-    if (c.exitStatus >= 0) EXPECT_EQ(status, c.exitStatus);
+    if (c.exitStatus >= 0) {
+        EXPECT_EQ(status, c.exitStatus);
+    }
     EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt() & 0xFFFF, 0x40u);
     EXPECT_FALSE(QSettings("Pelvan", "KAVROW").contains("RECORD"));
 }
