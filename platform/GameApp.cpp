@@ -4,11 +4,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 #include <QDialog>
 #include <QMetaObject>
+#include <QThread>
 #include <QSocketNotifier>
 
 #include "app/Messages.h"
+#include "app/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/MainWindow.h"
 #include "platform/SdlJoystick.h"
@@ -16,6 +22,22 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// The application between its construction and its orderly stop: an exit()
+// in that time is an early one.
+std::atomic<GameApp*> runningApp{nullptr};
+std::atomic<bool> displayLost{false};
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's xcb back-end reports a broken X connection and calls exit(1): the
+// report is ours to give (one line, after the orderly stop).
+void FilterQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        displayLost = true;
+        return;
+    }
+    if (qtMessages) qtMessages(type, context, text);
+}
 
 void NoteStopSignal(int) {
     char byte = 1;
@@ -66,6 +88,28 @@ void GameApp::OnStopSignal() {
     PostQuit();
 }
 
+void GameApp::OnEarlyExit() {
+    if (GameApp* app = runningApp.exchange(nullptr)) app->EndAfterEarlyExit();
+}
+
+void GameApp::EndAfterEarlyExit() {
+    // Runs inside exit(), before the destructors of the libraries' own
+    // objects (their threads still run): the game thread ends, Mode and
+    // the rest are written, and the process ends here, so none of those
+    // destructors runs.
+    if (QThread::currentThread() == thread()) {
+        ::ExitInstance();
+    } else {
+        store_->WriteDword("Mode", Mode.load());
+    }
+    instance_.Release();
+    std::fputs(displayLost ? "kavro: the connection to the display was lost; the game has ended\n"
+                           : "kavro: a library ended the program early; the game has ended\n",
+               stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
 GameApp::GameApp(int& argc, char** argv)
     : QApplication(argc, argv), store_(std::make_unique<QtSettingsStore>()), instance_([this] {
           if (window_) window_->BringToFront();
@@ -77,9 +121,18 @@ GameApp::GameApp(int& argc, char** argv)
     InstallMessageBoxes();
     WatchStopSignals();
     if (joystick_.Open()) SetJoystickSource(&joystick_);
+    // Registered after Qt and the libraries have made their objects, so it
+    // runs before their destructors.
+    static const bool registered = std::atexit(OnEarlyExit) == 0;
+    (void)registered;
+    displayLost = false;
+    qtMessages = qInstallMessageHandler(FilterQtMessage);
+    runningApp = this;
 }
 
 GameApp::~GameApp() {
+    runningApp = nullptr;
+    qInstallMessageHandler(qtMessages);
     SetJoystickSource(nullptr);
     joystick_.Close();
     SetMessageSink(nullptr);
@@ -88,6 +141,8 @@ GameApp::~GameApp() {
 bool GameApp::InitInstance() { return ::InitInstance(*this); }
 
 int GameApp::ExitInstance() {
+    // From here on an exit() is no longer early.
+    runningApp = nullptr;
     int result = ::ExitInstance();
     // Windows of a display switch were deleted later; do it now.
     sendPostedEvents(nullptr, QEvent::DeferredDelete);

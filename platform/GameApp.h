@@ -38,6 +38,11 @@ public:
 
 private:
     void WatchStopSignals();
+    // A library ended the process with exit() before the orderly stop (the
+    // X connection broke): the same stop as at a normal end, the lock and
+    // socket let go, one line on stderr, status 1.
+    static void OnEarlyExit();
+    [[noreturn]] void EndAfterEarlyExit();
     // SIGTERM or SIGINT: every dialog, message box and menu closes, start-up
     // goes no further, and the quit request is posted.
     void OnStopSignal();
