@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
@@ -131,6 +132,17 @@ void MainWindow::BuildActions() {
     option->addAction(ghost);
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction(about);
+
+    // A closed menu gives the keys back to the game: Escape in a menu would
+    // leave the menu bar holding the keyboard (Down and Return opening the
+    // menu again). Moving from one menu of the bar to the next keeps it.
+    for (QMenu* menu : {game, option, keys, help}) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                if (QApplication::activePopupWidget() == nullptr) view_->setFocus(Qt::OtherFocusReason);
+            }, Qt::QueuedConnection);
+        });
+    }
 }
 
 QAction* MainWindow::Action(int commandId) const {

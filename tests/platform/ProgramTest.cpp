@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -103,6 +105,7 @@ protected:
         app = std::make_unique<TestGameApp>(dir);
     }
     void TearDown() override {
+        if (!app) return;
         app->ExitInstance();
         app.reset();
     }
@@ -337,6 +340,82 @@ INSTANTIATE_TEST_SUITE_P(
         // (whether the thread still notes the failure is a race with the stop).
         StopCase{"BitmapMessage", "data/kavro.bmp", false, true, -1}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// Where a key goes: the widget with the keyboard focus, as Qt sends it.
+QWidget* KeyTarget(QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : window;
+}
+
+void Click(QWidget* widget, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+TEST_F(Program, ClosingAMenuGivesTheKeysBackToTheGame) {
+    // Option opened with the mouse and closed with Escape (once, or twice),
+    // or Ghost Car toggled with the mouse: Down then goes to the game, and
+    // no menu opens again.
+    enum Close { ESCAPE_ONCE, ESCAPE_TWICE, PICK_GHOST_CAR };
+    for (Close how : {ESCAPE_ONCE, ESCAPE_TWICE, PICK_GHOST_CAR}) {
+        SCOPED_TRACE(how);
+        if (!app) app = std::make_unique<TestGameApp>(dir);
+        ASSERT_TRUE(app->InitInstance());
+        MainWindow* window = app->Window();
+        QMenuBar* bar = window->menuBar();
+        bool opened = false, reopened = false;
+        uint8_t bitsAfterDown = 0;
+        auto pressed = [](QWidget* to, int key, bool press) {
+            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(to, &event);
+        };
+        std::vector<Step> steps = {
+            {[&] { return LogoShown(window); },
+             [&] { Click(bar, bar->actionGeometry(bar->actions().at(1)).center()); }},
+            {[] { return QApplication::activePopupWidget() != nullptr; },
+             [&] {
+                 opened = true;
+                 QWidget* menu = QApplication::activePopupWidget();
+                 if (how == PICK_GHOST_CAR) {
+                     auto* option = static_cast<QMenu*>(menu);
+                     Click(option, option->actionGeometry(window->Action(ID_GHOST_CAR)).center());
+                 } else {
+                     pressed(menu, Qt::Key_Escape, true);
+                 }
+             }},
+        };
+        if (how == ESCAPE_TWICE) {
+            steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
+                             [&] { pressed(KeyTarget(window), Qt::Key_Escape, true); }});
+        }
+        // Down comes as a new event, after what the closing has queued.
+        bool downSent = false;
+        steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
+                         [&] {
+                             QMetaObject::invokeMethod(qApp, [&] {
+                                 pressed(KeyTarget(window), Qt::Key_Down, true);
+                                 bitsAfterDown = KeyboardBits.load();  // the game's key handler has run
+                                 downSent = true;
+                             }, Qt::QueuedConnection);
+                         }});
+        steps.push_back({[&] { return downSent; },
+                         [&] {
+                             reopened = QApplication::activePopupWidget() != nullptr;
+                             if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+                             pressed(KeyTarget(window), Qt::Key_Down, false);
+                             SendKey(window, Qt::Key_F12);
+                         }});
+        EXPECT_EQ(RunSteps(steps), 0);
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(reopened) << "Down opened a menu again";
+        EXPECT_EQ(bitsAfterDown, INPUT_DOWN) << "Down did not reach the game";
+        app->ExitInstance();
+        app.reset();
+    }
+}
 
 TEST_F(Program, SizeRuleKeepsAtLeast640x480) {
     ASSERT_TRUE(app->InitInstance());
