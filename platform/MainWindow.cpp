@@ -424,6 +424,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     bool repeat = event->isAutoRepeat() || (lastRelease.valid && lastRelease.qtKey == event->key() &&
                                             event->timestamp() != 0 && lastRelease.timestamp == event->timestamp());
     lastRelease.valid = false;
+    // F12 ends the program whenever it comes: a press taken for a repeat
+    // (its first press went to a menu or another window, or X's repeat
+    // pair was misread) would otherwise be dropped, and the player's F12
+    // lost. Ending twice is harmless.
+    if (key == KEY_F12) repeat = false;
     if (key != KEY_NONE) game->OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;

@@ -474,6 +474,38 @@ TEST_F(Program, GhostCarMenuTogglesAndTheNextStartReadsIt) {
     }
 }
 
+// Every F12 the window gets ends the program: also one that the window
+// system marks as a repeat, or that the repeat rule for unmarked X repeat
+// pairs takes for one (the first press went to another window or a menu,
+// or the marks are misread).
+struct F12Case {
+    const char* name;
+    bool markedRepeat;       // Qt's auto-repeat mark
+    bool releaseJustBefore;  // a release of F12 with the press's time stamp
+};
+
+class EveryF12 : public Program, public ::testing::WithParamInterface<F12Case> {};
+
+TEST_P(EveryF12, EndsTheProgram) {
+    const F12Case& c = GetParam();
+    ASSERT_TRUE(app->InitInstance());
+    MainWindow* window = app->Window();
+    int rc = RunSteps({{[&] { return LogoShown(window); },
+                        [&] {
+                            if (c.releaseJustBefore) SendKey(window, Qt::Key_F12, false, false, 777);
+                            SendKey(window, Qt::Key_F12, true, c.markedRepeat, 777);
+                        }}},
+                      10000);
+    EXPECT_EQ(rc, 0) << "the program did not end";
+    EXPECT_EQ(GraphicsAlive.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, EveryF12,
+                         ::testing::Values(F12Case{"Plain", false, false},
+                                           F12Case{"MarkedARepeat", true, false},
+                                           F12Case{"SameTimeAsARelease", false, true}),
+                         [](const ::testing::TestParamInfo<F12Case>& info) { return info.param.name; });
+
 TEST_F(Program, AutoRepeatReleasesAreIgnored) {
     ASSERT_TRUE(app->InitInstance());
     MainWindow* window = app->Window();
