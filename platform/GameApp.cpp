@@ -100,7 +100,9 @@ void GameApp::EndAfterEarlyExit() {
     if (QThread::currentThread() == thread()) {
         ::ExitInstance();
     } else {
+        // Not the window thread: the windows are not ours to touch here.
         store_->WriteDword("Mode", Mode.load());
+        store_->WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
     }
     instance_.Release();
     std::fputs(displayLost ? "kavro: the connection to the display was lost; the game has ended\n"
