@@ -366,14 +366,16 @@ TEST_F(Program, ClosingAMenuGivesTheKeysBackToTheGame) {
         ASSERT_TRUE(app->InitInstance());
         MainWindow* window = app->Window();
         QMenuBar* bar = window->menuBar();
-        bool opened = false, reopened = false;
+        bool opened = false, reopened = false, menuBarHasKeys = false;
         uint8_t bitsAfterDown = 0;
         auto pressed = [](QWidget* to, int key, bool press) {
             QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
             QCoreApplication::sendEvent(to, &event);
         };
         std::vector<Step> steps = {
-            {[&] { return LogoShown(window); },
+            // The window holds the keyboard focus, as a player's window does.
+            {[&] { return LogoShown(window); }, [&] { window->activateWindow(); }},
+            {[&] { return window->isActiveWindow() && QApplication::focusWidget() != nullptr; },
              [&] { Click(bar, bar->actionGeometry(bar->actions().at(1)).center()); }},
             {[] { return QApplication::activePopupWidget() != nullptr; },
              [&] {
@@ -391,11 +393,16 @@ TEST_F(Program, ClosingAMenuGivesTheKeysBackToTheGame) {
             steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
                              [&] { pressed(KeyTarget(window), Qt::Key_Escape, true); }});
         }
+        // The offscreen platform may leave no window active when a popup
+        // closes; under X the main window keeps the focus: so it does here.
+        steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
+                         [&] { window->activateWindow(); }});
         // Down comes as a new event, after what the closing has queued.
         bool downSent = false;
-        steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
+        steps.push_back({[&] { return window->isActiveWindow(); },
                          [&] {
                              QMetaObject::invokeMethod(qApp, [&] {
+                                 menuBarHasKeys = KeyTarget(window) == bar;
                                  pressed(KeyTarget(window), Qt::Key_Down, true);
                                  bitsAfterDown = KeyboardBits.load();  // the game's key handler has run
                                  downSent = true;
@@ -410,6 +417,7 @@ TEST_F(Program, ClosingAMenuGivesTheKeysBackToTheGame) {
                          }});
         EXPECT_EQ(RunSteps(steps), 0);
         EXPECT_TRUE(opened);
+        EXPECT_FALSE(menuBarHasKeys) << "the menu bar kept the keyboard";
         EXPECT_FALSE(reopened) << "Down opened a menu again";
         EXPECT_EQ(bitsAfterDown, INPUT_DOWN) << "Down did not reach the game";
         app->ExitInstance();
