@@ -38,6 +38,8 @@ void ApplyRecordFolderRule(AppPlatform& platform) {
     if (platform.RecordFolderDialog(chosen)) {
         recordDir = chosen;
         store.WriteString("RECORD", recordDir);
+    } else if (platform.StopRequested()) {
+        return;  // the question was closed by the stop, not answered
     } else if (recordDir.empty()) {
         // "Do not save" with no folder at all: the records file would be
         // made at the filesystem root. This run keeps its records in a
@@ -99,16 +101,27 @@ bool InitInstance(AppPlatform& platform) {
     // Every start is in a window with the NORMAL graphic configuration.
     Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
     platform.SetupFolders();
+    // A stop asked for from outside (it also closes the dialog or message
+    // box of the moment) ends start-up at the next step: the quit request
+    // ends the program the orderly way.
+    auto stopped = [&platform] {
+        if (!platform.StopRequested()) return false;
+        platform.PostQuit();
+        return true;
+    };
     ApplyRecordFolderRule(platform);
+    if (stopped()) return true;
     Mode = Mode.load() & ~MODE_CD_AUDIO_BITS;
 
     LoadRoadMask(ROAD_MASK_FILE);
+    if (stopped()) return true;
     if (LoadCourses(RECORD_FILE) == -1) {
         startupFailed = true;
         return false;
     }
     if (AllTenCoursesHoldTotals()) AddCourses();
     FreeReplay();
+    if (stopped()) return true;
 
     Mode = Mode.load() | MODE_CREATED_BIT;
     if (!CreateGameWindow(WindowMode() != 0)) return true;  // the quit request is posted

@@ -36,6 +36,10 @@ public:
     virtual void PostClose() = 0;
     // The about dialog, modal.
     virtual void ShowAbout() = 0;
+    // True once the program has been asked to stop from outside (SIGTERM,
+    // SIGINT), also while start-up still runs: start-up then goes no
+    // further, and the quit request is posted.
+    virtual bool StopRequested() { return false; }
 };
 
 // Start-up on the window thread: Mode and its normalisation, the folders,

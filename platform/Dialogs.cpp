@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -105,13 +106,23 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(group, 2, 0, 1, 3);
 }
 
+namespace {
+
+std::atomic<bool> messageBoxesStopped{false};
+
+}  // namespace
+
+void StopShowingMessageBoxes() { messageBoxesStopped = true; }
+
 void ShowMessageBox(const char* text) {
+    if (messageBoxesStopped.load()) return;
     QMessageBox box(QMessageBox::NoIcon, "KAVRO", QString::fromUtf8(text), QMessageBox::Ok);
     box.setFont(DialogFont());
     box.exec();
 }
 
 void InstallMessageBoxes() {
+    messageBoxesStopped = false;
     SetMessageSink([](int, const char* text) {
         if (QThread::currentThread() == qApp->thread()) {
             ShowMessageBox(text);

@@ -40,6 +40,10 @@ public:
 // Installs the message sink: a modal QMessageBox with an OK button. Asked on
 // another thread, the GUI thread shows it while the asking thread waits in
 // short slices; a game thread whose window is being torn down stops waiting.
+// Boxes are shown again (after StopShowingMessageBoxes).
 void InstallMessageBoxes();
 // Shows one message box now (GUI thread).
 void ShowMessageBox(const char* text);
+// The program is stopping: message boxes asked for from now on are not
+// shown (nobody would answer them).
+void StopShowingMessageBoxes();

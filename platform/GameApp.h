@@ -34,9 +34,20 @@ public:
     void PostQuit() override;
     void PostClose() override;
     void ShowAbout() override;
+    bool StopRequested() override { return stopRequested_; }
 
 private:
     void WatchStopSignals();
+    // A library ended the process with exit() before the orderly stop (the
+    // X connection broke): the same stop as at a normal end, the lock and
+    // socket let go, one line on stderr, status 1.
+    static void OnEarlyExit();
+    [[noreturn]] void EndAfterEarlyExit();
+    // SIGTERM or SIGINT: every dialog, message box and menu closes, start-up
+    // goes no further, and the quit request is posted.
+    void OnStopSignal();
+
+    bool stopRequested_ = false;
 
     std::unique_ptr<QtSettingsStore> store_;
     SingleInstance instance_;

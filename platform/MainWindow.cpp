@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
@@ -132,6 +133,17 @@ void MainWindow::BuildActions() {
     option->addAction(ghost);
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction(about);
+
+    // A closed menu gives the keys back to the game: Escape in a menu would
+    // leave the menu bar holding the keyboard (Down and Return opening the
+    // menu again). Moving from one menu of the bar to the next keeps it.
+    for (QMenu* menu : {game, option, keys, help}) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                if (QApplication::activePopupWidget() == nullptr) view_->setFocus(Qt::OtherFocusReason);
+            }, Qt::QueuedConnection);
+        });
+    }
 }
 
 QAction* MainWindow::Action(int commandId) const {
@@ -413,6 +425,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     bool repeat = event->isAutoRepeat() || (lastRelease.valid && lastRelease.qtKey == event->key() &&
                                             event->timestamp() != 0 && lastRelease.timestamp == event->timestamp());
     lastRelease.valid = false;
+    // F12 ends the program whenever it comes: a press taken for a repeat
+    // (its first press went to a menu or another window, or X's repeat
+    // pair was misread) would otherwise be dropped, and the player's F12
+    // lost. Ending twice is harmless.
+    if (key == KEY_F12) repeat = false;
     if (key != KEY_NONE) game->OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;

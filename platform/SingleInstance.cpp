@@ -21,8 +21,14 @@ QString SingleInstanceFolder() {
 
 SingleInstance::SingleInstance(std::function<void()> raise) : raise_(std::move(raise)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { Release(); }
+
+void SingleInstance::Release() {
+    // Closing the server removes its socket file; the lock file goes with
+    // the lock.
     if (server_) server_->close();
+    server_.reset();
+    lock_.reset();
 }
 
 bool SingleInstance::OtherCopyRaised() {

@@ -16,6 +16,8 @@ public:
     // True when another copy runs: it has been asked to come to the front.
     // The first call decides; later calls (a display switch) return false.
     bool OtherCopyRaised();
+    // Lets go of the lock file and the socket now (at the end they go too).
+    void Release();
 
 private:
     std::function<void()> raise_;

@@ -1,10 +1,12 @@
 // KAVRO for Linux: start-up, the message loop, the orderly stop.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 
 #include "CommandLine.h"
+#include "QtOptions.h"
 #include "platform/GameApp.h"
 
 namespace {
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     // application object exists.
     int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str());
     if (info >= 0) return info;
+    // So is a bad argument: Qt's own options set aside, nothing may be left.
+    const std::vector<std::string> ours = tool::ProgramArguments(argc, argv);
+    if (!ours.empty()) return tool::UsageError("kavro", "unknown argument " + ours.front(), USAGE);
     GameApp app(argc, argv);
     // Qt has taken its own options out of the list; anything left is not ours.
     const QStringList rest = app.arguments().mid(1);

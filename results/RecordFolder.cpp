@@ -1,5 +1,6 @@
 #include "results/RecordFolder.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +20,17 @@ const char* const RECORD_FOLDER_UNUSABLE_MESSAGE =
 std::string DefaultRecordFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/KavroW";
+    return HomeFolder() + "/.local/share/KavroW";
+}
+
+std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share/KavroW";
+    if (home && home[0] != '\0') return home;
+    // No HOME (a service, a cleaned environment): the account's own entry.
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+        return entry->pw_dir;
+    }
+    return "";
 }
 
 bool IsWritableDirectory(const std::string& path) {
@@ -54,6 +64,20 @@ std::string Utf8Prefix(const std::string& text, size_t count) {
 
 }  // namespace
 
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) return false;
+    // Each missing folder on the way, from the top down, as mkdir -p.
+    for (size_t at = 1;; ++at) {
+        at = path.find('/', at);
+        const std::string part = path.substr(0, at);
+        if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0700) != 0) {
+            struct stat info;
+            if (errno != EEXIST || stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+        }
+        if (at == std::string::npos) return true;
+    }
+}
+
 RecordFolderResult CheckRecordFolder(std::string& path) {
     path = Utf8Prefix(path, RECORD_FOLDER_EDIT_CHARS);
     if (path.empty()) return RECORD_FOLDER_EMPTY;
@@ -61,7 +85,7 @@ RecordFolderResult CheckRecordFolder(std::string& path) {
     // recordDir keeps at most 255 characters: refuse before anything is made.
     if (path.empty() || Utf8Length(path) > RECORD_DIR_CHARS) return RECORD_FOLDER_UNUSABLE;
     if (IsWritableDirectory(path)) return RECORD_FOLDER_ACCEPTED;
-    if (mkdir(path.c_str(), 0777) != 0) return RECORD_FOLDER_UNUSABLE;
+    if (!MakeFolders(path) || !IsWritableDirectory(path)) return RECORD_FOLDER_UNUSABLE;
     return RECORD_FOLDER_ACCEPTED;
 }
 

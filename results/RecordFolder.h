@@ -17,8 +17,16 @@ extern const char* const RECORD_FOLDER_BROWSE_TITLE; // the folder chooser's tit
 extern const char* const RECORD_FOLDER_EMPTY_MESSAGE;
 extern const char* const RECORD_FOLDER_UNUSABLE_MESSAGE;
 
-// $XDG_DATA_HOME/KavroW, or $HOME/.local/share/KavroW.
+// $XDG_DATA_HOME/KavroW, or HomeFolder()/.local/share/KavroW.
 std::string DefaultRecordFolder();
+
+// $HOME, or when it is unset or empty the home folder of the account in the
+// password database ("" when there is none).
+std::string HomeFolder();
+
+// Creates path and every missing folder above it, as mkdir -p does; new
+// folders get mode 0700. true when path is a directory afterwards.
+bool MakeFolders(const std::string& path);
 
 // An existing directory the program may create files in.
 bool IsWritableDirectory(const std::string& path);
@@ -34,7 +42,7 @@ enum RecordFolderResult {
 
 // The OK button: path is the edit box text (cut to 259 characters). Removes
 // one trailing '/', accepts a writable directory, otherwise creates the
-// folder (one level); a path longer than 255 characters is refused. On
+// folder with its missing parents (MakeFolders); a path longer than 255 characters is refused. On
 // acceptance path holds the folder to take over as recordDir.
 RecordFolderResult CheckRecordFolder(std::string& path);
 

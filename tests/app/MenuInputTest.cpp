@@ -2,6 +2,7 @@
 // and the record folder's OK checks.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,11 +123,10 @@ TEST_F(RecordFolderCheck, OkAcceptsCreatesOrRefuses) {
     EXPECT_EQ(CheckRecordFolder(path), RECORD_FOLDER_ACCEPTED);
     EXPECT_TRUE(IsWritableDirectory(base + "/new"));
 
-    path = base + "/missing/new";
-    EXPECT_EQ(CheckRecordFolder(path), RECORD_FOLDER_UNUSABLE);
-
     ASSERT_TRUE(WriteFile(base + "/file", "x"));
     path = base + "/file";
+    EXPECT_EQ(CheckRecordFolder(path), RECORD_FOLDER_UNUSABLE);
+    path = base + "/file/below";  // a file on the way cannot hold a folder
     EXPECT_EQ(CheckRecordFolder(path), RECORD_FOLDER_UNUSABLE);
 
     // Longer than recordDir holds: refused, and nothing is made.
@@ -137,6 +137,27 @@ TEST_F(RecordFolderCheck, OkAcceptsCreatesOrRefuses) {
     EXPECT_STREQ(RecordFolderMessage(RECORD_FOLDER_EMPTY), "正しいﾌｫﾙﾀﾞを指定して下さい");
     EXPECT_STREQ(RecordFolderMessage(RECORD_FOLDER_UNUSABLE),
                  "指定したﾌｫﾙﾀﾞには保存できません。\n書き込み可能なﾌｫﾙﾀﾞを指定して下さい。");
+}
+
+TEST_F(RecordFolderCheck, MissingParentsAreMadeAsMkdirPWithPrivateModes) {
+    // A fresh account has no ~/.local/share yet: every missing level is
+    // made, each new one 0700; what existed keeps its mode.
+    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    const mode_t saved = umask(0);
+    std::string path = base + "/.local/share/KavroW/";
+    EXPECT_EQ(CheckRecordFolder(path), RECORD_FOLDER_ACCEPTED);
+    umask(saved);
+    EXPECT_EQ(path, base + "/.local/share/KavroW");
+    for (const char* level : {"/.local", "/.local/share", "/.local/share/KavroW"}) {
+        struct stat info;
+        ASSERT_EQ(stat((base + level).c_str(), &info), 0) << level;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << level;
+    }
+    struct stat top;
+    ASSERT_EQ(stat(base.c_str(), &top), 0);
+    EXPECT_EQ(top.st_mode & 07777, 0755u);
+    // A second OK on the same text takes the folder as it is.
+    EXPECT_EQ(CheckRecordFolder(path), RECORD_FOLDER_ACCEPTED);
 }
 
 TEST_F(RecordFolderCheck, ReadOnlyFolderIsRefused) {
@@ -155,6 +176,20 @@ TEST(RecordFolderDefault, FollowsXdgDataHome) {
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", getenv("HOME") ? getenv("HOME") : "/home/x", 1);
     EXPECT_EQ(DefaultRecordFolder(), std::string(getenv("HOME")) + "/.local/share/KavroW");
+    // Without HOME (or with an empty one) the account's home folder from the
+    // password database, never the filesystem root.
+    const std::string home = getenv("HOME");
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    for (bool empty : {false, true}) {
+        if (empty) {
+            setenv("HOME", "", 1);
+        } else {
+            unsetenv("HOME");
+        }
+        EXPECT_EQ(DefaultRecordFolder(), std::string(entry->pw_dir) + "/.local/share/KavroW") << empty;
+    }
+    setenv("HOME", home.c_str(), 1);
     if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1);
 }
 

@@ -7,9 +7,13 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +26,8 @@
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "course/CourseLoader.h"
+#include "course/CourseModel.h"
+#include "platform/Dialogs.h"
 #include "platform/GameApp.h"
 #include "platform/MainWindow.h"
 
@@ -99,6 +105,7 @@ protected:
         app = std::make_unique<TestGameApp>(dir);
     }
     void TearDown() override {
+        if (!app) return;
         app->ExitInstance();
         app.reset();
     }
@@ -192,6 +199,232 @@ TEST_F(Program, SigtermEndsTheOrderlyWayAndStoresMode) {
     EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt(), 0x30040u);
 }
 
+// Sets an environment variable for one test (unset with nullptr).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST_F(Program, FirstStartOfAnInstalledGameOnAFreshAccountTakesTheDefaultFolder) {
+    // The installed program folder carries the marker of a folder that is
+    // not written; the account's home is empty: no ~/.local at all.
+    ASSERT_TRUE(WriteFile(dir + "/kvrw_cd.def", ""));
+    const std::string home = MakeTempDir();
+    ScopedEnv homeVar("HOME", home.c_str());
+    ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    const std::string expected = home + "/.local/share/KavroW";
+
+    // The player accepts the question's default with OK. A refusal's message
+    // is noted and closed, and the question then cancelled, so that a
+    // refusal fails the test instead of holding it.
+    QString offered, refusal;
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            refusal = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = dynamic_cast<RecordFolderDialog*>(modal)) {
+            if (!answered) {
+                answered = true;
+                offered = dialog->Edit()->text();
+                // Later, so that a refusal's box is not shown inside this
+                // timer's own call (the timer would not come again there).
+                QMetaObject::invokeMethod(dialog, [dialog] { dialog->accept(); }, Qt::QueuedConnection);
+            } else {
+                dialog->reject();
+            }
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(app->InitInstance());
+    answer.stop();
+    EXPECT_EQ(offered.toStdString(), expected);
+    EXPECT_EQ(refusal, QString());
+    int rc = RunSteps({{[&] { return LogoShown(app->Window()); }, [&] { SendKey(app->Window(), Qt::Key_F12); }}});
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(recordDir, expected);
+    EXPECT_TRUE(FileExists(expected + "/RECORD.DAT"));
+    EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("RECORD").toString().toStdString(), expected);
+}
+
+// SIGTERM while start-up (or the game thread) shows a dialog or a message
+// box: the box goes, start-up goes no further, the program ends the
+// orderly way and stores Mode.
+struct StopCase {
+    const char* name;
+    const char* removeFile;  // below the program folder, "" none
+    bool marker;             // the record-folder question comes first
+    bool initResult;         // InitInstance's result after the stop
+    int exitStatus;          // ExitInstance's, -1 either
+};
+
+class StopSignal : public Program, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopSignal, EndsTheProgramFromAnyDialogOrBox) {
+    const StopCase& c = GetParam();
+    if (c.removeFile[0]) {
+        ASSERT_EQ(std::remove((dir + "/" + c.removeFile).c_str()), 0);
+    }
+    if (c.marker) {
+        ASSERT_TRUE(WriteFile(dir + "/kvrw_cd.def", ""));
+    }
+    // The signal once the first modal window shows; should it still stand
+    // after 20 s, it is closed by force and the test fails.
+    QString shown;
+    bool signalled = false, forced = false;
+    QElapsedTimer since;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!signalled) {
+            signalled = true;
+            shown = modal->metaObject()->className();
+            since.start();
+            raise(SIGTERM);
+        } else if (since.elapsed() > 20000) {
+            forced = true;
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        }
+    });
+    watch.start(20);
+    const bool init = app->InitInstance();
+    int rc = init ? RunSteps({}, 30000) : 0;
+    watch.stop();
+    EXPECT_TRUE(signalled) << "no dialog or box was shown";
+    EXPECT_FALSE(forced) << shown.toStdString() << " stayed after SIGTERM";
+    EXPECT_EQ(init, c.initResult);
+    EXPECT_EQ(rc, 0) << "the message loop did not end";
+    EXPECT_EQ(app->windowsOpened, c.removeFile == std::string("data/kavro.bmp") ? 1 : 0);
+    const int status = app->ExitInstance();
+    if (c.exitStatus >= 0) {
+        EXPECT_EQ(status, c.exitStatus);
+    }
+    EXPECT_EQ(QSettings("Pelvan", "KAVROW").value("Mode").toUInt() & 0xFFFF, 0x40u);
+    EXPECT_FALSE(QSettings("Pelvan", "KAVROW").contains("RECORD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StopSignal,
+    ::testing::Values(
+        // The road mask's message: start-up would go on after it.
+        StopCase{"RoadMaskMessage", "data/road_kvr.msk", false, true, 0},
+        // The course data's message: start-up ends after it anyway.
+        StopCase{"CourseDataMessage", "data/BSCRS.KVR", false, false, 1},
+        // The record-folder question of a read-only program folder.
+        StopCase{"RecordFolderQuestion", "", true, true, 0},
+        // A bitmap's message, asked for by the game thread in the main loop
+        // (whether the thread still notes the failure is a race with the stop).
+        StopCase{"BitmapMessage", "data/kavro.bmp", false, true, -1}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// Where a key goes: the widget with the keyboard focus, as Qt sends it.
+QWidget* KeyTarget(QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : window;
+}
+
+void Click(QWidget* widget, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+TEST_F(Program, ClosingAMenuGivesTheKeysBackToTheGame) {
+    // Option opened with the mouse and closed with Escape (once, or twice),
+    // or Ghost Car toggled with the mouse: Down then goes to the game, and
+    // no menu opens again.
+    enum Close { ESCAPE_ONCE, ESCAPE_TWICE, PICK_GHOST_CAR };
+    for (Close how : {ESCAPE_ONCE, ESCAPE_TWICE, PICK_GHOST_CAR}) {
+        SCOPED_TRACE(how);
+        if (!app) app = std::make_unique<TestGameApp>(dir);
+        ASSERT_TRUE(app->InitInstance());
+        MainWindow* window = app->Window();
+        QMenuBar* bar = window->menuBar();
+        bool opened = false, reopened = false, menuBarHasKeys = false;
+        uint8_t bitsAfterDown = 0;
+        auto pressed = [](QWidget* to, int key, bool press) {
+            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(to, &event);
+        };
+        std::vector<Step> steps = {
+            // The window holds the keyboard focus, as a player's window does.
+            {[&] { return LogoShown(window); }, [&] { window->activateWindow(); }},
+            {[&] { return window->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+             [&] { Click(bar, bar->actionGeometry(bar->actions().at(1)).center()); }},
+            {[] { return QApplication::activePopupWidget() != nullptr; },
+             [&] {
+                 opened = true;
+                 QWidget* menu = QApplication::activePopupWidget();
+                 if (how == PICK_GHOST_CAR) {
+                     auto* option = static_cast<QMenu*>(menu);
+                     Click(option, option->actionGeometry(window->Action(ID_GHOST_CAR)).center());
+                 } else {
+                     pressed(menu, Qt::Key_Escape, true);
+                 }
+             }},
+        };
+        if (how == ESCAPE_TWICE) {
+            steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
+                             [&] { pressed(KeyTarget(window), Qt::Key_Escape, true); }});
+        }
+        // The offscreen platform may leave no window active when a popup
+        // closes; under X the main window keeps the focus: so it does here.
+        steps.push_back({[] { return QApplication::activePopupWidget() == nullptr; },
+                         [&] { window->activateWindow(); }});
+        // Down comes as a new event, after what the closing has queued.
+        bool downSent = false;
+        steps.push_back({[&] { return window->isActiveWindow(); },
+                         [&] {
+                             QMetaObject::invokeMethod(qApp, [&] {
+                                 menuBarHasKeys = KeyTarget(window) == bar;
+                                 pressed(KeyTarget(window), Qt::Key_Down, true);
+                                 bitsAfterDown = KeyboardBits.load();  // the game's key handler has run
+                                 downSent = true;
+                             }, Qt::QueuedConnection);
+                         }});
+        steps.push_back({[&] { return downSent; },
+                         [&] {
+                             reopened = QApplication::activePopupWidget() != nullptr;
+                             if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+                             pressed(KeyTarget(window), Qt::Key_Down, false);
+                             SendKey(window, Qt::Key_F12);
+                         }});
+        EXPECT_EQ(RunSteps(steps), 0);
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(menuBarHasKeys) << "the menu bar kept the keyboard";
+        EXPECT_FALSE(reopened) << "Down opened a menu again";
+        EXPECT_EQ(bitsAfterDown, INPUT_DOWN) << "Down did not reach the game";
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
 TEST_F(Program, SizeRuleKeepsAtLeast640x480) {
     ASSERT_TRUE(app->InitInstance());
     MainWindow* window = app->Window();
@@ -248,6 +481,38 @@ TEST_F(Program, GhostCarMenuTogglesAndTheNextStartReadsIt) {
         EXPECT_EQ(app->Window()->Action(ID_GHOST_CAR)->isChecked(), want);
     }
 }
+
+// Every F12 the window gets ends the program: also one that the window
+// system marks as a repeat, or that the repeat rule for unmarked X repeat
+// pairs takes for one (the first press went to another window or a menu,
+// or the marks are misread).
+struct F12Case {
+    const char* name;
+    bool markedRepeat;       // Qt's auto-repeat mark
+    bool releaseJustBefore;  // a release of F12 with the press's time stamp
+};
+
+class EveryF12 : public Program, public ::testing::WithParamInterface<F12Case> {};
+
+TEST_P(EveryF12, EndsTheProgram) {
+    const F12Case& c = GetParam();
+    ASSERT_TRUE(app->InitInstance());
+    MainWindow* window = app->Window();
+    int rc = RunSteps({{[&] { return LogoShown(window); },
+                        [&] {
+                            if (c.releaseJustBefore) SendKey(window, Qt::Key_F12, false, false, 777);
+                            SendKey(window, Qt::Key_F12, true, c.markedRepeat, 777);
+                        }}},
+                      10000);
+    EXPECT_EQ(rc, 0) << "the program did not end";
+    EXPECT_EQ(GraphicsAlive.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, EveryF12,
+                         ::testing::Values(F12Case{"Plain", false, false},
+                                           F12Case{"MarkedARepeat", true, false},
+                                           F12Case{"SameTimeAsARelease", false, true}),
+                         [](const ::testing::TestParamInfo<F12Case>& info) { return info.param.name; });
 
 TEST_F(Program, AutoRepeatReleasesAreIgnored) {
     ASSERT_TRUE(app->InitInstance());

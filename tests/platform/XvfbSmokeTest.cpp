@@ -223,3 +223,63 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XvfbSmoke, TheXServerGoneMidGameEndsTheGameTheOrderlyWay) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    std::string dir = MakeTempDir();
+    ASSERT_TRUE(WriteFixtureDataSet(dir, FixtureOptions{}));
+    std::string program = dir + "/kavro";
+    ASSERT_EQ(std::system(("cp '" KAVRO_PROGRAM "' '" + program + "'").c_str()), 0);
+    // The game's own settings, lock and socket folders, to look into after.
+    std::string config = dir + "/config", runtime = dir + "/run";
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+
+    std::string display = ":" + std::to_string(100 + (getpid() + 400) % 800);
+    pid_t xvfb = Spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, dir + "/xvfb.log");
+    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    struct stat info;
+    for (int i = 0; i < 200 && stat(socket.c_str(), &info) != 0; ++i) Sleep(20);
+    ASSERT_EQ(stat(socket.c_str(), &info), 0) << "Xvfb did not start";
+
+    const std::string savedConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedRuntime = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    pid_t game = Spawn({program}, dir + "/kavro.log");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+
+    // In the main menu: its logo is on the screen.
+    RedArea logo = ScreenshotUntil(display, dir + "/menu.rgb", [](const RedArea& a) { return a.count == 256 * 48; });
+    EXPECT_EQ(logo.count, 256 * 48) << "no main menu; the program said: " << Output("cat '" + dir + "/kavro.log'");
+    const std::string lock = runtime + "/kavro-" + std::to_string(getuid()) + ".lock";
+    const std::string sock = runtime + "/kavro-" + std::to_string(getuid()) + ".socket";
+    EXPECT_EQ(stat(lock.c_str(), &info), 0);
+
+    kill(xvfb, SIGKILL);
+    waitpid(xvfb, nullptr, 0);
+    int status = -1;
+    bool ended = WaitFor([&] { return waitpid(game, &status, WNOHANG) == game; });
+    if (!ended) Stop(game);
+    ASSERT_TRUE(ended) << "the game ran on without its display";
+    const std::string said = Output("cat '" + dir + "/kavro.log'");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        << "status " << status << (WIFSIGNALED(status) ? " (a signal)" : "");
+    EXPECT_EQ(said.find('\n'), std::string::npos) << "more than one line: " << said;
+    EXPECT_FALSE(said.empty()) << "nothing said on stderr";
+    EXPECT_EQ(said.find("terminate"), std::string::npos) << said;
+    // What a normal exit writes, and nothing left behind.
+    EXPECT_NE(Output("cat '" + config + "/Pelvan/KAVROW.conf'").find("Mode="), std::string::npos);
+    EXPECT_NE(stat(lock.c_str(), &info), 0) << "the lock file stayed";
+    EXPECT_NE(stat(sock.c_str(), &info), 0) << "the socket stayed";
+}
+
+}  // namespace

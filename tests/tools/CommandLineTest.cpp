@@ -61,14 +61,17 @@ TEST(CommandLine, ABadArgumentGivesTheUsageOnStderr) {
         {"sekvo-play", ""},             {"sekvo-play", "--seconds 0 --render o.wav x.mid"},
         {"kavro-edit", "--bogus"},      {"kavro-edit", "--round 0 ."},
         {"kavro-edit", "one two"},      {"kavro-edit", "--screenshot"},
+        // Qt's own options and their values are set aside, the rest is read.
+        {"kavro", "-platform xcb --bogus"}, {"kavro", "--style=fusion -reverse extra"},
+        {"kavro-edit", "-platform xcb . --bogus"}, {"kavro-edit", "-display :0 --round 17 ."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.args);
-        // The game needs a platform to get as far as its arguments.
-        const std::string env = c.name == "kavro" || c.name == "kavro-edit" ? "QT_QPA_PLATFORM=offscreen " : "";
+        // No display at all: the arguments are read before the platform
+        // starts, so the Qt programs answer the same as the others.
         // A program that takes the argument and starts (the game would run on)
         // is ended after two minutes and fails here with status 124.
-        ToolRun r = RunCommand(env + "timeout -k 10 120 " + BuiltProgram(c.name) + " " + c.args, dir);
+        ToolRun r = RunCommand(NO_DISPLAY + "timeout -k 10 120 " + BuiltProgram(c.name) + " " + c.args, dir);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("usage: " + c.name + " "), std::string::npos) << r.err;

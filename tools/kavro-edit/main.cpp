@@ -2,12 +2,16 @@
 // of a program folder without a window.
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
+#include "QtOptions.h"
 #include "EditorMain.h"
 #include "model/CourseSet.h"
 #include "model/Validation.h"
+#include "course/CourseModel.h"
 
 namespace {
 
@@ -50,6 +54,31 @@ int Check(const std::string& dir) {
     return problems ? EXIT_PROBLEMS : 0;
 }
 
+// What is wrong with the window's arguments ([DIR] [--round N]
+// [--screenshot FILE], Qt's own set aside), or "" when nothing is.
+std::string WindowArgumentComplaint(const std::vector<std::string>& args) {
+    bool haveDir = false, haveShot = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--round") {
+            char* end = nullptr;
+            const long n = i + 1 < args.size() ? std::strtol(args[++i].c_str(), &end, 10) : 0;
+            if (!end || *end != '\0' || end == args[i].c_str() || n < 1 || n > MAX_COURSES)
+                return "--round needs a round number 1 to 16";
+        } else if (a == "--screenshot") {
+            if (i + 1 >= args.size()) return "--screenshot needs a file";
+            ++i;
+            haveShot = true;
+        } else if (a[0] == '-' || haveDir) {
+            return "unknown argument " + a;
+        } else {
+            haveDir = true;
+        }
+    }
+    if (haveShot && !haveDir) return "--screenshot needs a folder DIR";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,5 +91,9 @@ int main(int argc, char** argv) {
         }
         return Check(argv[2]);
     }
+    // The window's arguments are read before the platform starts, so a bad
+    // one gives the usage also where no display can be opened.
+    const std::string complaint = WindowArgumentComplaint(tool::ProgramArguments(argc, argv));
+    if (!complaint.empty()) return tool::UsageError("kavro-edit", complaint, USAGE);
     return RunEditorWindow(argc, argv);
 }
