@@ -1,5 +1,7 @@
 #include "course/CourseModel.h"
 
+#include "course/SetLock.h"
+
 CourseTableType CourseTable;
 std::string installDir;
 std::string recordDir;
@@ -18,4 +20,5 @@ void FreeCourses() {
         delete[] CourseTable.courses[c].tiles;
         CourseTable.courses[c].tiles = nullptr;
     }
+    ReleaseRecordFolder();
 }
