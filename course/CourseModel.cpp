@@ -1,7 +1,5 @@
 #include "course/CourseModel.h"
 
-#include "course/SetLock.h"
-
 CourseTableType CourseTable;
 std::string installDir;
 std::string recordDir;
@@ -20,5 +18,4 @@ void FreeCourses() {
         delete[] CourseTable.courses[c].tiles;
         CourseTable.courses[c].tiles = nullptr;
     }
-    ReleaseRecordFolder();
 }

@@ -35,7 +35,7 @@ private:
 };
 
 // The game's hold on its record folder, taken when it loads its courses
-// (a second call on another folder moves it) and let go with them.
+// (a second call on another folder moves it) and kept until it ends.
 void HoldRecordFolder(const std::string& dir);
 void ReleaseRecordFolder();
 // False while an editor had the record folder when the game loaded its
