@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -49,7 +50,7 @@ SetLockResult SetLock::LockForGame(const std::string& dir) { return Lock(dir, fa
 namespace {
 
 SetLock gameHold;
-bool blockedByEditor = false;
+std::atomic<bool> blockedByEditor{false};  // read by the game thread at a save
 
 }  // namespace
 
