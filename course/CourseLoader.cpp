@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "course/Records.h"
 #include "course/ReplaceFile.h"
+#include "course/SetLock.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ int LoadCourses(const char* name) {
         if (records == nullptr) return Fail(IDS_RECORD_READ_FAILED, path);
     }
     recordPath = path;
+    HoldRecordFolder(recordDir);
 
     bool old = false;
     int result = ReadCourseList(records, installDir + "/" + ARCHIVE_FILE, &old, path);
@@ -253,6 +255,7 @@ int LoadCourses(const char* name) {
 }
 
 int AddCourses() {
+    if (!RecordFolderWritable()) return Fail(IDS_ADD_COURSES_FAILED), 0;
     SaveRecords();
     std::string archivePath = installDir + "/" + ARCHIVE_FILE;
     ArchiveHandle archive = OpenArchive(archivePath.c_str());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "course/ReplaceFile.h"
+#include "course/SetLock.h"
 
 int ReadRecordLine(FILE* file, RecordFields fields) {
     for (int f = 0; f < RECORD_FIELDS; ++f) fields[f][0] = '\0';
@@ -83,7 +84,7 @@ int PrepareRecordsFile(const std::string& path, const CourseTableType& table, st
 }
 
 int SaveRecords() {
-    if (recordPath.empty()) return -1;
+    if (recordPath.empty() || !RecordFolderWritable()) return -1;
     return WriteRecordsFile(recordPath, CourseTable);
 }
 

@@ -50,7 +50,9 @@ TEST(CourseSet, OpensEveryCourseByRound) {
     }
     EXPECT_EQ(s.LapRanking(2)[0].time, 12000u);
     EXPECT_STREQ(s.TotalRanking(2)[0].name, "BEN");
-    // The maps are those the game loads.
+    // The maps are those the game loads (it adds the bonus courses only
+    // while no editor has the set).
+    s.ReleaseLock();
     ASSERT_EQ(LoadWithGame(set.dir, true), 0);
     for (int i = 0; i < 16; ++i) ExpectSameMap(CourseTable.courses[i], s.CourseAt(i).Map());
     EXPECT_EQ(s.CourseAt(0).Map().form, MapForm::Bytes);
@@ -80,7 +82,7 @@ TEST(CourseSet, AnUnchangedSaveWritesTheSameBytes) {
     EXPECT_TRUE(s.RoundsToClear().empty());
     SaveOutcome out = s.Save();
     ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(out.written, (std::vector<std::string>{set.Archive(), set.Records()}));
+    EXPECT_EQ(out.written, (std::vector<std::string>{set.Records(), set.Archive()}));
     EXPECT_TRUE(out.clearedRounds.empty());
     EXPECT_EQ(ReadWhole(set.Archive()), archive);
     EXPECT_EQ(ReadWhole(set.Records()), records);
@@ -142,6 +144,7 @@ TEST(CourseSet, SavedSetLoadsInTheGameWithTheEditedMaps) {
     EXPECT_EQ(RankPosition(CourseTable.courses[2].totalRanking, 9 * 60000), 0);
     FreeCourses();
 
+    s.ReleaseLock();
     ASSERT_EQ(LoadWithGame(set.dir, true), 0);
     ASSERT_EQ(CourseTable.courseCount, 16);
     for (int i = 10; i < 16; ++i) ExpectSameMap(CourseTable.courses[i], s.CourseAt(i).Map());
@@ -190,6 +193,7 @@ TEST(CourseSet, BonusCoursesTheGameHasAdded) {
     // A new player's records file: the template's ten courses, then the
     // archive's bonus blocks with the new allowance.
     std::filesystem::remove(set.Records());
+    s.ReleaseLock();
     ASSERT_EQ(LoadWithGame(set.dir, true), 0);
     ASSERT_EQ(CourseTable.courseCount, 16);
     EXPECT_EQ(CourseTable.courses[11].timeLimit, 66);

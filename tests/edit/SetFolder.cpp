@@ -7,6 +7,7 @@
 #include "course/CourseModel.h"
 #include "course/Records.h"
 #include "course/RoadMask.h"
+#include "course/SetLock.h"
 
 SetFolder::SetFolder(bool withRecords) {
     namespace fs = std::filesystem;
@@ -25,13 +26,14 @@ SetFolder::SetFolder(bool withRecords) {
     }
     SaveRecords();
     FreeCourses();
+    ReleaseRecordFolder();
 }
 
-int LoadWithGame(const std::string& dir, bool bonus) {
+int LoadWithGame(const std::string& dir, bool bonus, bool keepHold) {
     FreeCourses();
     CourseTable = CourseTableType{};
     SetupPaths(dir);
-    if (LoadRoadMask(ROAD_MASK_FILE) != 0 || LoadCourses(RECORD_FILE) != 0) return -1;
-    if (bonus && AddCourses() != 1) return -1;
-    return 0;
+    int result = LoadRoadMask(ROAD_MASK_FILE) != 0 || LoadCourses(RECORD_FILE) != 0 || (bonus && AddCourses() != 1) ? -1 : 0;
+    if (!keepHold) ReleaseRecordFolder();
+    return result;
 }

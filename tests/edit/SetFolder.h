@@ -20,5 +20,6 @@ struct SetFolder {
 };
 
 // The game's loader on folder dir: road mask and courses (with the bonus
-// courses when bonus), into CourseTable. 0 on success.
-int LoadWithGame(const std::string& dir, bool bonus = false);
+// courses when bonus), into CourseTable. 0 on success. The game's hold on
+// the folder is let go after, unless asked to stay as a running game's.
+int LoadWithGame(const std::string& dir, bool bonus = false, bool keepHold = false);

@@ -169,6 +169,33 @@ TEST_F(ShippedCopy, SavingSaysFirstWhichRoundsLoseTheirRankings) {
     EXPECT_TRUE(told.isEmpty());
 }
 
+TEST_F(ShippedCopy, ASecondWindowOnTheSetIsReadOnlyAndSaysWhy) {
+    EditorWindow first(BUILD), second(BUILD);
+    QStringList told;
+    for (EditorWindow* w : {&first, &second}) {
+        w->tell = [&](const QString& t) { told << t; };
+        w->ask = [](const QString&) { return true; };
+    }
+    ASSERT_TRUE(first.OpenFolder(dir.string()));
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+    ASSERT_TRUE(second.OpenFolder(dir.string()));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("read only") && told[0].contains("another course editor")) << told[0].toStdString();
+    EXPECT_TRUE(second.windowTitle().contains("read only"));
+    const std::string archive = ReadAll(dir / "data" / "BSCRS.KVR");
+    ASSERT_TRUE(second.Set().CourseAt(0).Pencil({TilePoint{1, 1}}, 143));
+    EXPECT_FALSE(second.Save());
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[1].startsWith("The course set was not saved")) << told[1].toStdString();
+    EXPECT_TRUE(ReadAll(dir / "data" / "BSCRS.KVR") == archive);
+    // The first window saves; opening the folder again keeps its lock.
+    ASSERT_TRUE(first.Set().CourseAt(0).Pencil({TilePoint{1, 1}}, 143));
+    EXPECT_TRUE(first.Save()) << told.join("\n").toStdString();
+    ASSERT_TRUE(first.OpenFolder(dir.string()));
+    EXPECT_FALSE(first.Set().ReadOnly());
+    EXPECT_EQ(told.size(), 2);
+}
+
 TEST_F(ShippedCopy, PaintingOnTheMapUndoesAndRedoesThroughTheWindow) {
     EditorWindow window(BUILD);
     window.tell = [](const QString&) {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MapPainter.h"
+#include "MapView.h"
 #include "WindowTestSupport.h"
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
@@ -61,6 +62,56 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
     GraphicsAlive = 0;
     game.ReleaseSurfaces();
     theGameWindow = nullptr;
+}
+
+// The view's picture is put together on the GUI thread: pictures scaled to
+// the nearest pixel, colours blended by their alpha.
+TEST(EditorMap, PicturesAreScaledAndColoursBlendedPixelByPixel) {
+    const QRgb red = qRgb(200, 0, 0), green = qRgb(0, 200, 0), blue = qRgb(0, 0, 200), grey = qRgb(40, 40, 48);
+    QImage two(2, 2, QImage::Format_RGB32);
+    two.setPixel(0, 0, red);
+    two.setPixel(1, 0, green);
+    two.setPixel(0, 1, blue);
+    two.setPixel(1, 1, grey);
+    auto frame = [] {
+        QImage f(6, 6, QImage::Format_RGB32);
+        f.fill(Qt::black);
+        return f;
+    };
+    struct Case {
+        QRectF to;
+        int x, y;
+        QRgb expect;
+    } cases[] = {
+        {QRectF(0, 0, 4, 4), 0, 0, red},   {QRectF(0, 0, 4, 4), 1, 1, red},  {QRectF(0, 0, 4, 4), 2, 1, green},
+        {QRectF(0, 0, 4, 4), 3, 3, grey}, {QRectF(0, 0, 4, 4), 4, 0, qRgb(0, 0, 0)},
+        {QRectF(1, 1, 2, 2), 1, 1, red},  {QRectF(1, 1, 2, 2), 2, 2, grey}, {QRectF(1, 1, 2, 2), 0, 0, qRgb(0, 0, 0)},
+        {QRectF(-3, -3, 6, 6), 0, 0, grey},  // cut at the frame's edge: the lower right quarter
+        {QRectF(0, 0, 1, 1), 0, 0, grey},    // 1/2: the pixel under the centre
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.to.x()) + "," + std::to_string(c.to.width()) + " at " + std::to_string(c.x) +
+                     "," + std::to_string(c.y));
+        QImage f = frame();
+        DrawScaled(f, two, c.to);
+        EXPECT_EQ(f.pixel(c.x, c.y) & 0xFFFFFF, c.expect & 0xFFFFFF);
+    }
+    // A keyed sprite: clear pixels leave the frame, others cover it.
+    QImage sprite(2, 1, QImage::Format_ARGB32);
+    sprite.setPixel(0, 0, 0x00FFFFFFu);
+    sprite.setPixel(1, 0, 0xFF102030u);
+    QImage f = frame();
+    f.fill(grey);
+    DrawScaled(f, sprite, QRectF(0, 0, 4, 2));
+    EXPECT_EQ(f.pixel(1, 1), grey);
+    EXPECT_EQ(f.pixel(2, 1), 0xFF102030u);
+    // White at 50 of 255 over (40, 40, 48): 40 + 215 * 50 / 255 = 82.2,
+    // 48 + 207 * 50 / 255 = 88.6, rounded.
+    f.fill(grey);
+    BlendRect(f, QRectF(2, 0, 1, 6), qRgb(255, 255, 255), 50);
+    EXPECT_EQ(f.pixel(2, 3) & 0xFFFFFF, qRgb(82, 82, 89) & 0xFFFFFF);
+    EXPECT_EQ(f.pixel(1, 3), grey);
+    EXPECT_EQ(f.pixel(3, 3), grey);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ constexpr int EXIT_UNREADABLE = 2;
 int Check(const std::string& dir) {
     CourseSet set;
     std::string error;
-    if (!set.Open(dir, &error)) {
+    if (!set.Open(dir, &error, false)) {
         std::fprintf(stderr, "kavro-edit: cannot read the course set of %s: %s\n", dir.c_str(), error.c_str());
         return EXIT_UNREADABLE;
     }

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* TEMPLATE_FILE = "data/RECORD.DA_";
 constexpr size_t MAX_TEXT_BYTES = 1 << 20;  // far above 16 course blocks
 constexpr int MAX_MEMBERS = 64;
+constexpr size_t MAX_ARCHIVE_BYTES = size_t(MAX_MEMBERS) * (MEMBER_HEADER_SIZE + 2 * MAX_MEMBER_LENGTH);
 
 // A cleared ranking place, as the data set's records template has them: a
 // time of 9:59.999 that any finished race beats.
@@ -163,6 +164,42 @@ bool WriteTemp(const std::string& path, const void* data, size_t size, ReplaceFi
     return true;
 }
 
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The members of an archive file held in memory, decoded. False, with what
+// is wrong in damage, unless the file is the header and whole members up
+// to its last byte.
+bool ReadMembers(const std::string& file, std::vector<ByteBlock>& members, std::string& damage) {
+    const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+    const size_t size = file.size();
+    if (size < ARCHIVE_HEADER_SIZE || Le32(data) != ARCHIVE_MAGIC) {
+        damage = "it is no course archive";
+        return false;
+    }
+    size_t at = ARCHIVE_HEADER_SIZE;
+    while (at < size) {
+        const std::string which = "member " + std::to_string(members.size() + 1);
+        if (members.size() == size_t(MAX_MEMBERS)) {
+            damage = "it has more than " + std::to_string(MAX_MEMBERS) + " members";
+            return false;
+        }
+        // Sizes are compared with what is left, so no sum can wrap.
+        if (size - at < MEMBER_HEADER_SIZE || Le32(data + at) > size - at - MEMBER_HEADER_SIZE) {
+            damage = which + " is cut short";
+            return false;
+        }
+        const size_t length = MEMBER_HEADER_SIZE + size_t(Le32(data + at));
+        std::optional<ByteBlock> m = HuffmanDecode(data + at, length);
+        if (!m) {
+            damage = which + " is malformed";
+            return false;
+        }
+        members.push_back(std::move(*m));
+        at += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadCourseBlocks(const std::string& text, std::vector<CourseBlockData>& out) {
@@ -196,7 +233,7 @@ bool ReadCourseBlocks(const std::string& text, std::vector<CourseBlockData>& out
 
 std::string CourseSet::ArchivePath() const { return folder_ + "/" + ARCHIVE_FILE; }
 
-bool CourseSet::Open(const std::string& dir, std::string* error) {
+bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
     *this = CourseSet{};
     auto fail = [&](const std::string& why) {
         *this = CourseSet{};
@@ -206,6 +243,24 @@ bool CourseSet::Open(const std::string& dir, std::string* error) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(dir + " is not a folder");
     folder_ = dir;
+    // The lock first, so that what is read below is what no other editor
+    // or game changes while the set is open.
+    if (edit) {
+        switch (lock_.LockForEditing(dir)) {
+            case SetLockResult::Held: break;
+            case SetLockResult::HeldByEditor:
+                readOnlyReason_ = "another course editor has this course set open";
+                break;
+            case SetLockResult::HeldByGame:
+                readOnlyReason_ = "the game is running on this course set";
+                break;
+            case SetLockResult::Failed:
+                readOnlyReason_ = std::string("the course set cannot be locked: ") + std::strerror(errno);
+                break;
+        }
+    } else {
+        readOnlyReason_ = "opened for checking only";
+    }
     const std::string archivePath = ArchivePath();
     if (IsFile(dir + "/" + RECORD_FILE)) {
         recordsPath_ = dir + "/" + RECORD_FILE;
@@ -218,19 +273,17 @@ bool CourseSet::Open(const std::string& dir, std::string* error) {
     }
     std::string records;
     if (!ReadText(recordsPath_, records)) return fail("cannot read " + recordsPath_);
+    diskRecords_ = records;
 
-    // Every member of the archive, decoded.
+    // Every member of the archive, decoded. The whole file must be whole
+    // members: a member cut short or malformed anywhere is an error, never
+    // the end of the set, so that a save cannot drop what follows it.
     std::vector<ByteBlock> members;
-    {
-        ArchiveHandle a = OpenArchive(archivePath.c_str());
-        if (a == INVALID_ARCHIVE) return fail("cannot read the course archive " + archivePath);
-        while (members.size() < size_t(MAX_MEMBERS)) {
-            std::optional<ByteBlock> m = ReadArchiveMember(a, READ_NEXT_MEMBER);
-            if (!m) break;
-            members.push_back(std::move(*m));
-        }
-        CloseArchive(a);
-    }
+    if (!ReadBytes(archivePath, diskArchive_, MAX_ARCHIVE_BYTES))
+        return fail("cannot read the course archive " + archivePath);
+    std::string damage;
+    if (!ReadMembers(diskArchive_, members, damage))
+        return fail("the course archive " + archivePath + " is damaged: " + damage);
     hasBonusMember_ = members.size() >= size_t(BONUS_MEMBER);
     if (hasBonusMember_) {
         const ByteBlock& b = members[BONUS_MEMBER - 1];
@@ -275,6 +328,7 @@ bool CourseSet::Open(const std::string& dir, std::string* error) {
     if (!templatePath_.empty()) {
         std::string text;
         if (ReadText(templatePath_, text) && loader.ReadList(text, archivePath) == 0) {
+            diskTemplate_ = text;
             templateLaps_ = CourseTable.raceLaps;
             templatePrefix_ = CourseTable.coursePrefix;
             for (int i = 0; i < CourseTable.courseCount; ++i) {
@@ -289,10 +343,25 @@ bool CourseSet::Open(const std::string& dir, std::string* error) {
     return true;
 }
 
+void CourseSet::ReleaseLock() {
+    lock_.Release();
+    readOnlyReason_ = "the course set was opened again";
+}
+
+bool CourseSet::SameFolder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool CourseSet::HasRecords(int index) const {
     const Entry& e = courses_[size_t(index)];
+    RankEntry cleared[RANK_PLACES];
+    ClearRanking(cleared);
+    auto same = [](const RankEntry& a, const RankEntry& b) {
+        return std::strcmp(a.name, b.name) == 0 && a.time == b.time && std::strcmp(a.tag, b.tag) == 0;
+    };
     for (int i = 0; i < RANK_PLACES; ++i)
-        if (!e.lapRanking[i].IsEmpty() || !e.totalRanking[i].IsEmpty()) return true;
+        if (!same(e.lapRanking[i], cleared[i]) || !same(e.totalRanking[i], cleared[i])) return true;
     return false;
 }
 
@@ -317,6 +386,10 @@ SaveOutcome CourseSet::Save() {
     SaveOutcome out;
     if (!IsOpen()) {
         out.error = "no course set is open";
+        return out;
+    }
+    if (ReadOnly()) {
+        out.error = "the course set is open read only: " + readOnlyReason_;
         return out;
     }
     const int count = CourseCount();
@@ -442,33 +515,54 @@ SaveOutcome CourseSet::Save() {
             return out;
         }
     }
-    // Renamed one after the other; when a later one fails, the files
-    // already replaced get their old bytes back.
-    std::vector<std::pair<std::string, std::string>> replaced;  // path, old bytes
-    auto finish = [&](ReplaceFile& file) {
-        std::string old;
-        const std::string path = file.path;
-        if (!ReadBytes(path, old)) {
-            out.error = "cannot read " + path + " before replacing it";
-            return false;
+    // Another program may have written the set since it was opened: its
+    // files are not replaced by what this editor holds.
+    {
+        std::string now;
+        for (const auto& [path, opened] : {std::pair{ArchivePath(), &diskArchive_}, std::pair{recordsPath_, &diskRecords_},
+                                           std::pair{templatePath_, &diskTemplate_}}) {
+            if (path.empty() || (path == templatePath_ && !templateChanged)) continue;
+            if (!ReadBytes(path, now, MAX_ARCHIVE_BYTES) || now != *opened) {
+                out.error = path + " was changed on disk since it was opened (by another program); open the set "
+                                   "again to see the changes";
+                abandon();
+                return out;
+            }
         }
+    }
+    // Renamed one after the other: the records files first, whose rankings
+    // of changed maps are cleared, then the archive with the new maps. A
+    // save cut short between them leaves the old maps with those rankings
+    // cleared. When a later rename fails, the files already replaced get
+    // their old bytes back.
+    std::vector<std::pair<std::string, std::string>> replaced;  // path, old bytes
+    auto finish = [&](ReplaceFile& file, const char* step) {
+        if (onSaveStep) onSaveStep(step);
+        const std::string path = file.path;
+        const std::string& old = &file == &archiveFile ? diskArchive_ : &file == &recordsFile ? diskRecords_ : diskTemplate_;
         if (FinishReplace(file) != 0) {
             out.error = "cannot replace " + path + ": " + std::strerror(errno);
             return false;
         }
-        replaced.push_back({path, std::move(old)});
+        replaced.push_back({path, old});
         return true;
     };
-    if (!finish(archiveFile) || !finish(recordsFile) || (templateChanged && !finish(templateFile))) {
+    if (!finish(recordsFile, "records") || (templateChanged && !finish(templateFile, "template")) ||
+        !finish(archiveFile, "archive")) {
         abandon();
-        for (const auto& [path, old] : replaced) {
+        // Put back newest first: the archive never stands new beside old records.
+        for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
             ReplaceFile back;
             std::string ignored;
-            if (!WriteTemp(path, old.data(), old.size(), back, ignored) || FinishReplace(back) != 0)
-                out.error += "; " + path + " could not be put back";
+            if (!WriteTemp(r->first, r->second.data(), r->second.size(), back, ignored) || FinishReplace(back) != 0)
+                out.error += "; " + r->first + " could not be put back";
         }
         return out;
     }
+    if (onSaveStep) onSaveStep("done");
+    diskArchive_.assign(archive.begin(), archive.end());
+    diskRecords_ = recordsText;
+    if (templateChanged) diskTemplate_ = templateText;
     for (const auto& r : replaced) out.written.push_back(r.first);
 
     // The files now hold the courses as they are.

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EditCourse.h"
 #include "course/Archive.h"
 #include "course/CourseModel.h"
+#include "course/SetLock.h"
 
 // One course block of a records text: the allowances and the two rankings.
 struct CourseBlockData {
@@ -40,10 +42,23 @@ struct SaveOutcome {
 class CourseSet {
 public:
     // Reads the set of folder dir. False, with the reason in *error, when
-    // the archive, the records file or the road mask cannot be read or the
-    // game's loader refuses them; the set is then empty. Writes nothing.
-    bool Open(const std::string& dir, std::string* error = nullptr);
+    // the archive, the records file or the road mask cannot be read, the
+    // archive is damaged anywhere (a member cut short or malformed, bytes
+    // after the last member), or the game's loader refuses them; the set is
+    // then empty. Writes nothing.
+    // With edit, the set's lock is taken for as long as the set is open;
+    // when another editor or a running game holds it, the set opens read
+    // only (ReadOnlyReason says why). Without edit (a check) no lock is
+    // taken and the set is read only.
+    bool Open(const std::string& dir, std::string* error = nullptr, bool edit = true);
     bool IsOpen() const { return !courses_.empty(); }
+    bool ReadOnly() const { return !lock_.Held(); }
+    const std::string& ReadOnlyReason() const { return readOnlyReason_; }
+    // Lets go of the lock (the set becomes read only), as before the same
+    // folder is opened again.
+    void ReleaseLock();
+    // Both name the same folder.
+    static bool SameFolder(const std::string& a, const std::string& b);
 
     const std::string& Folder() const { return folder_; }
     std::string ArchivePath() const;
@@ -60,6 +75,8 @@ public:
     // The rankings as the records file holds them.
     const RankEntry* LapRanking(int index) const { return courses_[size_t(index)].lapRanking; }
     const RankEntry* TotalRanking(int index) const { return courses_[size_t(index)].totalRanking; }
+    // Some place of either ranking holds other than a cleared entry: what a
+    // save that clears the rankings would lose.
     bool HasRecords(int index) const;
 
     // The course the window edits.
@@ -81,11 +98,19 @@ public:
     // Writes the archive and the records file (and the template, when the
     // records file is RECORD.DAT and the folder has one) through temporary
     // files renamed over the old ones. Nothing is replaced unless what was
-    // written loads with the game's loader and gives the edited maps; the
-    // old files then stay byte for byte. Rankings of courses whose map was
-    // edited are cleared, the others kept. On success every course becomes
-    // unedited.
+    // written loads with the game's loader and gives the edited maps, and
+    // the files on disk are still those that were opened (or last saved);
+    // the old files then stay byte for byte. A read-only set is never
+    // saved. Rankings of courses whose map was edited are cleared, the
+    // others kept. The records files are replaced before the archive, so a
+    // save cut short leaves the old maps with at worst those rankings
+    // cleared, never an old record on a new map. On success every course
+    // becomes unedited.
     SaveOutcome Save();
+
+    // Called before each step of a save that changes the disk ("records",
+    // "template", "archive": the file is about to be replaced; "done").
+    std::function<void(const char* step)> onSaveStep;
 
 private:
     struct Entry {
@@ -96,6 +121,11 @@ private:
         ByteBlock member;  // the map member as read, kept for an unedited map
     };
     std::string folder_, recordsPath_, templatePath_;
+    SetLock lock_;
+    std::string readOnlyReason_;
+    // The files' bytes as opened or last saved: a save refuses to replace
+    // a file that another program changed since.
+    std::string diskArchive_, diskRecords_, diskTemplate_;
     bool recordsIsTemplate_ = false;
     std::vector<Entry> courses_;
     int recordBlocks_ = 0;                       // course blocks of the records file

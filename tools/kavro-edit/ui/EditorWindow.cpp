@@ -349,6 +349,8 @@ void EditorWindow::ChooseFolder(bool programFolder) {
 bool EditorWindow::OpenFolder(const std::string& dir) {
     drive_->Stop();
     StopDriverCheck();
+    // The set's lock is this window's: opening the same folder again takes it anew.
+    if (set_.IsOpen() && CourseSet::SameFolder(set_.Folder(), dir)) set_.ReleaseLock();
     CourseSet next;
     std::string error;
     if (!next.Open(dir, &error)) {
@@ -370,9 +372,13 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
     palette_->SetRoadMask(set_.RoadMask());
     const QRect chosen = palette_->CellRect(palette_->Code());
     paletteScroll_->ensureVisible(chosen.center().x(), chosen.center().y(), 8, 40);
-    setWindowTitle(QStringLiteral("KAVRO course editor - %1").arg(QString::fromStdString(dir)));
+    setWindowTitle(QStringLiteral("KAVRO course editor - %1%2")
+                       .arg(QString::fromStdString(dir), set_.ReadOnly() ? QStringLiteral(" [read only]") : QString()));
     FillCourseList();
     SelectRound(0);
+    if (set_.ReadOnly())
+        Tell(QStringLiteral("The course set of %1 is open read only: %2. It can be viewed and tried, not saved.")
+                 .arg(QString::fromStdString(dir), QString::fromStdString(set_.ReadOnlyReason())));
     return true;
 }
 
@@ -545,7 +551,7 @@ void EditorWindow::Redo() {
 void EditorWindow::UpdateActions() {
     EditCourse* c = Current();
     const bool driving = TestDriveRunning();
-    save_->setEnabled(set_.IsOpen() && !driving);
+    save_->setEnabled(set_.IsOpen() && !set_.ReadOnly() && !driving);
     undo_->setEnabled(c && c->CanUndo() && !driving);
     redo_->setEnabled(c && c->CanRedo() && !driving);
     drive_Action_->setEnabled(c && !driving && painter_->Loaded());
@@ -632,6 +638,11 @@ QString EditorWindow::DriverText() const { return driverLabel_->text(); }
 
 bool EditorWindow::Save() {
     if (!set_.IsOpen() || TestDriveRunning()) return false;
+    if (set_.ReadOnly()) {
+        Tell(QStringLiteral("The course set was not saved: it is open read only (%1).")
+                 .arg(QString::fromStdString(set_.ReadOnlyReason())));
+        return false;
+    }
     if (Current()) Current()->EndGroup();
     const std::vector<int> rounds = set_.RoundsToClear();
     if (!rounds.empty()) {

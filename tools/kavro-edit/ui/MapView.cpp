@@ -23,6 +23,70 @@ constexpr size_t MAX_BLOCKS = 128;
 
 int BlockKey(int bx, int by) { return by * 1024 + bx; }
 
+// The frame pixels whose centres lie in r, from x0 to x1 and y0 to y1
+// (exclusive), clipped to the frame.
+struct PixelSpan {
+    int x0, x1, y0, y1;
+};
+PixelSpan Covered(const QImage& frame, const QRectF& r) {
+    PixelSpan s;
+    s.x0 = std::max(0, static_cast<int>(std::ceil(r.left() - 0.5)));
+    s.x1 = std::min(frame.width(), static_cast<int>(std::ceil(r.right() - 0.5)));
+    s.y0 = std::max(0, static_cast<int>(std::ceil(r.top() - 0.5)));
+    s.y1 = std::min(frame.height(), static_cast<int>(std::ceil(r.bottom() - 0.5)));
+    return s;
+}
+
+// over on under, alpha of 255 parts.
+uint32_t Mix(uint32_t under, uint32_t over, uint32_t alpha) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t u = (under >> shift) & 0xFF, o = (over >> shift) & 0xFF;
+        out |= ((o * alpha + u * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+void BlendRect(QImage& frame, const QRectF& r, QRgb colour, int alpha) {
+    const PixelSpan s = Covered(frame, r.normalized());
+    for (int y = s.y0; y < s.y1; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+        for (int x = s.x0; x < s.x1; ++x) line[x] = Mix(line[x], colour, uint32_t(alpha));
+    }
+}
+
+void DrawScaled(QImage& frame, const QImage& picture, const QRectF& to) {
+    if (picture.isNull() || to.width() <= 0 || to.height() <= 0) return;
+    const QImage src = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_ARGB32);
+    const PixelSpan s = Covered(frame, to);
+    if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
+    // Each frame pixel takes the picture pixel under its centre.
+    const double fx = src.width() / to.width(), fy = src.height() / to.height();
+    std::vector<int> column(size_t(s.x1 - s.x0));
+    for (int x = s.x0; x < s.x1; ++x)
+        column[size_t(x - s.x0)] = std::clamp(static_cast<int>((x + 0.5 - to.left()) * fx), 0, src.width() - 1);
+    const bool opaque = src.format() == QImage::Format_RGB32;
+    for (int y = s.y0; y < s.y1; ++y) {
+        const int sy = std::clamp(static_cast<int>((y + 0.5 - to.top()) * fy), 0, src.height() - 1);
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(sy));
+        auto* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+        for (int x = s.x0; x < s.x1; ++x) {
+            const uint32_t v = in[column[size_t(x - s.x0)]];
+            const uint32_t a = opaque ? 255 : v >> 24;
+            if (a == 255)
+                out[x] = v | 0xFF000000u;
+            else if (a != 0)
+                out[x] = Mix(out[x], v, a);
+        }
+    }
+}
+
+namespace {
+
 }  // namespace
 
 MapView::MapView(MapPainter& painter, QWidget* parent) : QAbstractScrollArea(parent), painter_(painter) {
@@ -174,34 +238,39 @@ void MapView::resizeEvent(QResizeEvent* event) {
 }
 
 void MapView::paintEvent(QPaintEvent*) {
+    // The view is put together in a picture of its own, pixel by pixel
+    // where pictures are scaled or colours blended (Qt's painter would hand
+    // such work to threads of its own), with the painter only for opaque
+    // lines, shapes and text; the picture then goes to the screen unscaled.
+    const QSize size = viewport()->size();
+    if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+    frame_.fill(QColor(40, 40, 48));
+    if (course_ && course_->tiles) {
+        const QPointF topLeft = ToMap(QPointF(0, 0));
+        const QPointF bottomRight = ToMap(QPointF(size.width(), size.height()));
+        const int bx0 = std::max(0, static_cast<int>(topLeft.x()) / PLAYFIELD_W);
+        const int by0 = std::max(0, static_cast<int>(topLeft.y()) / PLAYFIELD_H);
+        const int bx1 = std::min((MapWidthPx() - 1) / PLAYFIELD_W, static_cast<int>(bottomRight.x()) / PLAYFIELD_W);
+        const int by1 = std::min((MapHeightPx() - 1) / PLAYFIELD_H, static_cast<int>(bottomRight.y()) / PLAYFIELD_H);
+        for (int by = by0; by <= by1; ++by)
+            for (int bx = bx0; bx <= bx1; ++bx) {
+                const QImage& image = BlockImage(bx, by);
+                const QPointF at = ToView(QPointF(bx * PLAYFIELD_W, by * PLAYFIELD_H));
+                DrawScaled(frame_, image, QRectF(at, QSizeF(image.width() * zoom_, image.height() * zoom_)));
+            }
+        DrawOverlays();
+    }
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), QColor(40, 40, 48));
-    if (!course_ || !course_->tiles) return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QPointF topLeft = ToMap(QPointF(0, 0));
-    const QPointF bottomRight = ToMap(QPointF(viewport()->width(), viewport()->height()));
-    const int bx0 = std::max(0, static_cast<int>(topLeft.x()) / PLAYFIELD_W);
-    const int by0 = std::max(0, static_cast<int>(topLeft.y()) / PLAYFIELD_H);
-    const int bx1 = std::min((MapWidthPx() - 1) / PLAYFIELD_W, static_cast<int>(bottomRight.x()) / PLAYFIELD_W);
-    const int by1 = std::min((MapHeightPx() - 1) / PLAYFIELD_H, static_cast<int>(bottomRight.y()) / PLAYFIELD_H);
-    for (int by = by0; by <= by1; ++by)
-        for (int bx = bx0; bx <= bx1; ++bx) {
-            const QImage& image = BlockImage(bx, by);
-            const QPointF at = ToView(QPointF(bx * PLAYFIELD_W, by * PLAYFIELD_H));
-            p.drawImage(QRectF(at, QSizeF(image.width() * zoom_, image.height() * zoom_)), image);
-        }
-
-    DrawOverlays(p);
+    p.drawImage(QPointF(0, 0), frame_);
 }
 
-void MapView::DrawGate(QPainter& p, int index, const QColor& colour, const char* label) {
+void MapView::DrawGate(int index, const QColor& colour, const char* label) {
     const Gate& g = course_->gates[index];
     const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE, std::min(g.top, g.bottom) * TILE));
     const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE, std::max(g.top, g.bottom) * TILE));
     QRectF r(a, b);
-    QColor fill = colour;
-    fill.setAlpha(60);
-    p.fillRect(r.adjusted(0, 0, 1, 1), fill);
+    BlendRect(frame_, r.adjusted(0, 0, 1, 1), colour.rgb(), 60);
+    QPainter p(&frame_);
     p.setPen(QPen(colour, 2));
     p.drawRect(r);
     p.drawText(r.topLeft() + QPointF(3, -4), QString::fromLatin1(label));
@@ -228,65 +297,75 @@ void MapView::DrawGate(QPainter& p, int index, const QColor& colour, const char*
     p.fillPath(head, colour);
 }
 
-void MapView::DrawOverlays(QPainter& p) {
+void MapView::DrawOverlays() {
     const double cell = TILE * zoom_;
+    const int w = frame_.width(), h = frame_.height();
     if (grid_ && cell >= 6) {
-        p.setPen(QPen(QColor(255, 255, 255, 50), 1));
+        const QRgb white = qRgb(255, 255, 255);
         const QPointF o = ToView(QPointF(0, 0));
-        const double right = std::min<double>(viewport()->width(), o.x() + MapWidthPx() * zoom_);
-        const double bottom = std::min<double>(viewport()->height(), o.y() + MapHeightPx() * zoom_);
+        const double right = std::min<double>(w, o.x() + MapWidthPx() * zoom_);
+        const double bottom = std::min<double>(h, o.y() + MapHeightPx() * zoom_);
+        const double top = std::max(0.0, o.y()), left = std::max(0.0, o.x());
         const int c0 = std::max(0, static_cast<int>(-o.x() / cell));
         const int r0 = std::max(0, static_cast<int>(-o.y() / cell));
         for (int c = c0; o.x() + c * cell <= right; ++c) {
-            const double x = o.x() + c * cell;
-            p.drawLine(QPointF(x, std::max(0.0, o.y())), QPointF(x, bottom));
+            const double x = std::floor(o.x() + c * cell);
+            BlendRect(frame_, QRectF(x, top, 1, bottom - top), white, 50);
         }
         for (int r = r0; o.y() + r * cell <= bottom; ++r) {
-            const double y = o.y() + r * cell;
-            p.drawLine(QPointF(std::max(0.0, o.x()), y), QPointF(right, y));
+            const double y = std::floor(o.y() + r * cell);
+            BlendRect(frame_, QRectF(left, y, right - left, 1), white, 50);
         }
     }
-    p.setRenderHint(QPainter::Antialiasing, true);
     if (driverLine_.size() > 1) {
         QPainterPath path;
         path.moveTo(ToView(driverLine_[0]));
         for (size_t i = 1; i < driverLine_.size(); ++i) path.lineTo(ToView(driverLine_[i]));
         path.closeSubpath();
-        p.setPen(QPen(QColor(0, 200, 255, 220), std::max(1.5, 2 * zoom_)));
+        QPainter p(&frame_);
+        p.setPen(QPen(QColor(0, 200, 255), std::max(1.5, 2 * zoom_)));
         p.drawPath(path);
     }
-    DrawGate(p, 0, QColor(60, 255, 90), "START GATE");
+    DrawGate(0, QColor(60, 255, 90), "START GATE");
     if (course_->checkGate > 0 && course_->checkGate < MAX_GATES)
-        DrawGate(p, course_->checkGate, QColor(255, 210, 40), "CHECK GATE");
+        DrawGate(course_->checkGate, QColor(255, 210, 40), "CHECK GATE");
 
     // The start: the car as the race shows it before GO (its box's top-left
     // at the start tile's centre, the sprite 8 pixels up and left of it).
     const QImage car = painter_.Car(0);
     const QPointF start(course_->startColumn * TILE, course_->startRow * TILE);
-    p.drawImage(QRectF(ToView(start), QSizeF(2 * TILE * zoom_, 2 * TILE * zoom_)), car);
+    const QSizeF carSize(2 * TILE * zoom_, 2 * TILE * zoom_);
+    DrawScaled(frame_, car, QRectF(ToView(start), carSize));
+    std::optional<QPointF> mark;
+    if (carMark_) {
+        mark = ToView(*carMark_ - QPointF(8, 8));
+        DrawScaled(frame_, car, QRectF(*mark, carSize));
+    }
+    QPainter p(&frame_);
     p.setPen(QPen(QColor(255, 255, 255), 2));
     p.drawRect(QRectF(ToView(start), QSizeF(cell, cell)));
-    if (carMark_) {
-        const QPointF at = ToView(*carMark_ - QPointF(8, 8));
-        p.drawImage(QRectF(at, QSizeF(2 * TILE * zoom_, 2 * TILE * zoom_)), car);
+    if (mark) {
         p.setPen(QPen(QColor(255, 80, 80), 2, Qt::DashLine));
-        p.drawRect(QRectF(at, QSizeF(2 * TILE * zoom_, 2 * TILE * zoom_)));
+        p.drawRect(QRectF(*mark, carSize));
     }
     // The rectangle, line or gate under way.
     if (dragging_ && tool_ != MapTool::Pencil) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
+        const QRectF area(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE)));
         p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
         if (tool_ == MapTool::Line) {
             const QPointF half(TILE / 2.0, TILE / 2.0);
             p.drawLine(ToView(QPointF(anchor_.column * TILE, anchor_.row * TILE) + half),
                        ToView(QPointF(current_.column * TILE, current_.row * TILE) + half));
-        } else if (tool_ == MapTool::Rectangle) {
-            p.fillRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))),
-                       QColor(255, 255, 255, 60));
-            p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))));
         } else {
-            p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))));
+            if (tool_ == MapTool::Rectangle) {
+                p.end();
+                BlendRect(frame_, area, qRgb(255, 255, 255), 60);
+                p.begin(&frame_);
+                p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
+            }
+            p.drawRect(area);
         }
     }
 }

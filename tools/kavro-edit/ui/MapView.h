@@ -18,6 +18,13 @@
 struct Course;
 class MapPainter;
 
+// Drawing into an RGB32 picture on the calling thread: colour blended over
+// the pixels whose centres lie in r (alpha of 255 parts), and a picture
+// scaled into rectangle to, each pixel taking the picture pixel under its
+// centre (ARGB32 pictures blended by their alpha).
+void BlendRect(QImage& frame, const QRectF& r, QRgb colour, int alpha);
+void DrawScaled(QImage& frame, const QImage& picture, const QRectF& to);
+
 enum class MapTool { Pencil, Rectangle, Fill, Line, Start, StartGate, CheckGate };
 
 class MapView : public QAbstractScrollArea {
@@ -75,8 +82,10 @@ public:
     std::function<void(int code)> onPick;
     std::function<void(int column, int row)> onHover;
 
-    // Tests: the blocks drawn from the map so far.
+    // Tests: the blocks drawn from the map so far, and the last picture
+    // of the view.
     size_t BlocksDrawn() const { return blocksDrawn_; }
+    const QImage& LastFrame() const { return frame_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,8 +111,8 @@ private:
     const QImage& BlockImage(int bx, int by);
     void DropBlock(int key);
     void Commit();
-    void DrawOverlays(QPainter& p);
-    void DrawGate(QPainter& p, int index, const QColor& colour, const char* label);
+    void DrawOverlays();
+    void DrawGate(int index, const QColor& colour, const char* label);
 
     MapPainter& painter_;
     const Course* course_ = nullptr;
@@ -115,6 +124,7 @@ private:
     std::unordered_map<int, Block> blocks_;
     std::list<int> ages_;  // most recently used first
     size_t blocksDrawn_ = 0;
+    QImage frame_;  // the view as last drawn (RGB32)
 
     // The tool under way (left button held).
     bool dragging_ = false;
