@@ -255,7 +255,7 @@ int LoadCourses(const char* name) {
 }
 
 int AddCourses() {
-    if (!RecordFolderWritable()) return Fail(IDS_ADD_COURSES_FAILED), 0;
+    if (!RecordFolderWritable()) return Fail(IDS_ADD_COURSES_FAILED, recordPath + "\nthe course editor has the set open"), 0;
     SaveRecords();
     std::string archivePath = installDir + "/" + ARCHIVE_FILE;
     ArchiveHandle archive = OpenArchive(archivePath.c_str());

@@ -3,6 +3,7 @@
 #include "course/CourseModel.h"
 #include "course/Records.h"
 #include "course/Replays.h"
+#include "course/SetLock.h"
 
 RaceSaveResult SaveRaceResults(int course, int lapPlace, int totalPlace) {
     RaceSaveResult result;
@@ -14,7 +15,9 @@ RaceSaveResult SaveRaceResults(int course, int lapPlace, int totalPlace) {
     result.replaysSaved = !recorded || ((lapPlace < 0 || lapReady) && (totalPlace < 0 || totalReady));
 
     ReplaceFile records;
-    if (recordPath.empty() || PrepareRecordsFile(recordPath, CourseTable, {}, records) != 0 ||
+    // While an editor holds the set, the game writes neither file: its rankings
+    // may be the ones the editor has just cleared.
+    if (recordPath.empty() || !RecordFolderWritable() || PrepareRecordsFile(recordPath, CourseTable, {}, records) != 0 ||
         CommitReplace(records) != 0) {
         // The old rankings stay with the old replays.
         if (lapReady) AbandonReplay(lap);

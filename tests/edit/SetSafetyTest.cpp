@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "CourseSet.h"
+#include "results/RaceSave.h"
 #include "SetFolder.h"
 #include "ToolRun.h"
 #include "course/CourseModel.h"
@@ -151,6 +152,7 @@ TEST(SetSafety, TheGameAndTheEditorNeverWriteTheSetAtOnce) {
     ASSERT_EQ(saved.find("AKI,10000"), std::string::npos);  // round 1's records are gone
     // The game's next save would bring them back: it writes nothing.
     EXPECT_EQ(SaveRecords(), -1);
+    EXPECT_FALSE(SaveRaceResults(0, -1, -1).recordsSaved);  // a finished race's save too
     EXPECT_EQ(ReadWhole(set.Records()), saved);
     FreeCourses();
     ReleaseRecordFolder();
