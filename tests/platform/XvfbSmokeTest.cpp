@@ -3,6 +3,7 @@
 // are not installed.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +53,41 @@ void Stop(pid_t pid) {
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// Starts Xvfb on a display number the server picks itself (-displayfd), so
+// tests and suites running side by side never meet on one server. Returns its
+// pid with display set to ":N" once it takes connections, or 0.
+pid_t StartXvfb(const std::string& logPath, std::string& display) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (FILE* log = std::fopen(logPath.c_str(), "w")) {
+            dup2(fileno(log), 1);
+            dup2(fileno(log), 2);
+        }
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    // The number and a newline come once the server is up; EOF if it died.
+    while (poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (pid < 0) return 0;
+    if (number.empty() || c != '\n') {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return 0;
+    }
+    display = ":" + number;
+    return pid;
 }
 
 std::string Output(const std::string& cmd) {
@@ -134,13 +170,9 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     std::string program = dir + "/kavro";
     ASSERT_EQ(std::system(("cp '" KAVRO_PROGRAM "' '" + program + "'").c_str()), 0);
 
-    std::string display = ":" + std::to_string(100 + getpid() % 800);
-    pid_t xvfb = Spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
-                       dir + "/xvfb.log");
-    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    struct stat info;
-    for (int i = 0; i < 200 && stat(socket.c_str(), &info) != 0; ++i) Sleep(20);
-    ASSERT_EQ(stat(socket.c_str(), &info), 0) << "Xvfb did not start";
+    std::string display;
+    pid_t xvfb = StartXvfb(dir + "/xvfb.log", display);
+    ASSERT_NE(xvfb, 0) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
     pid_t wm = Spawn({"openbox"}, dir + "/openbox.log");
     // Full screen needs the window manager running: it announces itself on
@@ -239,12 +271,9 @@ TEST(XvfbSmoke, TheXServerGoneMidGameEndsTheGameTheOrderlyWay) {
     ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
 
-    std::string display = ":" + std::to_string(100 + (getpid() + 400) % 800);
-    pid_t xvfb = Spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, dir + "/xvfb.log");
-    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    struct stat info;
-    for (int i = 0; i < 200 && stat(socket.c_str(), &info) != 0; ++i) Sleep(20);
-    ASSERT_EQ(stat(socket.c_str(), &info), 0) << "Xvfb did not start";
+    std::string display;
+    pid_t xvfb = StartXvfb(dir + "/xvfb.log", display);
+    ASSERT_NE(xvfb, 0) << "Xvfb did not start";
 
     const std::string savedConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
     const std::string savedRuntime = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
@@ -262,6 +291,7 @@ TEST(XvfbSmoke, TheXServerGoneMidGameEndsTheGameTheOrderlyWay) {
     EXPECT_EQ(logo.count, 256 * 48) << "no main menu; the program said: " << Output("cat '" + dir + "/kavro.log'");
     const std::string lock = runtime + "/kavro-" + std::to_string(getuid()) + ".lock";
     const std::string sock = runtime + "/kavro-" + std::to_string(getuid()) + ".socket";
+    struct stat info;
     EXPECT_EQ(stat(lock.c_str(), &info), 0);
 
     kill(xvfb, SIGKILL);
