@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "platform/GameApp.h"
+#include "platform/LibraryVersions.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const char* const HELP_TEXT =
 int main(int argc, char** argv) {
     // --help and --version need no display: they are answered before the
     // application object exists.
-    int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str());
+    int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str(), LibraryVersionLines);
     if (info >= 0) return info;
     GameApp app(argc, argv);
     // Qt has taken its own options out of the list; anything left is not ours.

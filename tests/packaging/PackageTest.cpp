@@ -362,7 +362,8 @@ TEST_F(DebianPackage, TheUnpackedGameRunsToItsMainMenuAndEndsCleanly) {
     const std::string game = root + "/usr/games/kavro";
     ToolRun version = RunCommand(Quote(game) + " --version", dir);
     ASSERT_EQ(version.status, 0) << version.err;
-    EXPECT_EQ(version.out, std::string("kavro ") + KAVRO_VERSION + "\n");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), std::string("kavro ") + KAVRO_VERSION + "\n");
+    EXPECT_NE(version.out.find("\nFluidSynth "), std::string::npos) << version.out;
 
     // A player of its own: home, settings and record folder in the scratch
     // folder. The installed data folder is read-only (its marker file), so
