@@ -39,8 +39,7 @@ set(KAVRO_DEB_COMPONENTS kavro libsekvo1 libxmidi1 dev tools)
 set(KAVRO_DEB_PACKAGES kavro libsekvo1 libxmidi1 kavro-dev kavro-tools)
 
 # Every package carries the copyright file and the changelog (a native
-# package's, changelog.gz) in its own documentation folder, and the lintian
-# overrides of its package, if it has any.
+# package's, changelog.gz) in its own documentation folder.
 configure_file(${KAVRO_DEB_DIR}/changelog.in ${KAVRO_DEB_OUT}/changelog @ONLY)
 add_custom_command(OUTPUT ${KAVRO_DEB_OUT}/changelog.gz
   COMMAND gzip -9nf -k ${KAVRO_DEB_OUT}/changelog
@@ -50,10 +49,6 @@ add_custom_target(debian-changelog ALL DEPENDS ${KAVRO_DEB_OUT}/changelog.gz)
 foreach(component package IN ZIP_LISTS KAVRO_DEB_COMPONENTS KAVRO_DEB_PACKAGES)
   install(FILES ${KAVRO_DEB_DIR}/copyright ${KAVRO_DEB_OUT}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
-  if(EXISTS ${KAVRO_DEB_DIR}/${package}.lintian-overrides)
-    install(FILES ${KAVRO_DEB_DIR}/${package}.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-            RENAME ${package} COMPONENT ${component})
-  endif()
 endforeach()
 
 # The libraries' control files: shlibs (made by CPack), symbols, the

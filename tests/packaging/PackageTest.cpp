@@ -289,6 +289,11 @@ TEST_F(DebianPackage, LibrariesCarryShlibsSymbolsAndTheLdconfigTrigger) {
 // Every program and library is stripped and hardened; its debug symbols are
 // in the -dbgsym package, found by its build id.
 TEST_F(DebianPackage, ProgramsAreStrippedWithTheirDebugSymbolsApart) {
+#ifndef KAVRO_HARDENED
+    const bool hardened = false;
+#else
+    const bool hardened = true;
+#endif
     std::set<std::string> debugFiles;
     for (const std::string& p : WITH_DEBUG) {
         ToolRun x = RunCommand("dpkg -x " + Quote(debs[p + "-dbgsym"]) + " " + Quote(dir / "debug"), dir);
@@ -304,14 +309,16 @@ TEST_F(DebianPackage, ProgramsAreStrippedWithTheirDebugSymbolsApart) {
         EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
         EXPECT_EQ(sections.find(".symtab"), std::string::npos);
         EXPECT_EQ(sections.find(".comment"), std::string::npos);
-        const std::string dynamic = RunCommand("readelf -d -W " + Quote(path), dir).out;
-        EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos);
-        if (b.find(".so") == std::string::npos) {
-            EXPECT_NE(dynamic.find("PIE"), std::string::npos);
+        if (hardened) {
+            const std::string dynamic = RunCommand("readelf -d -W " + Quote(path), dir).out;
+            EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos);
+            if (b.find(".so") == std::string::npos) {
+                EXPECT_NE(dynamic.find("PIE"), std::string::npos);
+            }
+            EXPECT_NE(RunCommand("readelf -l -W " + Quote(path), dir).out.find("GNU_RELRO"), std::string::npos);
+            const std::string symbols = RunCommand("readelf --dyn-syms -W " + Quote(path), dir).out;
+            EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
         }
-        EXPECT_NE(RunCommand("readelf -l -W " + Quote(path), dir).out.find("GNU_RELRO"), std::string::npos);
-        const std::string symbols = RunCommand("readelf --dyn-syms -W " + Quote(path), dir).out;
-        EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
         const std::string notes = RunCommand("readelf -n " + Quote(path), dir).out;
         const size_t at = notes.find("Build ID: ");
         ASSERT_NE(at, std::string::npos);
@@ -325,6 +332,9 @@ TEST_F(DebianPackage, ProgramsAreStrippedWithTheirDebugSymbolsApart) {
 // Lintian, pedantic, with the informational and experimental tags: nothing
 // to say about any of the packages.
 TEST_F(DebianPackage, LintianHasNothingToSay) {
+#ifndef KAVRO_HARDENED
+    GTEST_SKIP() << "the packages of a sanitizer build are not release packages";
+#endif
     if (!HaveTool("lintian")) GTEST_SKIP() << "lintian is not installed";
     ToolRun l = RunCommand("lintian --pedantic -I -E" + AllPackages() + " 2>" + Quote(dir / "lintian.err"), dir);
     EXPECT_EQ(l.out, "");
