@@ -10,6 +10,11 @@
 
 #include "Fixture.h"
 
+// Under the sanitizers: Qt's wayland platform leaves a few of the wayland
+// library's objects to the end of the process, and the session bus library
+// a little memory; neither is the program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libwayland-client.so\nleak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--gtest_list_tests") {
