@@ -94,10 +94,13 @@ set(CPACK_DEBIAN_KAVRO_PACKAGE_NAME kavro)
 set(CPACK_DEBIAN_KAVRO_PACKAGE_SECTION games)
 # The General MIDI SoundFont of the built-in synthesizer and the font of the
 # Japanese messages are data, which dpkg-shlibdeps cannot see; the desktop
-# entry's second action starts the editor of kavro-tools.
+# entry's action starts the editor of kavro-tools.
 set(CPACK_DEBIAN_KAVRO_PACKAGE_DEPENDS
     "libsekvo1 ${atleast}, libxmidi1 ${atleast}, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic")
-set(CPACK_DEBIAN_KAVRO_PACKAGE_RECOMMENDS "kavro-tools")
+# Qt's wayland platform lets the game and the editor run natively in a
+# Wayland session (without it they run through XWayland).
+set(CPACK_DEBIAN_KAVRO_PACKAGE_RECOMMENDS "kavro-tools, qt6-wayland")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_COMPONENT_KAVRO_DESCRIPTION
   "top-down drift racing game\n"
   "KAVRO is a single-player drift racing game seen from above. The player\n"

@@ -213,8 +213,10 @@ TEST_F(DebianPackage, EachPackageDependsOnWhatItUses) {
         const std::string depends = Field(c.package, "Depends");
         for (const std::string& d : c.depends) EXPECT_NE(depends.find(d), std::string::npos) << d << " in " << depends;
     }
-    // The editor the game's desktop entry offers comes with the tools.
-    EXPECT_EQ(Field("kavro", "Recommends"), "kavro-tools");
+    // The editor the game's desktop entry offers comes with the tools; Qt's
+    // wayland platform lets both run natively on Wayland.
+    EXPECT_EQ(Field("kavro", "Recommends"), "kavro-tools, qt6-wayland");
+    EXPECT_EQ(Field("kavro-tools", "Recommends"), "qt6-wayland");
 }
 
 // Every file in the package it belongs to, and in no other.
