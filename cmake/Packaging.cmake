@@ -30,7 +30,8 @@ add_custom_target(manpages ALL DEPENDS ${KAVRO_MAN_OUTPUTS})
 #   libxmidi1    libxmidi.so.1, likewise
 #   kavro-dev    the headers, pkg-config files and libsekvo.so, libxmidi.so
 #   kavro-tools  kavro-edit, kavro-sim, kavro-arc, kavro-data, sekvo-play
-# and a -dbgsym package of each that holds programs or libraries. The
+# and a -dbgsym package of each that holds programs or libraries (when the
+# build has debug information). The
 # dependencies on other packages come from dpkg-shlibdeps; ldconfig runs by
 # trigger, not from maintainer scripts.
 set(KAVRO_DEB_DIR ${PROJECT_SOURCE_DIR}/cmake/debian)
@@ -76,9 +77,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds the package's own libsekvo and libxmidi in the build tree.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Stripped programs and libraries; their debug symbols go to -dbgsym packages.
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-set(CPACK_STRIP_FILES OFF)
+# Stripped programs and libraries; their debug symbols go to -dbgsym
+# packages when the build has them (a Release build has none to give).
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  set(KAVRO_DEB_DBGSYM ON)
+  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+  set(CPACK_STRIP_FILES OFF)
+else()
+  set(KAVRO_DEB_DBGSYM OFF)
+  set(CPACK_STRIP_FILES ON)
+endif()
 # Before packing: the .comment section (the compiler's name) goes, as
 # Debian's own strip step removes it.
 configure_file(${KAVRO_DEB_DIR}/strip-comments.cmake.in ${KAVRO_DEB_OUT}/strip-comments.cmake @ONLY)

@@ -27,8 +27,13 @@ namespace {
 
 // The packages the build makes, as Debian splits them.
 const std::vector<std::string> PACKAGES = {"kavro", "libsekvo1", "libxmidi1", "kavro-dev", "kavro-tools"};
-// The packages that hold programs or libraries, each with a -dbgsym package.
+// The packages that hold programs or libraries, each with a -dbgsym package
+// when the build has debug information.
+#ifdef KAVRO_DEB_DBGSYM
 const std::vector<std::string> WITH_DEBUG = {"kavro", "libsekvo1", "libxmidi1", "kavro-tools"};
+#else
+const std::vector<std::string> WITH_DEBUG = {};
+#endif
 
 std::string PackageFile(const std::string& package, const char* suffix = ".deb") {
     for (const auto& entry : fs::directory_iterator(KAVRO_BINARY_DIR)) {
@@ -171,7 +176,10 @@ protected:
     }
     std::string AllPackages() {
         std::string all;
-        for (const auto& [name, path] : debs) all += " " + Quote(path);
+        for (const auto& [name, path] : debs) {
+            all += ' ';
+            all += Quote(path);
+        }
         return all;
     }
 
@@ -194,7 +202,7 @@ TEST_F(DebianPackage, EachPackageDependsOnWhatItUses) {
         std::string package, section;
         std::vector<std::string> depends;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"kavro", "games", {"libsekvo1 (>= ", "libxmidi1 (>= ", "libqt6widgets6", "libqt6network6", "libsdl2-2.0-0",
                             "libc6", "timgm6mb-soundfont", "fonts-ipafont-gothic"}},
         {"libsekvo1", "libs", {"libfluidsynth3", "libsdl2-2.0-0", "libasound2", "libc6"}},
@@ -202,8 +210,8 @@ TEST_F(DebianPackage, EachPackageDependsOnWhatItUses) {
         {"kavro-dev", "libdevel", {std::string("libsekvo1 (= ") + KAVRO_VERSION + ")",
                                    std::string("libxmidi1 (= ") + KAVRO_VERSION + ")"}},
         {"kavro-tools", "utils", {"libsekvo1 (>= ", std::string("kavro (= ") + KAVRO_VERSION + ")", "libqt6widgets6"}},
-        {"kavro-dbgsym", "debug", {std::string("kavro (= ") + KAVRO_VERSION + ")"}},
     };
+    if (!WITH_DEBUG.empty()) cases.push_back({"kavro-dbgsym", "debug", {std::string("kavro (= ") + KAVRO_VERSION + ")"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.package);
         EXPECT_EQ(Field(c.package, "Package"), c.package);
@@ -289,7 +297,7 @@ TEST_F(DebianPackage, LibrariesCarryShlibsSymbolsAndTheLdconfigTrigger) {
 }
 
 // Every program and library is stripped and hardened; its debug symbols are
-// in the -dbgsym package, found by its build id.
+// in the -dbgsym package, found by its build id (in a build that has them).
 TEST_F(DebianPackage, ProgramsAreStrippedWithTheirDebugSymbolsApart) {
 #ifndef KAVRO_HARDENED
     const bool hardened = false;
@@ -321,6 +329,7 @@ TEST_F(DebianPackage, ProgramsAreStrippedWithTheirDebugSymbolsApart) {
             const std::string symbols = RunCommand("readelf --dyn-syms -W " + Quote(path), dir).out;
             EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
         }
+        if (WITH_DEBUG.empty()) continue;
         const std::string notes = RunCommand("readelf -n " + Quote(path), dir).out;
         const size_t at = notes.find("Build ID: ");
         ASSERT_NE(at, std::string::npos);
@@ -352,9 +361,12 @@ TEST_F(DebianPackage, InstallsIntoAFolderAndPurgesWithoutATrace) {
     WriteText(admin + "/status", "");
     const std::string dpkg = "dpkg --root=" + Quote(target) + " --admindir=" + Quote(admin) +
                              " --force-not-root --force-depends --force-script-chrootless --log=/dev/null ";
-    std::string debs_;
-    for (const std::string& p : PACKAGES) debs_ += " " + Quote(debs[p]);
-    ToolRun in = RunCommand(dpkg + "-i" + debs_, dir);
+    std::string files;
+    for (const std::string& p : PACKAGES) {
+        files += ' ';
+        files += Quote(debs[p]);
+    }
+    ToolRun in = RunCommand(dpkg + "-i" + files, dir);
     ASSERT_EQ(in.status, 0) << in.out << in.err;
     EXPECT_TRUE(fs::exists(target + "/usr/games/kavro"));
     EXPECT_TRUE(fs::is_symlink(target + "/" + LIBDIR + "/libsekvo.so"));
