@@ -78,13 +78,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Stripped programs and libraries; their debug symbols go to -dbgsym
-# packages when the build has them (a Release build has none to give).
-if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
-  set(KAVRO_DEB_DBGSYM ON)
+# packages when the build has them (KAVRO_DEB_DBGSYM; a Release build has
+# none to give).
+if(KAVRO_DEB_DBGSYM)
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
   set(CPACK_STRIP_FILES OFF)
 else()
-  set(KAVRO_DEB_DBGSYM OFF)
   set(CPACK_STRIP_FILES ON)
 endif()
 # Before packing: the .comment section (the compiler's name) goes, as
