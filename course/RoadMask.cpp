@@ -22,7 +22,8 @@ int LoadRoadMask(const char* path) {
         return -1;
     }
     // A short file leaves the entries it does not reach as they were.
-    std::fread(CourseTable.roadMask, 1, sizeof CourseTable.roadMask, file);
+    const size_t entries = std::fread(CourseTable.roadMask, 1, sizeof CourseTable.roadMask, file);
+    (void)entries;
     std::fclose(file);
     return 0;
 }

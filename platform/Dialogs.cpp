@@ -20,6 +20,7 @@
 #include "app/GameWindow.h"
 #include "app/Messages.h"
 #include "platform/Artwork.h"
+#include "platform/LibraryVersions.h"
 #include "results/RecordFolder.h"
 
 QFont DialogFont() {
@@ -104,6 +105,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(second, 1, 1);
     layout->addWidget(ok, 0, 2, Qt::AlignTop);
     layout->addWidget(group, 2, 0, 1, 3);
+    // Below: the libraries the program runs with, one a line.
+    QLabel* versions = new QLabel(QString::fromStdString(LibraryVersionLines()).trimmed(), this);
+    versions->setObjectName("libraryVersions");
+    versions->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(versions, 3, 0, 1, 3);
 }
 
 namespace {

@@ -31,7 +31,8 @@ private:
     QPushButton* browse_;
 };
 
-// The about dialog: program icon, version, the two libraries.
+// The about dialog: program icon, version, the two libraries, and under
+// them the versions of the libraries in use (LibraryVersionLines).
 class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent);

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "QtOptions.h"
 #include "platform/GameApp.h"
+#include "platform/LibraryVersions.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const char* const HELP_TEXT =
 int main(int argc, char** argv) {
     // --help and --version need no display: they are answered before the
     // application object exists.
-    int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str());
+    int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str(), LibraryVersionLines);
     if (info >= 0) return info;
     // So is a bad argument: Qt's own options set aside, nothing may be left.
     const std::vector<std::string> ours = tool::ProgramArguments(argc, argv);

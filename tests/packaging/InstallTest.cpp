@@ -112,6 +112,10 @@ TEST_F(Installed, ACProgramBuildsAndRunsThroughPkgConfig) {
     ToolRun libdir = RunCommand(env + "pkg-config --variable=libdir sekvo", *scratch);
     ASSERT_EQ(libdir.status, 0);
     EXPECT_TRUE(fs::equivalent(libdir.out.substr(0, libdir.out.size() - 1), Lib("")));
+    // The flags name the folders plainly, as the prefix was given.
+    ToolRun flags = RunCommand(env + "pkg-config --cflags --libs sekvo", *scratch);
+    EXPECT_EQ(flags.out.substr(0, flags.out.find_last_not_of(" \n") + 1),
+              "-I" + prefix + "/include -L" + prefix + "/" + KAVRO_INSTALL_LIBDIR + " -lsekvo");
 
     const std::string program = (*scratch) / "uses_libraries";
     ToolRun build = RunCommand(env + "cc -std=c99 -Wall -Wextra -Werror " KAVRO_SANITIZER_FLAGS " -o " + Quote(program) + " " +
@@ -141,16 +145,27 @@ TEST_F(Installed, ManualPagesFormatWithoutWarnings) {
     }
 }
 
+// The game's entry (with its action that starts the editor) and the
+// editor's own, each with its icon.
 TEST_F(Installed, DesktopEntryAndMetainfoValidate) {
-    const std::string desktop = prefix + "/share/applications/org.kavro.kavro.desktop";
+    const std::string applications = prefix + "/share/applications/";
     const std::string metainfo = prefix + "/share/metainfo/org.kavro.kavro.metainfo.xml";
-    ASSERT_TRUE(fs::exists(desktop));
     ASSERT_TRUE(fs::exists(metainfo));
-    EXPECT_TRUE(fs::exists(prefix + "/share/icons/hicolor/scalable/apps/kavro.svg"));
+    for (const char* icon : {"kavro.svg", "kavro-edit.svg"}) {
+        EXPECT_TRUE(fs::exists(prefix + "/share/icons/hicolor/scalable/apps/" + icon)) << icon;
+    }
+    const std::string game = ReadWhole(applications + "org.kavro.kavro.desktop");
+    const std::string editor = ReadWhole(applications + "org.kavro.kavro-edit.desktop");
+    EXPECT_NE(game.find("Actions=edit;"), std::string::npos);
+    EXPECT_NE(game.find("[Desktop Action edit]\nName=Course editor\nExec=kavro-edit\nIcon=kavro-edit\n"), std::string::npos);
+    EXPECT_NE(editor.find("\nExec=kavro-edit %f\n"), std::string::npos);
+    EXPECT_NE(editor.find("\nIcon=kavro-edit\n"), std::string::npos);
     if (!HaveTool("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
-    ToolRun d = RunCommand("desktop-file-validate " + Quote(desktop), *scratch);
-    EXPECT_EQ(d.status, 0) << d.out << d.err;
-    EXPECT_EQ(d.out + d.err, "");
+    for (const char* entry : {"org.kavro.kavro.desktop", "org.kavro.kavro-edit.desktop"}) {
+        ToolRun d = RunCommand("desktop-file-validate " + Quote(applications + entry), *scratch);
+        EXPECT_EQ(d.status, 0) << entry << ": " << d.out << d.err;
+        EXPECT_EQ(d.out + d.err, "") << entry;
+    }
     if (!HaveTool("appstreamcli")) GTEST_SKIP() << "appstreamcli is not installed";
     ToolRun a = RunCommand("appstreamcli validate --no-net " + Quote(metainfo), *scratch);
     EXPECT_EQ(a.status, 0) << a.out << a.err;

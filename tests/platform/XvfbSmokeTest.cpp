@@ -101,6 +101,9 @@ std::string Output(const std::string& cmd) {
     return out;
 }
 
+// A shell command whose failure shows in the checks that follow.
+void Shell(const std::string& command) { [[maybe_unused]] int status = std::system(command.c_str()); }
+
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 struct RedArea {
@@ -209,7 +212,7 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     // On a loaded machine the first switch itself may take a while: the two
     // seconds of holding count from the moment the second window is there.
     std::string xdotool = "DISPLAY=" + display + " timeout 30 xdotool ";
-    std::system((xdotool + "windowactivate --sync " + id + " keydown F4").c_str());
+    Shell(xdotool + "windowactivate --sync " + id + " keydown F4");
     std::set<std::string> windows{id};
     auto noteWindows = [&] {
         std::string ids = Output(xdotool + "search --name 'KAVRO for Windows' 2>/dev/null") + "\n";
@@ -222,7 +225,7 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
         noteWindows();
         Sleep(50);
     }
-    std::system((xdotool + "keyup F4").c_str());
+    Shell(xdotool + "keyup F4");
     EXPECT_EQ(windows.size(), 2u) << "windows shown while F4 was held";
     // Full screen at 1920x1080: twice the size, centred on black.
     RedArea full = ScreenshotUntil(display, dir + "/full.rgb", [](const RedArea& a) {
@@ -234,13 +237,13 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
 
     id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
     std::string key = "DISPLAY=" + display + " timeout 30 xdotool windowactivate --sync " + id + " key ";
-    std::system((key + "F4").c_str());
+    Shell(key + "F4");
     RedArea back = ScreenshotUntil(display, dir + "/back.rgb", windowed);
     EXPECT_EQ(back.count, 256 * 48);
 
     id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
     key = "DISPLAY=" + display + " timeout 30 xdotool windowactivate --sync " + id + " key ";
-    std::system((key + "F12").c_str());
+    Shell(key + "F12");
     int status = -1;
     bool ended = WaitFor([&] { return waitpid(game, &status, WNOHANG) == game; });
     EXPECT_TRUE(ended) << "the program did not end after F12";

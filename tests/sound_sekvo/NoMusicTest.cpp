@@ -128,5 +128,5 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
     SetXmidiCalls(nullptr);
     Mode = savedMode;
     installDir = savedDir;
-    std::system(("rm -rf '" + dir + "'").c_str());
+    [[maybe_unused]] int removed = std::system(("rm -rf '" + dir + "'").c_str());
 }

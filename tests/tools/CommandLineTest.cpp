@@ -3,6 +3,7 @@
 // answers --help and --version without a display.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,19 @@ TEST(CommandLine, VersionPrintsNameAndVersion) {
         SCOPED_TRACE(name);
         ToolRun r = RunCommand(NO_DISPLAY + BuiltProgram(name) + " --version", dir);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, name + " " + KAVRO_VERSION + "\n");
+        const std::string first = name + " " + KAVRO_VERSION + "\n";
+        if (name == "kavro") {
+            // The game names the libraries it runs with on the lines after.
+            EXPECT_EQ(r.out.substr(0, first.size()), first);
+            size_t at = first.size();
+            for (const char* library : {"Qt ", "SDL ", "FluidSynth ", "SoundFont "}) {
+                EXPECT_EQ(r.out.compare(at, std::strlen(library), library), 0) << library << " in " << r.out;
+                at = r.out.find('\n', at) + 1;
+            }
+            EXPECT_EQ(at, r.out.size()) << r.out;
+        } else {
+            EXPECT_EQ(r.out, first);
+        }
         EXPECT_EQ(r.err, "");
     }
 }

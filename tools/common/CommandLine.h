@@ -16,12 +16,15 @@ namespace tool {
 
 // --help (the usage on stdout) or --version anywhere among the arguments:
 // prints and returns 0 (the exit status); otherwise -1 and nothing printed.
-inline int InfoOption(int argc, char** argv, const char* name, const char* usage) {
+// A program may give more lines for --version after "name version".
+inline int InfoOption(int argc, char** argv, const char* name, const char* usage,
+                      std::string (*moreVersionLines)() = nullptr) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(usage, stdout);
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s %s\n", name, KAVRO_VERSION);
+            if (moreVersionLines) std::fputs(moreVersionLines().c_str(), stdout);
         } else {
             continue;
         }
