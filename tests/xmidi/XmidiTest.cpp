@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -201,8 +202,16 @@ TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {
     unsetenv("XMIDI_AUDIO_FILE");
     if (opened != 0) GTEST_SKIP() << "no General MIDI SoundFont";
     ASSERT_EQ(XMIDIPlay(mid.c_str()), 0);
-    usleep(800 * 1000);  // the note starts 500 ms in
+    // The note starts 500 ms in: wait (with a bound) until the song's own
+    // position is past it, so the rendered output holds the note however
+    // slowly the machine runs.
+    const auto started = std::chrono::steady_clock::now();
+    const auto bound = started + std::chrono::seconds(20);
+    long reached = -1;
+    while ((reached = XMIDIGetMillisecond()) < 700 && std::chrono::steady_clock::now() < bound) usleep(5 * 1000);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     XMIDIClose();
+    ASSERT_GE(reached, 700) << "the song did not come past its note in time";
 
     f = std::fopen(wav.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -218,8 +227,10 @@ TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {
     EXPECT_EQ(le32(24), 44100u);
     EXPECT_EQ(le32(40), file.size() - 44) << "data size filled in";
     EXPECT_EQ(le32(4), file.size() - 8);
-    // Real time: about 0.8 s of 16-bit stereo, with the note in it.
-    EXPECT_NEAR(double(file.size() - 44) / (44100 * 4), 0.8, 0.2);
+    // Real time: as much 16-bit stereo as the time the song ran, with the note in it.
+    const double seconds = double(file.size() - 44) / (44100 * 4);
+    EXPECT_GE(seconds, 0.7);
+    EXPECT_NEAR(seconds, elapsed, 0.25);
     int peak = 0;
     for (size_t i = 44; i + 1 < file.size(); i += 2) peak = std::max(peak, std::abs(int(int16_t(file[i] | file[i + 1] << 8))));
     EXPECT_GT(peak, 300);
