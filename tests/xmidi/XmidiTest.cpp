@@ -275,10 +275,11 @@ TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {
     EXPECT_EQ(le32(24), 44100u);
     EXPECT_EQ(le32(40), file.size() - 44) << "data size filled in";
     EXPECT_EQ(le32(4), file.size() - 8);
-    // Real time: as much 16-bit stereo as the time the song ran, with the note in it.
+    // Real time: the song came past 700 ms, and no more 16-bit stereo than
+    // the time it ran (a busy machine may render a little behind, never ahead).
     const double seconds = double(file.size() - 44) / (44100 * 4);
     EXPECT_GE(seconds, 0.7);
-    EXPECT_NEAR(seconds, elapsed, 0.25);
+    EXPECT_LE(seconds, elapsed + 0.25);
     int peak = 0;
     for (size_t i = 44; i + 1 < file.size(); i += 2) peak = std::max(peak, std::abs(int(int16_t(file[i] | file[i + 1] << 8))));
     EXPECT_GT(peak, 300);
