@@ -1,7 +1,8 @@
 // The tick compared with a small model of it, message for message and tick
 // for tick, over generated songs: many divisions (the step divisor's
-// boundary among them), tempo changes, loop marks and jumps, and one song
-// after another without a new svInit (the accumulator carries over).
+// boundary among them), tempo changes, loop marks and jumps of both mark
+// modes, and one song after another without a new svInit (the accumulator
+// carries over).
 #include <random>
 #include <sstream>
 
@@ -13,11 +14,12 @@ namespace {
 // ---- Generated songs ---------------------------------------------------------
 
 struct Event {
-  enum Kind { Channel, Tempo, Text, End } kind = End;
+  enum Kind { Channel, Tempo, Text, Number, End } kind = End;
   uint32_t delta = 0;
   Bytes message;       // Channel: status and data bytes
   uint32_t tempo = 0;  // Tempo: microseconds per quarter note
   std::string text;    // Text
+  uint16_t number = 0; // Number: a sequencer-specific event's first two data bytes
 };
 
 struct Song {
@@ -40,6 +42,7 @@ Bytes Image(const Song& song) {
           break;
         case Event::Tempo: t.Tempo(e.delta, e.tempo); running = 0xFF; break;
         case Event::Text: t.Text(e.delta, e.text); running = 0xFF; break;
+        case Event::Number: t.Meta(e.delta, 0x7F, {uint8_t(e.number >> 8), uint8_t(e.number)}); running = 0xFF; break;
         case Event::End: t.End(e.delta); break;
       }
     }
@@ -48,7 +51,11 @@ Bytes Image(const Song& song) {
   return Smf(song.division, tracks);
 }
 
-Song Generate(std::mt19937& rng) {
+constexpr uint16_t kMarkNumber = 0x5800;
+
+// numbered: the loop marks are sequencer-specific events (mark mode 255),
+// and the text marks plain text; otherwise the other way round.
+Song Generate(std::mt19937& rng, bool numbered) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   static const int kDivisions[] = {1, 2, 5, 48, 95, 96, 119, 120, 121, 192, 239, 240, 241, 384, 480, 500, 960, 1000};
   Song song;
@@ -62,6 +69,10 @@ Song Generate(std::mt19937& rng) {
       default: return uint32_t(pick(1, div * 2));
     }
   };
+  auto mark = [&](uint32_t d, bool jump) {
+    if (numbered) return Event{Event::Number, d, {}, 0, {}, uint16_t(kMarkNumber + (jump ? 1 : 0))};
+    return Event{Event::Text, d, {}, 0, jump ? (pick(0, 1) ? "*jump" : "*jumpX") : (pick(0, 1) ? "*mark" : "*marker"), 0};
+  };
   const int trackCount = pick(1, 4);
   for (int t = 0; t < trackCount; ++t) {
     std::vector<Event> events;
@@ -71,11 +82,11 @@ Song Generate(std::mt19937& rng) {
     const int jumpAt = markAt < 0 ? -1 : pick(markAt + 1, count);
     const int strayJump = pick(0, 4) == 0 ? pick(0, count) : -1;  // a jump with no mark before it
     for (int i = 0; i <= count; ++i) {
-      if (i == strayJump && (markAt < 0 || i < markAt)) events.push_back({Event::Text, delta(), {}, 0, "*jump"});
-      if (i == jumpAt) events.push_back({Event::Text, uint32_t(pick(1, div + 2)), {}, 0, pick(0, 1) ? "*jump" : "*jumpX"});
+      if (i == strayJump && (markAt < 0 || i < markAt)) events.push_back(mark(delta(), true));
+      if (i == jumpAt) events.push_back(mark(uint32_t(pick(1, div + 2)), true));
       if (i == count) break;
       if (i == markAt) {
-        events.push_back({Event::Text, delta(), {}, 0, pick(0, 1) ? "*mark" : "*marker"});
+        events.push_back(mark(delta(), false));
         // What follows a mark takes at least a step, so a jump back lands
         // in a step of its own.
         Event e{Event::Channel, uint32_t(pick(2, div * 2 + 2)), {uint8_t(0x90 | ch), 60, 100}, 0, {}};
@@ -84,7 +95,7 @@ Song Generate(std::mt19937& rng) {
       }
       Event e;
       e.delta = delta();
-      switch (pick(0, 11)) {
+      switch (pick(0, 12)) {
         case 0: case 1: case 2: e.kind = Event::Channel; e.message = {uint8_t(0x90 | ch), uint8_t(pick(0, 127)), uint8_t(pick(0, 127))}; break;
         case 3: case 4: e.kind = Event::Channel; e.message = {uint8_t(0x80 | ch), uint8_t(pick(0, 127)), 0}; break;
         case 5: e.kind = Event::Channel; e.message = {uint8_t(0xB0 | ch), uint8_t(pick(0, 1) ? 7 : pick(0, 119)), uint8_t(pick(0, 127))}; break;
@@ -93,6 +104,18 @@ Song Generate(std::mt19937& rng) {
         case 8: e.kind = Event::Channel; e.message = {uint8_t(0xE0 | ch), uint8_t(pick(0, 127)), uint8_t(pick(0, 127))}; break;
         case 9: e.kind = Event::Channel; e.message = {uint8_t(0xA0 | ch), uint8_t(pick(0, 127)), uint8_t(pick(0, 127))}; break;
         case 10: e.kind = Event::Text; e.text = pick(0, 1) ? "hello" : "*mar"; break;
+        case 11:  // the other mode's marks, and numbers that are neither mark nor jump
+          if (!numbered) {
+            e.kind = Event::Number;
+            e.number = uint16_t(kMarkNumber + pick(0, 1));
+          } else if (pick(0, 1)) {
+            e.kind = Event::Text;
+            e.text = pick(0, 1) ? "*mark" : "*jump";
+          } else {
+            e.kind = Event::Number;
+            e.number = pick(0, 1) ? uint16_t(kMarkNumber - 1) : uint16_t(kMarkNumber + 2);
+          }
+          break;
         default: e.kind = Event::Tempo; e.tempo = uint32_t(pick(60000, 1500000)); break;
       }
       events.push_back(e);
@@ -110,6 +133,8 @@ Song Generate(std::mt19937& rng) {
 class TickModel {
  public:
   std::vector<std::string> sent;  // "tick: S 90 3C 64"
+
+  explicit TickModel(bool numbered) : numbered_(numbered) {}
 
   void Start(const Song& song) {
     song_ = &song;
@@ -168,18 +193,26 @@ class TickModel {
       }
       case Event::Tempo: usPerTick_ = int64_t(e.tempo) / song_->division; break;
       case Event::Text:
-        if (e.text.rfind("*mark", 0) == 0) {
-          t.loop = int(t.next);
-        } else if (e.text.rfind("*jump", 0) == 0 && t.loop >= 0) {
-          t.next = size_t(t.loop);
-          t.wait = 0;
-          t.remainder = 0;
-        }
+        if (!numbered_ && e.text.rfind("*mark", 0) == 0) Mark(t);
+        else if (!numbered_ && e.text.rfind("*jump", 0) == 0) Jump(t);
+        break;
+      case Event::Number:
+        if (numbered_ && e.number == kMarkNumber) Mark(t);
+        else if (numbered_ && e.number == kMarkNumber + 1) Jump(t);
         break;
       case Event::End: t.ended = true; break;
     }
   }
 
+  static void Mark(TrackRun& t) { t.loop = int(t.next); }
+  static void Jump(TrackRun& t) {
+    if (t.loop < 0) return;  // no mark met yet on this track
+    t.next = size_t(t.loop);
+    t.wait = 0;
+    t.remainder = 0;
+  }
+
+  bool numbered_;
   const Song* song_ = nullptr;
   std::vector<TrackRun> tracks_;
   int64_t accumulator_ = 0;
@@ -216,18 +249,20 @@ TEST_F(TickModelTest, EngineSendsWhatTheModelSendsSongAfterSong) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
+    const bool numbered = seed % 3 == 0;
     ASSERT_EQ(svInit(-1), SV_OK);
     sekvo::TestResetAccumulator();
-    svSetEventText("*mark", "*jump");
+    if (numbered) svSetEventText(reinterpret_cast<const char*>(-1), reinterpret_cast<const char*>(kMarkNumber));
+    else svSetEventText("*mark", "*jump");
     svEnableLoop(1);
     // Three songs in three slots, loaded first: they are then started one
     // after another (and again) without any load or svInit between them.
     std::vector<Song> songs;
     for (int k = 0; k < 3; ++k) {
-      songs.push_back(Generate(rng));
+      songs.push_back(Generate(rng, numbered));
       ASSERT_EQ(svLoadMID(WriteTemp(Image(songs[k]), "model" + std::to_string(k) + ".mid").c_str(), k), SV_OK);
     }
-    TickModel model;  // counts the callbacks from svInit on, as the capture does
+    TickModel model(numbered);  // counts the callbacks from svInit on, as the capture does
     for (int segment = 0; segment < 5; ++segment) {
       const int slot = segment < 3 ? segment : std::uniform_int_distribution<int>(0, 2)(rng);
       SCOPED_TRACE(testing::Message() << "segment " << segment << ", slot " << slot << ", division "
