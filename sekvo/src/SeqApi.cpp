@@ -148,6 +148,8 @@ void SekvoTickForTest(int callbacks) {
   for (int i = 0; i < callbacks; ++i) EngineTick();
 }
 
+uint64_t TestTimerLateActs() { return EngineLateActs(); }
+
 uint64_t SekvoSleepingTickForTest(int callbacks, int* wakes) {
   uint64_t late0 = EngineLateActs();
   while (callbacks > 0) {
