@@ -70,6 +70,7 @@ void CatchUpLocked() {
 
 void Run() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  prctl(PR_SET_NAME, "sekvo-timer", 0, 0, 0);  // so measurements can find it
   std::unique_lock<std::mutex> lock(gLock);
   while (!gStop) {
     if (gSleeping) {
