@@ -3,6 +3,7 @@
 // or event runs past it ends there.
 #include "Engine.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -410,18 +411,32 @@ void ReleaseSlotImage(int slot) {
 
 namespace {
 
-void TickLocked() {
+// Ticks run late in one go that did more than count (a fade step, a WavKey
+// release step or an event): none while the look-ahead is right.
+std::atomic<uint64_t> gLateActs{0};
+
+// One tick. With acted given, it is set when the tick did more than count.
+void TickLocked(bool* acted = nullptr) {
   uint32_t count = g.callbackCount.load() + 1;
   g.callbackCount = count;
   if (!g.enabled) return;
   if (g.status == kPlaying) {
     g.playTime = g.playTime + 1;
+    double level = g.level;
+    int fadeType = g.fadeType;
     FadeStep();
+    if (acted && (g.level != level || g.fadeType != fadeType)) *acted = true;
   }
-  if (count % 10 == 0) WavKeyReleaseStep();
+  if (count % 10 == 0) {
+    if (acted && WavKeyReleasing()) *acted = true;
+    WavKeyReleaseStep();
+  }
   g.accumulator += 1000 / g.song.stepDivisor;
   if (g.accumulator < g.song.usPerTick) return;
   g.accumulator -= g.song.usPerTick;
+  if (acted)
+    for (int i = 0; i < g.song.trackCount; ++i)
+      if (g.song.tracks[i].state == kPlaying && g.song.tracks[i].wait <= 1) *acted = true;
   LivePlay play{g.song};
   PlayStep(play);
 }
@@ -434,7 +449,57 @@ bool IdleLocked() {
   return !AnyTrackPlaying(g.song);
 }
 
+// How many of the next ticks would change nothing but the counters, the
+// accumulator and countdowns (no message, no fade step, no WavKey release
+// step, no event), looked ahead by a dry run of the tick's arithmetic on
+// copies: at most `limit`.
+uint32_t QuietLocked(uint32_t limit) {
+  if (IdleLocked()) return UINT32_MAX;
+  const SongRun& s = g.song;
+  // The step at which the first track plays an event (PlayStep plays a track
+  // whose wait is 0 or 1 at once and counts the others down).
+  uint32_t stepsToEvent = UINT32_MAX;
+  for (int i = 0; i < s.trackCount; ++i) {
+    const Track& t = s.tracks[i];
+    if (t.state != kPlaying) continue;
+    uint32_t w = t.wait == 0 ? 1 : t.wait;
+    if (w < stepsToEvent) stepsToEvent = w;
+  }
+  const bool playing = g.status == kPlaying;
+  const int fadeType = g.fadeType;
+  int fadeCounter = g.fadeCounter;
+  const bool releasing = WavKeyReleasing();
+  uint32_t count = g.callbackCount.load();
+  int64_t accumulator = g.accumulator;
+  const int64_t step = 1000 / s.stepDivisor;
+  uint32_t steps = 0;
+  for (uint32_t k = 0; k < limit; ++k) {
+    ++count;
+    if (playing && fadeType != 0) {
+      if (fadeCounter <= 0) return k;  // the fade ends
+      --fadeCounter;
+      if ((fadeType == 1 || fadeType == 2) && g.fadeInterval > 0 && fadeCounter % g.fadeInterval == 0) return k;
+    }
+    if (releasing && count % 10 == 0) return k;
+    accumulator += step;
+    if (accumulator >= s.usPerTick) {
+      accumulator -= s.usPerTick;
+      if (++steps >= stepsToEvent) return k;
+    }
+  }
+  return limit;
+}
+
 }  // namespace
+
+uint32_t EngineQuietTicks() {
+  // Far enough ahead that the timer looks in (every 100 ms) before it runs out.
+  constexpr uint32_t kLookAhead = 200;
+  std::lock_guard<std::mutex> lock(SekvoLock());
+  return QuietLocked(kLookAhead);
+}
+
+uint64_t EngineLateActs() { return gLateActs; }
 
 void EngineTick() {
   std::lock_guard<std::mutex> lock(SekvoLock());
@@ -449,7 +514,11 @@ bool EngineIdle() {
 void EngineIdleTicks(uint32_t n) {
   std::lock_guard<std::mutex> lock(SekvoLock());
   if (!IdleLocked()) {
-    for (uint32_t i = 0; i < n; ++i) TickLocked();
+    for (uint32_t i = 0; i < n; ++i) {
+      bool acted = false;
+      TickLocked(&acted);
+      if (acted) ++gLateActs;
+    }
     return;
   }
   // What n idle ticks do, without the rest of the tick.

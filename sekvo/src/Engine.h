@@ -12,6 +12,11 @@ void EngineTick();                 // the 1 ms timer callback (takes the lock it
 // would only count, and n such ticks at once (real ticks if that changed).
 bool EngineIdle();
 void EngineIdleTicks(uint32_t n);
+// How many of the next ticks would only count and count down (UINT32_MAX
+// while idle), so the timer may run them late in one go; takes the lock.
+uint32_t EngineQuietTicks();
+// How many ticks handed over in one go did more than count, since loading.
+uint64_t EngineLateActs();
 void EnginePauseTracks();          // tracks 2 -> 4, status 4, all sound off
 int EngineSeek(int ms);            // 0 or 6
 

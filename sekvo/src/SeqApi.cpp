@@ -148,6 +148,26 @@ void SekvoTickForTest(int callbacks) {
   for (int i = 0; i < callbacks; ++i) EngineTick();
 }
 
+uint64_t TestTimerLateActs() { return EngineLateActs(); }
+
+uint64_t SekvoSleepingTickForTest(int callbacks, int* wakes) {
+  uint64_t late0 = EngineLateActs();
+  while (callbacks > 0) {
+    if (wakes) ++*wakes;
+    uint32_t quiet = EngineQuietTicks();
+    uint32_t n = quiet < static_cast<uint32_t>(callbacks) ? quiet : static_cast<uint32_t>(callbacks);
+    if (n > 0) {
+      EngineIdleTicks(n);
+      callbacks -= static_cast<int>(n);
+    }
+    if (callbacks > 0) {
+      EngineTick();
+      --callbacks;
+    }
+  }
+  return EngineLateActs() - late0;
+}
+
 }  // namespace sekvo
 
 using namespace sekvo;
@@ -165,7 +185,7 @@ int svInit(int device) {
   TimerCaps caps = TimerGetCaps();
   if (caps.minPeriod > 1 || caps.maxPeriod == 0) return SV_ERR_NO_TIMER;
   if (!gSimulatedTimer) {
-    if (!TimerStart(EngineTick, TimerIdle{EngineIdle, EngineIdleTicks})) return SV_ERR_NO_TIMER;
+    if (!TimerStart(EngineTick, TimerIdle{EngineIdle, EngineIdleTicks, EngineQuietTicks})) return SV_ERR_NO_TIMER;
     g.timerRunning = true;
   }
   return SV_OK;

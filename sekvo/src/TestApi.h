@@ -23,6 +23,14 @@ void TestClearCaptured();
 // only through SekvoTickForTest.
 void TestUseSimulatedTimer(bool on);
 void SekvoTickForTest(int callbacks);
+// The same callbacks as the sleeping timer runs them: the quiet ones in one
+// go, then the one that acts. Returns how many of those run in one go did
+// more than count (0 when the timer's look-ahead is right).
+uint64_t SekvoSleepingTickForTest(int callbacks, int* wakes = nullptr);
+// How many callbacks that did more than count were run in one go with
+// others, since the library was loaded (a read that catches up the count
+// never runs one).
+uint64_t TestTimerLateActs();
 
 // Called by the calls that wake the timer once they have woken it, before
 // they take the sequencer's lock (nullptr: none). Tests let the timer fall

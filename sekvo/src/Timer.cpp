@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,6 +35,10 @@ std::mutex gLock;
 std::condition_variable gWake;
 int64_t gNext = 0;
 bool gSleeping = false;
+// While sleeping: the deadline of the first callback that may act (and so
+// must run on time); kNever while idle.
+constexpr int64_t kNever = INT64_MAX;
+int64_t gHorizon = kNever;
 bool gRunning = false;
 
 int64_t Now() {
@@ -48,11 +53,13 @@ void SleepUntil(int64_t deadline) {
   }
 }
 
-// Sleeping: the callbacks that fell due since are handed over at once.
+// Sleeping: the callbacks that fell due since are handed over at once, up to
+// the one before the horizon (that one runs on the thread, on time).
 void CatchUpLocked() {
   int64_t now = Now();
-  if (gNext > now) return;
-  int64_t due = (now - gNext) / kPeriodNs + 1;
+  int64_t last = gHorizon == kNever ? now : std::min(now, gHorizon - kPeriodNs);
+  if (gNext > last) return;
+  int64_t due = (last - gNext) / kPeriodNs + 1;
   gNext += due * kPeriodNs;
   while (due > 0) {
     uint32_t n = due > 0x40000000 ? 0x40000000u : static_cast<uint32_t>(due);
@@ -63,16 +70,30 @@ void CatchUpLocked() {
 
 void Run() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  prctl(PR_SET_NAME, "sekvo-timer", 0, 0, 0);  // so measurements can find it
   std::unique_lock<std::mutex> lock(gLock);
   while (!gStop) {
     if (gSleeping) {
-      gWake.wait_for(lock, kIdleLookIn, [] { return gStop.load() || !gSleeping; });
+      auto lookIn = std::chrono::steady_clock::now() + kIdleLookIn;
+      if (gHorizon != kNever) {
+        auto horizon = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(gHorizon));
+        if (horizon < lookIn) lookIn = horizon;
+      }
+      gWake.wait_until(lock, lookIn, [] { return gStop.load() || !gSleeping; });
       ++gWakeups;
       if (gStop) break;
       CatchUpLocked();
-      // Only the calls that change the state wake the thread; a look-in also
-      // checks, so a missed wake costs at most one look-in.
-      if (gSleeping && !gIdle.idle()) gSleeping = false;
+      if (gSleeping) {
+        if (gHorizon != kNever) {
+          // Asleep until a callback acts: up at its deadline. The calls that
+          // change the state wake the thread before and after their change.
+          if (gNext >= gHorizon) gSleeping = false;
+        } else if (!gIdle.idle()) {
+          // Only the calls that change the state wake the thread; a look-in
+          // also checks, so a missed wake costs at most one look-in.
+          gSleeping = false;
+        }
+      }
       if (gSleeping) continue;
     }
     int64_t deadline = gNext;
@@ -92,7 +113,20 @@ void Run() {
       gCallback();
       gNext += kPeriodNs;
     }
-    if (gIdle.idle && gIdle.idle()) gSleeping = true;
+    if (gStop || !gIdle.idle) continue;
+    if (gIdle.idle()) {
+      gSleeping = true;
+      gHorizon = kNever;
+    } else if (gIdle.quiet) {
+      uint32_t quiet = gIdle.quiet();
+      if (quiet == UINT32_MAX) {
+        gSleeping = true;
+        gHorizon = kNever;
+      } else if (quiet > 0) {
+        gSleeping = true;
+        gHorizon = gNext + int64_t{quiet} * kPeriodNs;
+      }
+    }
   }
 }
 
@@ -109,6 +143,7 @@ bool TimerStart(TimerCallback callback, TimerIdle idle) {
     std::lock_guard<std::mutex> lock(gLock);
     gNext = Now() + kPeriodNs;
     gSleeping = false;
+    gHorizon = kNever;
     gRunning = true;
   }
   try {
@@ -149,7 +184,7 @@ void TimerWake() {
 
 bool TimerSleeping() {
   std::lock_guard<std::mutex> lock(gLock);
-  return gRunning && gSleeping;
+  return gRunning && gSleeping && gHorizon == kNever;
 }
 
 int64_t TimerLastLatenessNs() { return gLateness; }

@@ -18,9 +18,16 @@ TimerCaps TimerGetCaps();
 // meanwhile are handed to bulk(n) in one call: when it looks in (every
 // 100 ms), on TimerCatchUp and on TimerWake. The millisecond grid is kept.
 // Both run with the timer's lock held.
+//
+// While not idle, quiet() (optional) tells how many of the next callbacks
+// would only count (UINT32_MAX: all of them). The thread then sleeps until
+// the first callback that may act is due, hands the quiet ones to bulk(n)
+// when it wakes (or on TimerCatchUp), and runs that one on its deadline as
+// before, so whatever a callback sends leaves on the same millisecond.
 struct TimerIdle {
   bool (*idle)() = nullptr;
   void (*bulk)(uint32_t n) = nullptr;
+  uint32_t (*quiet)() = nullptr;
 };
 
 // Starts the callback every millisecond. After a short stall the missed
@@ -36,7 +43,8 @@ void TimerStop();  // waits until the thread has ended; never call from the call
 void TimerCatchUp();
 void TimerWake();
 
-// Whether the running thread sleeps through its callbacks (for tests).
+// Whether the running thread sleeps through its callbacks with nothing due
+// (for tests; a sleep until the next callback that acts does not count).
 bool TimerSleeping();
 
 // How late the running callback started against its deadline (for measurements).

@@ -116,7 +116,43 @@ TEST(Timer, ACallWakesTheTimerAgainAfterItsChange) {
   svEnd();
   sekvo::TestUseSimulatedTimer(true);
   ASSERT_TRUE(sleptAgain.load());
-  EXPECT_FALSE(sleeping);  // the song plays: the thread ticks every millisecond
+  EXPECT_FALSE(sleeping);  // the song plays: the thread no longer sleeps as one with nothing to do
+}
+
+// While a sparse song plays on the real timer, the thread wakes for its
+// events and look-ins rather than every millisecond, and a reader that
+// catches up the count meanwhile (as the game does every frame) runs only
+// the callbacks that count: the notes still leave from the timer on their
+// own milliseconds.
+TEST(Timer, ASparseSongWakesTheThreadForItsEventsOnly) {
+  sekvo::TestUseCapture(true);
+  sekvo::TestUseSimulatedTimer(false);
+  ASSERT_EQ(svInit(-1), SV_OK);
+  sekvo_test::TrackBuilder t;
+  t.Ev(0, {0xC0, 3});
+  for (int i = 0; i < 40; ++i) t.Ev(24, {0x90, uint8_t(40 + i), 100});  // every 125 ms at 120 bpm
+  t.End(0);
+  ASSERT_EQ(svLoadMID(sekvo_test::WriteTemp(sekvo_test::Smf(96, {t}), "timer-sparse.mid").c_str(), 0), SV_OK);
+  svPlay(0);
+  ASSERT_TRUE(WaitForPlayTime(50));
+  uint64_t late0 = sekvo::TestTimerLateActs();
+  uint64_t woken0 = sekvo::TimerWakeups();
+  int played0 = svGetSpentTime(1);
+  int reads = 0;
+  while (svGetSpentTime(1) < played0 + 1000 && reads < 50000000) {
+    ++reads;
+    std::this_thread::yield();
+  }
+  int played = svGetSpentTime(1) - played0;
+  uint64_t woken = sekvo::TimerWakeups() - woken0;
+  uint64_t late = sekvo::TestTimerLateActs() - late0;
+  svEnd();
+  sekvo::TestUseSimulatedTimer(true);
+  ASSERT_GE(played, 1000);
+  // About 8 events and 10 look-ins a second; ticking every millisecond
+  // would be 1000 wakeups.
+  EXPECT_LE(woken, static_cast<uint64_t>(played / 20 + 10));
+  EXPECT_EQ(late, 0u);
 }
 
 // Opening and closing the library over and over while the timer runs, with

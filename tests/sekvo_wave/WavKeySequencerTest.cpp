@@ -2,9 +2,11 @@
 // definition load beside a playing song.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Mixer.h"
 #include "SeqHooks.h"
@@ -121,6 +123,42 @@ TEST_F(WavKeySequencer, SongNotesOnAWaveProgramTakeTheVolumeLevelsSpan) {
         }
         svStop();
     }
+}
+
+// The sleeping timer wakes for every release step of a wave voice (each
+// tenth callback): the voice's volume falls on the same milliseconds as when
+// the tick runs every millisecond, and no step is left to a catch-up.
+TEST_F(WavKeySequencer, ReleaseStepsFallOnTheSameMillisecondsWithTheSleepingTimer) {
+    // Two notes released at different steps, the song going on after them.
+    Bytes song = Song({{0, {0xC0, 0}}, {0, {0x90, 60, 100}}, {0, {0x90, 61, 100}}, {7, {0x80, 60, 0}},
+                       {5, {0x80, 61, 0}}, {200, {0xB0, 7, 90}}});
+    auto run = [&](bool sleeping, uint64_t* late) {
+        // Each run from callback 0 and an empty accumulator.
+        EXPECT_EQ(svInit(-1), SV_OK);
+        sekvo::TestResetAccumulator();
+        EXPECT_EQ(svEnableWavKey(1, def.c_str()), SV_OK);
+        Play(song);
+        std::vector<int> volumes;
+        int voices[2] = {-1, -1};
+        for (int ms = 0; ms < 400; ++ms) {
+            if (sleeping)
+                *late += sekvo::SekvoSleepingTickForTest(1);
+            else
+                sekvo::SekvoTickForTest(1);
+            for (int n = 0; n < 2; ++n)
+                if (voices[n] < 0) voices[n] = sekvo::WavKeyVoiceOf(0, 60 + n);
+            for (int v : voices) volumes.push_back(v < 0 ? 1 : sekvo::BufferVolume(sekvo::WavKeyVoiceBuffer(v)));
+        }
+        svStop();
+        return volumes;
+    };
+    uint64_t late = 0;
+    std::vector<int> reference = run(false, &late);
+    std::vector<int> slept = run(true, &late);
+    EXPECT_EQ(slept, reference);
+    EXPECT_EQ(late, 0u);
+    // The release did happen: a voice went from -50 towards silence.
+    EXPECT_NE(std::find(reference.begin(), reference.end(), -50 - 300), reference.end());
 }
 
 TEST_F(WavKeySequencer, TheTickRunsWhileADefinitionLoads) {
