@@ -247,7 +247,8 @@ TEST_F(InputTest, TypedCharacters) {
     input.OnChar(0x1F600);
     EXPECT_EQ(input.GetTypedChar(), 'Q');
     input.OnKeyUp(KEY_F4);  // any release clears it
-    EXPECT_EQ(input.GetTypedChar(), 0);
+    // An assertion, so that a kept character fails here instead of hanging the wait below.
+    ASSERT_EQ(input.GetTypedChar(), 0);
     input.WaitCharRelease();
 }
 
