@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "GfxFixture.h"
 #include "gfx/BmpFile.h"
 #include "gfx/ColorBar.h"
@@ -306,25 +309,131 @@ TEST_F(GfxTest, FullScreenKeyIsTheFirstBlackEntry) {
     EXPECT_EQ(Px(g->Back(), 2, 0), 2u);
 }
 
+namespace {
+
+// A plain reader of the BMP layout, written from the file format: what a
+// header promises, and the pixels and palette colours it gives.
+uint32_t Le(const std::vector<uint8_t>& f, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | f[at + static_cast<size_t>(i)];
+    return v;
+}
+
+struct ModelBmp {
+    bool readable = false;  // a picture whose every promised byte lies in the file
+    int64_t width = 0, height = 0;
+    bool topDown = false;
+    int bits = 0;
+    uint64_t tableOffset = 0, pixelOffset = 0, stride = 0, tableEntries = 0;
+};
+
+ModelBmp ModelHeader(const std::vector<uint8_t>& f) {
+    ModelBmp m;
+    if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return m;
+    uint64_t headerSize = Le(f, 14, 4);
+    m.width = static_cast<int32_t>(Le(f, 18, 4));
+    int64_t h = static_cast<int32_t>(Le(f, 22, 4));
+    m.topDown = h < 0;
+    m.height = h < 0 ? -h : h;
+    m.bits = static_cast<int>(Le(f, 28, 2));
+    uint32_t used = Le(f, 46, 4);
+    if (Le(f, 26, 2) != 1 || Le(f, 30, 4) != 0) return m;
+    if (m.bits != 1 && m.bits != 4 && m.bits != 8 && m.bits != 24 && m.bits != 32) return m;
+    if (m.width <= 0 || m.width > 32768 || m.height <= 0 || m.height > 32768) return m;
+    if (headerSize < 40 || 14 + headerSize > f.size()) return m;
+    m.tableOffset = 14 + headerSize;
+    m.pixelOffset = Le(f, 10, 4);
+    m.stride = (static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.bits) + 31) / 32 * 4;  // rows padded to 4 bytes
+    if (m.bits <= 8) {
+        uint64_t full = uint64_t(1) << m.bits;
+        uint64_t count = used == 0 || used > full ? full : used;
+        m.tableEntries = std::min<uint64_t>(count, (f.size() - m.tableOffset) / 4);
+    }
+    m.readable = m.pixelOffset >= m.tableOffset && m.pixelOffset <= f.size() &&
+                 m.stride * static_cast<uint64_t>(m.height) <= f.size() - m.pixelOffset;
+    return m;
+}
+
+// Pixel (x, y) of the picture counted from the top, as 0xRRGGBB; an index
+// beyond the table reads black.
+uint32_t ModelPixel(const std::vector<uint8_t>& f, const ModelBmp& m, int64_t x, int64_t y) {
+    int64_t fileRow = m.topDown ? y : m.height - 1 - y;
+    uint64_t row = m.pixelOffset + m.stride * static_cast<uint64_t>(fileRow);
+    auto colour = [&](uint64_t at) { return (uint32_t(f[at + 2]) << 16) | (uint32_t(f[at + 1]) << 8) | f[at]; };
+    if (m.bits >= 24) return colour(row + static_cast<uint64_t>(x) * static_cast<uint64_t>(m.bits / 8));
+    uint64_t bitPos = static_cast<uint64_t>(x) * static_cast<uint64_t>(m.bits);
+    unsigned index = (f[row + bitPos / 8] >> (8 - m.bits - bitPos % 8)) & ((1u << m.bits) - 1);
+    return index < m.tableEntries ? colour(m.tableOffset + 4 * uint64_t(index)) : 0;
+}
+
+// The palette colours: a 40-byte header of at most 8 bits, its table as the
+// header counts it, when the file holds it; trailing pure black dropped.
+std::vector<RGB> ModelPalette(const std::vector<uint8_t>& f) {
+    std::vector<RGB> c;
+    if (f.size() < 54 || f[0] != 'B' || f[1] != 'M' || Le(f, 14, 4) != 40) return c;
+    uint32_t bits = Le(f, 28, 2);
+    if (bits == 0 || bits > 8) return c;
+    uint64_t count = Le(f, 46, 4);
+    if (count == 0) count = uint64_t(1) << bits;
+    if (54 + 4 * count > f.size()) return c;
+    for (uint64_t i = 0; i < count; ++i) c.push_back(RGB{f[56 + 4 * i], f[55 + 4 * i], f[54 + 4 * i]});
+    while (!c.empty() && c.back().r == 0 && c.back().g == 0 && c.back().b == 0) c.pop_back();
+    return c;
+}
+
+}  // namespace
+
 TEST(BmpFile, MutatedHeadersNeverReadOutside) {
     // Random bytes written over the headers and the table of valid files of
-    // every depth; the sanitizers catch any read outside the copy.
+    // every depth (odd width: every row is padded). A file whose header
+    // promises only bytes it holds decodes to what the plain reader finds;
+    // any other is refused. The sanitizers catch a read outside the copy.
     uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    // The high bits of the generator: its low bits repeat with short periods.
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    int decoded = 0, refused = 0, paletted = 0;
     for (int bits : {1, 4, 8, 24}) {
-        std::vector<RGB> table(bits == 24 ? 0 : (1u << bits), RGB{1, 2, 3});
-        std::vector<uint8_t> base = MakeBmp(9, 7, bits, table, [](int x, int y) { return uint32_t(x + y); });
+        std::vector<RGB> table;
+        for (unsigned i = 0; bits != 24 && i < (1u << bits); ++i) table.push_back(RGB{uint8_t(i), uint8_t(2 * i), uint8_t(i | 1)});
+        std::vector<uint8_t> base =
+            MakeBmp(9, 7, bits, table, [bits](int x, int y) { return bits == 24 ? uint32_t(0x10203 * (x + 9 * y)) : uint32_t(x + y); });
         for (int round = 0; round < 3000; ++round) {
             std::vector<uint8_t> f = base;
-            int changes = 1 + next() % 4;
+            int changes = round == 0 ? 0 : 1 + next() % 3;
             for (int i = 0; i < changes; ++i) {
                 size_t at = next() % std::min<size_t>(f.size(), 14 + 40 + 64);
-                f[at] = uint8_t(next() >> 24);
+                f[at] = uint8_t(next() >> 16);
             }
-            f.erase(f.end() - static_cast<long>(next() % 8), f.end());
+            if (next() % 2) f.erase(f.end() - static_cast<long>(next() % 8), f.end());
+            const int w = 1 + int(next() % 40), h = 1 + int(next() % 40);
+            SCOPED_TRACE("bits " + std::to_string(bits) + " round " + std::to_string(round));
+            const ModelBmp m = ModelHeader(f);
             std::vector<uint32_t> out;
-            DecodeBmpStretched(f.data(), f.size(), 1 + next() % 40, 1 + next() % 40, out);
-            BmpPaletteColours(f.data(), f.size());
+            const bool ok = DecodeBmpStretched(f.data(), f.size(), w, h, out);
+            ASSERT_EQ(ok, m.readable);
+            if (ok) {
+                ++decoded;
+                ASSERT_EQ(out.size(), size_t(w) * size_t(h));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(out[size_t(y) * w + x], ModelPixel(f, m, x * m.width / w, y * m.height / h))
+                            << x << "," << y;
+            } else {
+                ++refused;
+            }
+            const std::vector<RGB> colours = BmpPaletteColours(f.data(), f.size());
+            const std::vector<RGB> expected = ModelPalette(f);
+            ASSERT_EQ(colours.size(), expected.size());
+            for (size_t i = 0; i < colours.size(); ++i) {
+                ASSERT_EQ(colours[i].r, expected[i].r) << i;
+                ASSERT_EQ(colours[i].g, expected[i].g) << i;
+                ASSERT_EQ(colours[i].b, expected[i].b) << i;
+            }
+            paletted += !colours.empty();
         }
     }
+    // The mutations leave both kinds of file, and palettes, often enough to matter.
+    EXPECT_GT(decoded, 500) << decoded;
+    EXPECT_GT(refused, 1000) << refused;
+    EXPECT_GT(paletted, 1000) << paletted;
 }

@@ -230,3 +230,43 @@ TEST(PngWriter, StoredBlocksRoundTrip) {
         }
     }
 }
+
+// The window showed black while inactive: the first frame after it is handed
+// over whole, however little of it changed since the last shown frame.
+TEST_F(GfxTest, FirstPresentAfterBlackRepaintsTheWholeWindow) {
+    for (bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        display.Clear();
+        Make(windowed);
+        g->ClearBackBuffer();
+        g->FillRect(Rect{0, 0, 639, 479}, 230);
+        ASSERT_EQ(g->Present(), 1);
+        g->ClearBackBuffer();
+        g->FillRect(Rect{0, 0, 639, 479}, 230);
+        g->FillRect(Rect{100, 100, 103, 103}, 236);
+        ASSERT_EQ(g->Present(), 1);
+        ASSERT_FALSE(display.LastChanged().All());  // a small change is handed over as such
+        flags.Active = false;
+        EXPECT_EQ(g->Present(), 0);
+        EXPECT_TRUE(display.LastWasBlack());
+        flags.Active = true;
+        for (bool same : {true, false}) {
+            // The same picture again, or one that differs in a few pixels.
+            g->ClearBackBuffer();
+            g->FillRect(Rect{0, 0, 639, 479}, 230);
+            g->FillRect(Rect{100, 100, 103, 103}, 236);
+            if (!same) g->FillRect(Rect{200, 200, 201, 201}, 236);
+            ASSERT_EQ(g->Present(), 1);
+            if (same) {
+                EXPECT_TRUE(display.LastChanged().All()) << "after black, the whole frame";
+                EXPECT_FALSE(display.LastWasBlack());
+            } else {
+                EXPECT_FALSE(display.LastChanged().All()) << "once shown, changes only";
+            }
+            std::vector<uint32_t> f = display.LastFrame();
+            ASSERT_EQ(f.size(), size_t(SCREEN_WIDTH * SCREEN_HEIGHT));
+            EXPECT_EQ(f[0], 0x6868FFu);
+            EXPECT_EQ(f[101 * SCREEN_WIDTH + 101], 0xFFFFFFu);
+        }
+    }
+}

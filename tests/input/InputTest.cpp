@@ -11,6 +11,7 @@
 #include "input/Input.h"
 #include "input/Joystick.h"
 #include "input/KeyBindings.h"
+#include "input/KeyEventBuffer.h"
 
 namespace {
 
@@ -212,6 +213,35 @@ TEST_F(InputTest, LostEventsResyncTheKeyboardDevice) {
     EXPECT_EQ(input.GetInput(), 0);
 }
 
+// The buffer holds exactly CAPACITY events: one more is refused and noted,
+// and none of those held is lost or overwritten.
+TEST(KeyEventBuffer, HoldsItsCapacityAndRefusesTheNextOne) {
+    KeyEventBuffer buffer;
+    const int n = int(KeyEventBuffer::CAPACITY);
+    for (int round = 0; round < 3; ++round) {  // the ring wraps in later rounds
+        SCOPED_TRACE(round);
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(buffer.Push(KeyEvent{100 + i, i % 2 == 0})) << i;
+        EXPECT_FALSE(buffer.TakeOverflow());
+        EXPECT_FALSE(buffer.Push(KeyEvent{999, true}));
+        EXPECT_TRUE(buffer.TakeOverflow());
+        EXPECT_FALSE(buffer.TakeOverflow());  // reported once
+        KeyEvent out[2 * KeyEventBuffer::CAPACITY];
+        ASSERT_EQ(buffer.Drain(out, 2 * n), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].key, 100 + i);
+            EXPECT_EQ(out[i].down, i % 2 == 0);
+        }
+        EXPECT_FALSE(buffer.Pending());
+        // A partial drain leaves the rest in order.
+        ASSERT_TRUE(buffer.Push(KeyEvent{1, true}));
+        ASSERT_TRUE(buffer.Push(KeyEvent{2, false}));
+        ASSERT_EQ(buffer.Drain(out, 1), 1);
+        EXPECT_EQ(out[0].key, 1);
+        ASSERT_EQ(buffer.Drain(out, 4), 1);
+        EXPECT_EQ(out[0].key, 2);
+    }
+}
+
 TEST_F(InputTest, SpecialKeys) {
     Start(false);
     input.OnKeyDown(KEY_ESCAPE);
@@ -247,7 +277,8 @@ TEST_F(InputTest, TypedCharacters) {
     input.OnChar(0x1F600);
     EXPECT_EQ(input.GetTypedChar(), 'Q');
     input.OnKeyUp(KEY_F4);  // any release clears it
-    EXPECT_EQ(input.GetTypedChar(), 0);
+    // An assertion, so that a kept character fails here instead of hanging the wait below.
+    ASSERT_EQ(input.GetTypedChar(), 0);
     input.WaitCharRelease();
 }
 

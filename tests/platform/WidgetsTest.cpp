@@ -51,6 +51,7 @@ TEST(KeyMap, QtKeysToKeyCodes) {
         {Qt::Key_Z, Qt::ShiftModifier, 'Z'},  // Shift does not change the key
         {Qt::Key_X, Qt::NoModifier, 'X'},
         {Qt::Key_5, Qt::NoModifier, '5'},
+        {Qt::Key_0, Qt::NoModifier, '0'},  // the main row's 0 is no button key
         {Qt::Key_Period, Qt::NoModifier, '.'},
         {Qt::Key_Comma, Qt::NoModifier, ','},
         {Qt::Key_Period, Qt::KeypadModifier, KEY_KP_DECIMAL},
@@ -65,6 +66,7 @@ TEST(KeyMap, QtKeysToKeyCodes) {
         {Qt::Key_F12, Qt::NoModifier, KEY_F12},
         {Qt::Key_Exclam, Qt::ShiftModifier, KEY_NONE},
         {Qt::Key_Delete, Qt::NoModifier, KEY_NONE},
+        {Qt::Key_Insert, Qt::NoModifier, KEY_NONE},
         {Qt::Key_F5, Qt::NoModifier, KEY_NONE},
     };
     for (const Case& c : cases) EXPECT_EQ(MapQtKey(c.qt, c.mods), c.code) << std::hex << c.qt;
