@@ -265,6 +265,28 @@ TEST(CourseSet, ASaveThatCannotBeWrittenLeavesTheOldFiles) {
     }
 }
 
+// The records file is renamed first; when the archive's rename then fails
+// (a folder has taken its place meanwhile), the records file gets its old
+// bytes back, so no cleared ranking stands beside the old maps.
+TEST(CourseSet, AFailedArchiveRenamePutsTheRecordsFileBack) {
+    SetFolder set;
+    const std::string records = ReadWhole(set.Records());
+    CourseSet s;
+    ASSERT_TRUE(s.Open(set.dir));
+    ASSERT_TRUE(s.CourseAt(0).Pencil({{20, 20}}, 5));
+    const std::string archivePath = set.Archive();
+    s.onSaveStep = [&](const char* step) {
+        if (std::string(step) != "archive") return;
+        std::filesystem::remove(archivePath);
+        std::filesystem::create_directory(archivePath);
+        WriteText(archivePath + "/keep", "x");
+    };
+    SaveOutcome out = s.Save();
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.written.empty());
+    EXPECT_EQ(ReadWhole(set.Records()), records);
+}
+
 TEST(CourseSet, RefusesASetItCannotRead) {
     struct Case {
         const char* name;
