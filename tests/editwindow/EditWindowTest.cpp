@@ -10,10 +10,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -99,12 +101,44 @@ TEST_F(ShippedCopy, TheShippedSetSavedUnchangedIsTheSameByteForByte) {
     }
 }
 
+TEST_F(ShippedCopy, ASaveWithNothingChangedWritesNothing) {
+    EditorWindow window(BUILD);
+    QStringList told;
+    window.tell = [&](const QString& t) { told << t; };
+    window.ask = [&](const QString&) { return true; };
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    // A save replaces files through a rename: a file written anew has a new inode.
+    auto inodes = [&] {
+        std::vector<uintmax_t> out;
+        for (const char* name : {"BSCRS.KVR", "RECORD.DA_"}) {
+            struct stat st {};
+            EXPECT_EQ(stat((dir / "data" / name).c_str(), &st), 0);
+            out.push_back(uintmax_t(st.st_ino));
+        }
+        return out;
+    };
+    const std::vector<uintmax_t> before = inodes();
+    // An edit undone is no change.
+    ASSERT_TRUE(window.Set().CourseAt(0).Pencil({TilePoint{1, 1}}, 143));
+    ASSERT_TRUE(window.Set().CourseAt(0).Undo());
+    EXPECT_TRUE(window.Save());
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Nothing to save"))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(inodes(), before);
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+    // A real change is written.
+    ASSERT_TRUE(window.Set().CourseAt(0).SetAllowance({77, 7}));
+    EXPECT_TRUE(window.Save()) << told.join("\n").toStdString();
+    EXPECT_NE(inodes()[0], before[0]);
+}
+
 TEST_F(ShippedCopy, AFailedSaveShowsWhyAndLeavesTheFiles) {
     EditorWindow window(BUILD);
     QStringList told;
     window.tell = [&](const QString& t) { told << t; };
     window.ask = [&](const QString&) { return true; };
     ASSERT_TRUE(window.OpenFolder(dir.string()));
+    ASSERT_TRUE(window.Set().CourseAt(1).SetAllowance({50, 40}));
     // The folder goes away under the editor: nothing can be written there.
     fs::rename(dir / "data", dir / "gone");
     EXPECT_FALSE(window.Save());

@@ -644,6 +644,11 @@ bool EditorWindow::Save() {
         return false;
     }
     if (Current()) Current()->EndGroup();
+    if (!set_.Edited()) {
+        // Every course is as its files hold it (an edit undone counts as none).
+        statusBar()->showMessage(QStringLiteral("Nothing to save: no course differs from the files"), 5000);
+        return true;
+    }
     const std::vector<int> rounds = set_.RoundsToClear();
     if (!rounds.empty()) {
         QStringList names;
