@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -284,6 +285,64 @@ TEST_F(ShippedCopy, PaintingOnTheMapUndoesAndRedoesThroughTheWindow) {
     EXPECT_TRUE(window.Set().CurrentCourse().Map() == before);
 }
 
+TEST_F(ShippedCopy, AClickOnAProblemCentresTheMapOnItsPlaceAndMarksIt) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    window.SelectRound(3);
+    // The check gate turned round: the problem's place is the gate's top-left tile.
+    EditCourse& course = window.Set().CurrentCourse();
+    Gate g = course.Map().gates[course.Map().checkGate];
+    const TilePoint place{g.left, g.top};
+    g.dirX = int16_t(-g.dirX);
+    g.dirY = int16_t(-g.dirY);
+    ASSERT_TRUE(course.SetCheckGate(g));
+    window.SelectRound(3);  // shows the course (and its checks) anew
+    QListWidget& list = window.Problems();
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text().contains("does not pass the check gate")) item = list.item(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().endsWith(QString("(column %1, row %2)").arg(place.column).arg(place.row)))
+        << item->text().toStdString();
+    MapView& view = window.Map();
+    ASSERT_TRUE(WaitFor([&] { return !view.LastFrame().isNull(); }));
+    auto marked = [&] {
+        const QImage& f = view.LastFrame();
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                if ((f.pixel(x, y) & 0xFFFFFF) == (qRgb(255, 40, 200) & 0xFFFFFF)) return true;
+        return false;
+    };
+    EXPECT_FALSE(view.ProblemMark().has_value());
+    EXPECT_FALSE(marked());
+
+    // One click on the item, as the mouse makes it.
+    list.scrollToItem(item);
+    const QPoint at = list.visualItemRect(item).center();
+    SendMouse(list.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(list.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(view.ProblemMark().has_value());
+    EXPECT_EQ(*view.ProblemMark(), place);
+    // Centred on the tile's centre, as far as the map's edges allow.
+    const double zoom = view.Zoom();
+    const auto expected = [&](double c, const QScrollBar* bar, int viewSize) {
+        const double scroll = std::clamp<double>(std::lround(c * zoom - viewSize / 2.0), bar->minimum(), bar->maximum());
+        return (scroll + viewSize / 2.0) / zoom;
+    };
+    EXPECT_NEAR(view.Centre().x(), expected(place.column * 16 + 8, view.horizontalScrollBar(), view.viewport()->width()), 1.0);
+    EXPECT_NEAR(view.Centre().y(), expected(place.row * 16 + 8, view.verticalScrollBar(), view.viewport()->height()), 1.0);
+    view.viewport()->repaint();
+    EXPECT_TRUE(marked());
+
+    // An edit (here the gate's turn undone) makes the list anew: the mark goes with it.
+    window.Undo();
+    EXPECT_FALSE(course.CanUndo());
+    EXPECT_FALSE(view.ProblemMark().has_value());
+}
+
 TEST_F(ShippedCopy, ATestDriveRacesTheEditedCourseAndEscapeReturnsWhereTheCarStopped) {
     EditorWindow window(BUILD);
     window.tell = [](const QString&) {};
@@ -331,6 +390,12 @@ TEST_F(ShippedCopy, ATestDriveRacesTheEditedCourseAndEscapeReturnsWhereTheCarSto
     };
     EXPECT_NEAR(centre.x(), expected(stop.x + 8, view.horizontalScrollBar(), view.viewport()->width()), 1.0);
     EXPECT_NEAR(centre.y(), expected(stop.y + 8, view.verticalScrollBar(), view.viewport()->height()), 1.0);
+    // The status bar names the tile under the car's position (its box's
+    // top-left), not pixels.
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QString("The car stopped at column %1, row %2")
+                  .arg(int(std::floor(stop.x / 16)))
+                  .arg(int(std::floor(stop.y / 16))));
     // The map is unchanged by the drive and the editor edits on.
     EXPECT_TRUE(window.Set().CurrentCourse().Map() == map);
     EXPECT_FALSE(window.Set().CurrentCourse().CanUndo());

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "GameView.h"
 #include "MapPainter.h"
@@ -291,12 +292,9 @@ void EditorWindow::BuildDocks() {
     QVBoxLayout* v = new QVBoxLayout(checks);
     problems_ = new QListWidget(checks);
     problems_->setMaximumHeight(110);
-    connect(problems_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const QVariant place = item->data(Qt::UserRole);
-        if (!place.isValid()) return;
-        const QPoint p = place.toPoint();
-        mapView_->CentreOn(p.x() * TILE + TILE / 2.0, p.y() * TILE + TILE / 2.0);
-    });
+    // A click, a double-click or Enter on a problem with a place shows it.
+    connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ShowProblem(item); });
+    connect(problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ShowProblem(item); });
     driverLabel_ = new QLabel(checks);
     driverLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     useSuggestion_ = new QPushButton(QStringLiteral("Use Suggested Allowance"), checks);
@@ -409,6 +407,7 @@ void EditorWindow::SelectRound(int index) {
 }
 
 void EditorWindow::ShowCourse() {
+    mapView_->SetProblemMark(std::nullopt);
     shown_.reset();
     mapView_->SetCourse(nullptr);
     RebuildGameCourse();
@@ -514,6 +513,8 @@ void EditorWindow::ApplySize() {
 }
 
 void EditorWindow::CourseEdited() {
+    // The problem marked may be mended: the list is made anew.
+    mapView_->SetProblemMark(std::nullopt);
     RebuildGameCourse();
     FillFields();
     RunQuickChecks();
@@ -634,6 +635,14 @@ void EditorWindow::DriverCheckFinished(uint64_t generation, DriverReport report)
     RunQuickChecks();
 }
 
+void EditorWindow::ShowProblem(QListWidgetItem* item) {
+    const QVariant place = item ? item->data(Qt::UserRole) : QVariant();
+    if (!place.isValid()) return;
+    const QPoint p = place.toPoint();
+    mapView_->CentreOn(p.x() * TILE + TILE / 2.0, p.y() * TILE + TILE / 2.0);
+    mapView_->SetProblemMark(TilePoint{p.x(), p.y()});
+}
+
 QString EditorWindow::DriverText() const { return driverLabel_->text(); }
 
 bool EditorWindow::Save() {
@@ -706,7 +715,10 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
     mapView_->SetCarMark(QPointF(x, y));
     mapView_->CentreOn(x + 8, y + 8);
     mapView_->setFocus();
-    statusBar()->showMessage(QString::asprintf("The car stopped at x %d, y %d", static_cast<int>(x), static_cast<int>(y)),
+    // The car's position is its box's top-left, which lies on the start
+    // tile at the start: the tile under it is the one named.
+    statusBar()->showMessage(QString::asprintf("The car stopped at column %d, row %d", static_cast<int>(std::floor(x / TILE)),
+                                               static_cast<int>(std::floor(y / TILE))),
                              5000);
     UpdateActions();
     if (!closing_) StartDriverCheck();

@@ -21,6 +21,7 @@ class QDockWidget;
 class QScrollArea;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -84,6 +85,8 @@ private:
     void StopDriverCheck();
     void DriverCheckFinished(uint64_t generation, DriverReport report);
     void TestDriveEnded(double x, double y, int result);
+    // Centres the map on the place of the problem of item and marks it.
+    void ShowProblem(QListWidgetItem* item);
     // The map for the view, rebuilt after every change; only the blocks
     // whose tiles changed are drawn again.
     void RebuildGameCourse();

@@ -232,6 +232,11 @@ void MapView::SetCarMark(std::optional<QPointF> position) {
     viewport()->update();
 }
 
+void MapView::SetProblemMark(std::optional<TilePoint> tile) {
+    problemMark_ = tile;
+    viewport()->update();
+}
+
 void MapView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
@@ -347,6 +352,14 @@ void MapView::DrawOverlays() {
     if (mark) {
         p.setPen(QPen(QColor(255, 80, 80), 2, Qt::DashLine));
         p.drawRect(QRectF(*mark, carSize));
+    }
+    if (problemMark_) {
+        const QRectF tile(ToView(QPointF(problemMark_->column * TILE, problemMark_->row * TILE)), QSizeF(cell, cell));
+        p.setPen(QPen(QColor(255, 40, 200), 3));
+        p.drawRect(tile);
+        const double ring = std::max(cell, 14.0);
+        p.setPen(QPen(QColor(255, 40, 200), 2));
+        p.drawEllipse(tile.center(), ring, ring);
     }
     // The rectangle, line or gate under way.
     if (dragging_ && tool_ != MapTool::Pencil) {
