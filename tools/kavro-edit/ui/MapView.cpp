@@ -198,11 +198,15 @@ void MapView::SetZoom(double zoom) {
 }
 
 void MapView::ZoomToFit() {
-    if (!course_) return;
-    double zoom = ZOOMS[0];
+    if (!course_ || MapWidthPx() <= 0 || MapHeightPx() <= 0) return;
+    // A map too large for the smallest step (511 tiles a side is 8176
+    // pixels) gets the zoom that fits it exactly.
+    const int vw = std::max(1, viewport()->width()), vh = std::max(1, viewport()->height());
+    double zoom = std::min(double(vw) / MapWidthPx(), double(vh) / MapHeightPx()) * (1 - 1e-9);
     for (double z : ZOOMS)
-        if (MapWidthPx() * z <= viewport()->width() && MapHeightPx() * z <= viewport()->height()) zoom = z;
-    zoom_ = zoom;
+        if (MapWidthPx() * z <= vw && MapHeightPx() * z <= vh) zoom = z;
+    zoom_ = std::min(zoom, ZOOMS[ZOOM_COUNT - 1]);
+    UpdateScrollBars();
     CentreOn(MapWidthPx() / 2.0, MapHeightPx() / 2.0);
 }
 

@@ -53,7 +53,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     void SetZoom(double zoom);
-    // The largest zoom step at which the whole map fits the view, centred.
+    // The largest zoom step at which the whole map fits the view, centred;
+    // for a map that the smallest step does not fit, the zoom that fits it.
     void ZoomToFit();
     double Zoom() const { return zoom_; }
     // Scrolls so that map pixel (x, y) is at the view's centre.
