@@ -133,6 +133,32 @@ TEST_F(ShippedCopy, ASaveWithNothingChangedWritesNothing) {
     EXPECT_NE(inodes()[0], before[0]);
 }
 
+TEST_F(ShippedCopy, ASaveOfACourseThatFailsItsChecksAsksFirst) {
+    EditorWindow window(BUILD);
+    QStringList asked, told;
+    bool answer = false;
+    window.ask = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    window.tell = [&](const QString& t) { told << t; };
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    const std::string archive = ReadAll(dir / "data" / "BSCRS.KVR");
+    // Round 2's start on the map's corner, a wall; round 3 only gets a new
+    // allowance and still passes.
+    ASSERT_TRUE(window.Set().CourseAt(1).SetStart({0, 0}));
+    ASSERT_TRUE(window.Set().CourseAt(2).SetAllowance({88, 8}));
+    EXPECT_FALSE(window.Save());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("round 2: the start tile is not on the road")) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains("round 3")) << asked[0].toStdString();
+    EXPECT_TRUE(ReadAll(dir / "data" / "BSCRS.KVR") == archive);
+    answer = true;
+    EXPECT_TRUE(window.Save()) << told.join("\n").toStdString();
+    EXPECT_FALSE(ReadAll(dir / "data" / "BSCRS.KVR") == archive);
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+}
+
 TEST_F(ShippedCopy, AFailedSaveShowsWhyAndLeavesTheFiles) {
     EditorWindow window(BUILD);
     QStringList told;

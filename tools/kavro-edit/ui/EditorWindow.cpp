@@ -658,6 +658,21 @@ bool EditorWindow::Save() {
         statusBar()->showMessage(QStringLiteral("Nothing to save: no course differs from the files"), 5000);
         return true;
     }
+    // A course that fails its checks may not run in the game: asked first.
+    // The quick checks of every edited course, and the automatic driver's
+    // findings for the course shown when it has finished.
+    QStringList failing;
+    for (int i = 0; i < set_.CourseCount(); ++i) {
+        if (!set_.CourseAt(i).Edited()) continue;
+        std::vector<Problem> found = CheckCourse(set_.CourseAt(i).Map(), set_.RoadMask());
+        if (i == set_.Current() && found.empty() && driverDone_ && lastReport_ && !lastReport_->cancelled)
+            found = lastReport_->problems;
+        if (!found.empty())
+            failing << QStringLiteral("round %1: %2").arg(CourseSet::RoundOf(i)).arg(QString::fromStdString(found[0].text));
+    }
+    if (!failing.isEmpty() &&
+        !Confirm(QStringLiteral("Some courses fail their checks:\n%1\nSave anyway?").arg(failing.join(QStringLiteral("\n")))))
+        return false;
     const std::vector<int> rounds = set_.RoundsToClear();
     if (!rounds.empty()) {
         QStringList names;

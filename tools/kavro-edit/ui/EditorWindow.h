@@ -40,7 +40,8 @@ public:
 
     // Opens the course set of dir; false after its message.
     bool OpenFolder(const std::string& dir);
-    // Saves the set (asking first when rankings will be cleared); false
+    // Saves the set (asking first when an edited course fails its checks
+    // and when rankings will be cleared); false
     // when it was not saved (refused, or failed after its message). When
     // no course differs from the files it writes nothing, says so in the
     // status bar and is true.
