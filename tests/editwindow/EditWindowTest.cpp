@@ -335,12 +335,15 @@ TEST_F(ShippedCopy, AClickOnAProblemCentresTheMapOnItsPlaceAndMarksIt) {
         << item->text().toStdString();
     MapView& view = window.Map();
     ASSERT_TRUE(WaitFor([&] { return !view.LastFrame().isNull(); }));
+    // The mark's frame runs along the tile's edges: the middle of its left
+    // edge, where the view shows it (inside the ring round the tile).
     auto marked = [&] {
         const QImage& f = view.LastFrame();
-        for (int y = 0; y < f.height(); ++y)
-            for (int x = 0; x < f.width(); ++x)
-                if ((f.pixel(x, y) & 0xFFFFFF) == (qRgb(255, 40, 200) & 0xFFFFFF)) return true;
-        return false;
+        const double zoom = view.Zoom();
+        const int x = int(std::lround(place.column * 16 * zoom)) - view.horizontalScrollBar()->value();
+        const int y = int(std::lround((place.row * 16 + 8) * zoom)) - view.verticalScrollBar()->value();
+        if (x < 0 || y < 0 || x >= f.width() || y >= f.height()) return false;
+        return (f.pixel(x, y) & 0xFFFFFF) == (qRgb(255, 40, 200) & 0xFFFFFF);
     };
     EXPECT_FALSE(view.ProblemMark().has_value());
     EXPECT_FALSE(marked());
