@@ -30,6 +30,8 @@ TEST(CheckCommand, TheShippedSetPasses) {
 
 TEST(CheckCommand, ABrokenSetNamesEveryProblem) {
     SetFolder set;
+    TilePoint checkGate;  // round 4's check gate: its place is the gate's top-left tile
+    int leakRow = 0;      // round 7's road meets the left edge in this row or the next
     {
         CourseSet s;
         ASSERT_TRUE(s.Open(set.dir));
@@ -42,9 +44,13 @@ TEST(CheckCommand, ABrokenSetNamesEveryProblem) {
         g.dirX = int16_t(-g.dirX);
         g.dirY = int16_t(-g.dirY);
         ASSERT_TRUE(r4.SetCheckGate(g));
+        checkGate = {g.left, g.top};
         EditCourse& r7 = s.CourseAt(6);
         const int sc = r7.Map().startColumn, sr = r7.Map().startRow;
         ASSERT_TRUE(r7.Rectangle({0, sr}, {sc, sr + 1}, r7.Map().At(sc, sr)));
+        leakRow = sr;
+        // Round 9: the start off the map, a problem without a place.
+        ASSERT_TRUE(s.CourseAt(8).SetStart({-3, 5}));
         SaveOutcome out = s.Save();
         ASSERT_TRUE(out.ok) << out.error;
     }
@@ -53,11 +59,19 @@ TEST(CheckCommand, ABrokenSetNamesEveryProblem) {
     EXPECT_EQ(r.status, 1) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
-    EXPECT_TRUE(has("round 2: the start tile is not on the road")) << r.out;
-    EXPECT_TRUE(has("round 4: the way round the lap does not pass the check gate in its direction")) << r.out;
-    EXPECT_TRUE(has("round 7: the road reaches the map's edge")) << r.out;
+    // Every problem here has a place, and the line names it.
+    EXPECT_TRUE(has("round 2 (column 0, row 0): the start tile is not on the road")) << r.out;
+    EXPECT_TRUE(has("round 4 (column " + std::to_string(checkGate.column) + ", row " + std::to_string(checkGate.row) +
+                    "): the way round the lap does not pass the check gate in its direction"))
+        << r.out;
+    const std::string leak = "): the road reaches the map's edge";
+    EXPECT_TRUE(has("round 7 (column 0, row " + std::to_string(leakRow) + leak) ||
+                has("round 7 (column 0, row " + std::to_string(leakRow + 1) + leak))
+        << r.out;
+    EXPECT_TRUE(has("round 9: the start tile lies outside the map")) << r.out;
     for (const std::string& l : lines) {
-        const bool named = l.rfind("round 2: ", 0) == 0 || l.rfind("round 4: ", 0) == 0 || l.rfind("round 7: ", 0) == 0;
+        const bool named = l.rfind("round 2 (", 0) == 0 || l.rfind("round 4 (", 0) == 0 || l.rfind("round 7 (", 0) == 0 ||
+                           l == "round 9: the start tile lies outside the map";
         EXPECT_TRUE(named) << l;
     }
 }

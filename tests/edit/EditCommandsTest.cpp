@@ -236,3 +236,55 @@ TEST(EditCommands, GameCourseHasTheFillerRow) {
     EXPECT_EQ(g.course.lapExtension, 22);
     EXPECT_TRUE(MapOfCourse(g.course, MapForm::Words) == ring.map);
 }
+
+// The ring with asphalt road and its start line painted across gate 0
+// (columns 2-9 of row 20); one tile of the line is an arrow, which a moving
+// line leaves alone.
+TEST(EditCommands, ThePaintedStartLineFollowsTheStartGate) {
+    constexpr uint16_t ASPHALT = 97, ARROW = 101;
+    RingCourse ring;
+    for (uint16_t& t : ring.map.tiles)
+        if (t == ROAD) t = ASPHALT;
+    for (int c = 2; c <= 9; ++c) ring.Set(c, 20, START_LINE_TILE);
+    ring.Set(5, 24, ARROW);
+    // What each move must leave: the map before with the listed tiles set.
+    struct Move {
+        const char* name;
+        Gate gate;
+        bool painted;  // the line is on the map before the move
+        std::vector<std::pair<TilePoint, uint16_t>> changes;
+    };
+    std::vector<std::pair<TilePoint, uint16_t>> down, half, none;
+    for (int c = 2; c <= 9; ++c) down.push_back({{c, 20}, ASPHALT_FIRST});
+    for (int c = 2; c <= 9; ++c)
+        if (c != 5) down.push_back({{c, 24}, START_LINE_TILE});
+    // Rows 20-21: row 20 keeps its line, row 21 is painted.
+    for (int c = 2; c <= 9; ++c) half.push_back({{c, 21}, START_LINE_TILE});
+    const std::vector<Move> moves = {
+        {"four rows down", Gate{2, 24, 10, 25, 0, -1}, true, down},
+        {"a row thicker", Gate{2, 20, 10, 22, 0, -1}, true, half},
+        {"only the direction", Gate{2, 20, 10, 21, 0, 1}, true, none},
+        {"no painted line to follow", Gate{2, 24, 10, 25, 0, -1}, false, none},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        CourseMap start = ring.map;
+        if (!m.painted)
+            for (int c = 2; c <= 9; ++c) start.tiles[size_t(20) * RingCourse::SIZE + size_t(c)] = ASPHALT;
+        CourseMap expect = start;
+        for (const auto& [p, code] : m.changes) expect.tiles[size_t(p.row) * RingCourse::SIZE + size_t(p.column)] = code;
+        expect.gates[0] = m.gate;
+        EditCourse e(start, {});
+        ASSERT_TRUE(e.SetStartGate(m.gate));
+        EXPECT_TRUE(e.Map() == expect);
+        EXPECT_EQ(e.UndoSteps(), 1u);
+        e.Undo();
+        EXPECT_TRUE(e.Map() == start);
+        e.Redo();
+        EXPECT_TRUE(e.Map() == expect);
+    }
+    // The check gate carries no line.
+    EditCourse e(ring.map, {});
+    ASSERT_TRUE(e.SetGate(1, Gate{2, 24, 10, 25, 0, -1}));
+    EXPECT_TRUE(e.Map().tiles == ring.map.tiles);
+}

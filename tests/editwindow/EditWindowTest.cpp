@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -99,12 +102,70 @@ TEST_F(ShippedCopy, TheShippedSetSavedUnchangedIsTheSameByteForByte) {
     }
 }
 
+TEST_F(ShippedCopy, ASaveWithNothingChangedWritesNothing) {
+    EditorWindow window(BUILD);
+    QStringList told;
+    window.tell = [&](const QString& t) { told << t; };
+    window.ask = [&](const QString&) { return true; };
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    // A save replaces files through a rename: a file written anew has a new inode.
+    auto inodes = [&] {
+        std::vector<uintmax_t> out;
+        for (const char* name : {"BSCRS.KVR", "RECORD.DA_"}) {
+            struct stat st {};
+            EXPECT_EQ(stat((dir / "data" / name).c_str(), &st), 0);
+            out.push_back(uintmax_t(st.st_ino));
+        }
+        return out;
+    };
+    const std::vector<uintmax_t> before = inodes();
+    // An edit undone is no change.
+    ASSERT_TRUE(window.Set().CourseAt(0).Pencil({TilePoint{1, 1}}, 143));
+    ASSERT_TRUE(window.Set().CourseAt(0).Undo());
+    EXPECT_TRUE(window.Save());
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Nothing to save"))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(inodes(), before);
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+    // A real change is written.
+    ASSERT_TRUE(window.Set().CourseAt(0).SetAllowance({77, 7}));
+    EXPECT_TRUE(window.Save()) << told.join("\n").toStdString();
+    EXPECT_NE(inodes()[0], before[0]);
+}
+
+TEST_F(ShippedCopy, ASaveOfACourseThatFailsItsChecksAsksFirst) {
+    EditorWindow window(BUILD);
+    QStringList asked, told;
+    bool answer = false;
+    window.ask = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    window.tell = [&](const QString& t) { told << t; };
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    const std::string archive = ReadAll(dir / "data" / "BSCRS.KVR");
+    // Round 2's start on the map's corner, a wall; round 3 only gets a new
+    // allowance and still passes.
+    ASSERT_TRUE(window.Set().CourseAt(1).SetStart({0, 0}));
+    ASSERT_TRUE(window.Set().CourseAt(2).SetAllowance({88, 8}));
+    EXPECT_FALSE(window.Save());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("round 2: the start tile is not on the road")) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains("round 3")) << asked[0].toStdString();
+    EXPECT_TRUE(ReadAll(dir / "data" / "BSCRS.KVR") == archive);
+    answer = true;
+    EXPECT_TRUE(window.Save()) << told.join("\n").toStdString();
+    EXPECT_FALSE(ReadAll(dir / "data" / "BSCRS.KVR") == archive);
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+}
+
 TEST_F(ShippedCopy, AFailedSaveShowsWhyAndLeavesTheFiles) {
     EditorWindow window(BUILD);
     QStringList told;
     window.tell = [&](const QString& t) { told << t; };
     window.ask = [&](const QString&) { return true; };
     ASSERT_TRUE(window.OpenFolder(dir.string()));
+    ASSERT_TRUE(window.Set().CourseAt(1).SetAllowance({50, 40}));
     // The folder goes away under the editor: nothing can be written there.
     fs::rename(dir / "data", dir / "gone");
     EXPECT_FALSE(window.Save());
@@ -250,6 +311,67 @@ TEST_F(ShippedCopy, PaintingOnTheMapUndoesAndRedoesThroughTheWindow) {
     EXPECT_TRUE(window.Set().CurrentCourse().Map() == before);
 }
 
+TEST_F(ShippedCopy, AClickOnAProblemCentresTheMapOnItsPlaceAndMarksIt) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    window.SelectRound(3);
+    // The check gate turned round: the problem's place is the gate's top-left tile.
+    EditCourse& course = window.Set().CurrentCourse();
+    Gate g = course.Map().gates[course.Map().checkGate];
+    const TilePoint place{g.left, g.top};
+    g.dirX = int16_t(-g.dirX);
+    g.dirY = int16_t(-g.dirY);
+    ASSERT_TRUE(course.SetCheckGate(g));
+    window.SelectRound(3);  // shows the course (and its checks) anew
+    QListWidget& list = window.Problems();
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text().contains("does not pass the check gate")) item = list.item(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().endsWith(QString("(column %1, row %2)").arg(place.column).arg(place.row)))
+        << item->text().toStdString();
+    MapView& view = window.Map();
+    ASSERT_TRUE(WaitFor([&] { return !view.LastFrame().isNull(); }));
+    // The mark's frame runs along the tile's edges: the middle of its left
+    // edge, where the view shows it (inside the ring round the tile).
+    auto marked = [&] {
+        const QImage& f = view.LastFrame();
+        const double zoom = view.Zoom();
+        const int x = int(std::lround(place.column * 16 * zoom)) - view.horizontalScrollBar()->value();
+        const int y = int(std::lround((place.row * 16 + 8) * zoom)) - view.verticalScrollBar()->value();
+        if (x < 0 || y < 0 || x >= f.width() || y >= f.height()) return false;
+        return (f.pixel(x, y) & 0xFFFFFF) == (qRgb(255, 40, 200) & 0xFFFFFF);
+    };
+    EXPECT_FALSE(view.ProblemMark().has_value());
+    EXPECT_FALSE(marked());
+
+    // One click on the item, as the mouse makes it.
+    list.scrollToItem(item);
+    const QPoint at = list.visualItemRect(item).center();
+    SendMouse(list.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(list.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(view.ProblemMark().has_value());
+    EXPECT_EQ(*view.ProblemMark(), place);
+    // Centred on the tile's centre, as far as the map's edges allow.
+    const double zoom = view.Zoom();
+    const auto expected = [&](double c, const QScrollBar* bar, int viewSize) {
+        const double scroll = std::clamp<double>(std::lround(c * zoom - viewSize / 2.0), bar->minimum(), bar->maximum());
+        return (scroll + viewSize / 2.0) / zoom;
+    };
+    EXPECT_NEAR(view.Centre().x(), expected(place.column * 16 + 8, view.horizontalScrollBar(), view.viewport()->width()), 1.0);
+    EXPECT_NEAR(view.Centre().y(), expected(place.row * 16 + 8, view.verticalScrollBar(), view.viewport()->height()), 1.0);
+    view.viewport()->repaint();
+    EXPECT_TRUE(marked());
+
+    // An edit (here the gate's turn undone) makes the list anew: the mark goes with it.
+    window.Undo();
+    EXPECT_FALSE(course.CanUndo());
+    EXPECT_FALSE(view.ProblemMark().has_value());
+}
+
 TEST_F(ShippedCopy, ATestDriveRacesTheEditedCourseAndEscapeReturnsWhereTheCarStopped) {
     EditorWindow window(BUILD);
     window.tell = [](const QString&) {};
@@ -297,6 +419,12 @@ TEST_F(ShippedCopy, ATestDriveRacesTheEditedCourseAndEscapeReturnsWhereTheCarSto
     };
     EXPECT_NEAR(centre.x(), expected(stop.x + 8, view.horizontalScrollBar(), view.viewport()->width()), 1.0);
     EXPECT_NEAR(centre.y(), expected(stop.y + 8, view.verticalScrollBar(), view.viewport()->height()), 1.0);
+    // The status bar names the tile under the car's position (its box's
+    // top-left), not pixels.
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QString("The car stopped at column %1, row %2")
+                  .arg(int(std::floor(stop.x / 16)))
+                  .arg(int(std::floor(stop.y / 16))));
     // The map is unchanged by the drive and the editor edits on.
     EXPECT_TRUE(window.Set().CurrentCourse().Map() == map);
     EXPECT_FALSE(window.Set().CurrentCourse().CanUndo());

@@ -2,12 +2,14 @@
 // same pixels as the game window shows for a view at the same place.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MapPainter.h"
 #include "MapView.h"
+#include "model/EditCourse.h"
 #include "WindowTestSupport.h"
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
@@ -112,6 +114,55 @@ TEST(EditorMap, PicturesAreScaledAndColoursBlendedPixelByPixel) {
     EXPECT_EQ(f.pixel(2, 3) & 0xFFFFFF, qRgb(82, 82, 89) & 0xFFFFFF);
     EXPECT_EQ(f.pixel(1, 3), grey);
     EXPECT_EQ(f.pixel(3, 3), grey);
+}
+
+// "Whole Map" shows every tile of any map size, at the largest zoom step
+// that fits, or (a map the smallest step does not fit) the zoom that does.
+TEST(EditorMap, WholeMapFitsEveryMapSize) {
+    MapPainter painter;
+    ASSERT_TRUE(painter.Load(BUILD));
+    MapView view(painter);
+    view.resize(800, 600);
+    view.show();
+    struct Case {
+        int width, height;
+        double step;  // the largest of 1/8, 1/4, 1/2, 1, 2, ... that fits; 0: none does
+    } cases[] = {
+        {64, 64, 0.5},     // 1024 pixels a side: a half is 512
+        {32, 32, 1},       // 512 pixels
+        {200, 100, 0.125}, // 3200 x 1600: an eighth is 400 x 200
+        {511, 511, 0},     // 8176 pixels: an eighth is 1022
+        {511, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        CourseMap map;
+        map.form = MapForm::Words;
+        map.width = c.width;
+        map.height = c.height;
+        map.tiles.assign(size_t(c.width) * size_t(c.height), 96);
+        GameCourse game;
+        MakeGameCourse(map, {}, game);
+        view.SetCourse(&game.course);
+        view.SetZoom(4);
+        view.ZoomToFit();
+        const int vw = view.viewport()->width(), vh = view.viewport()->height();
+        const double w = c.width * 16 * view.Zoom(), h = c.height * 16 * view.Zoom();
+        EXPECT_LE(w, vw);
+        EXPECT_LE(h, vh);
+        if (c.step > 0) {
+            EXPECT_DOUBLE_EQ(view.Zoom(), c.step);
+        } else {
+            // Exactly fitting: the map fills the view along one side.
+            EXPECT_GE(std::max(w / vw, h / vh), 0.99);
+        }
+        // Nothing left to scroll to: every tile is in the view.
+        EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+        view.SetCourse(nullptr);
+    }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ const char* const USAGE =
     "                ends (with -platform offscreen it needs no display)\n"
     "  --check DIR   validates every course of the set without a window: no\n"
     "                output and exit status 0 when all pass, else one line a\n"
-    "                problem (\"round N: problem\") and status 1; status 2 when\n"
-    "                the set cannot be read\n"
+    "                problem (\"round N (column C, row R): problem\", or\n"
+    "                \"round N: problem\" for one without a place) and status 1;\n"
+    "                status 2 when the set cannot be read\n"
     "In the window: F5 starts a test drive (FREE RUN) of the course shown,\n"
     "Escape ends it; Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes; the mouse\n"
     "wheel or + and - zoom.\n";
@@ -47,7 +48,11 @@ int Check(const std::string& dir) {
     int problems = 0;
     for (int i = 0; i < set.CourseCount(); ++i)
         for (const Problem& p : ValidateCourse(set.CourseAt(i).Map(), set.RoadMask())) {
-            std::printf("round %d: %s\n", CourseSet::RoundOf(i), p.text.c_str());
+            if (p.placed)
+                std::printf("round %d (column %d, row %d): %s\n", CourseSet::RoundOf(i), p.place.column, p.place.row,
+                            p.text.c_str());
+            else
+                std::printf("round %d: %s\n", CourseSet::RoundOf(i), p.text.c_str());
             ++problems;
         }
     if (!tool::FinishStdout("kavro-edit")) return EXIT_UNREADABLE;

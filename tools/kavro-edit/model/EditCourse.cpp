@@ -114,7 +114,7 @@ bool EditCourse::PaintTiles(const std::vector<uint32_t>& indices, uint16_t code)
     return true;
 }
 
-bool EditCourse::ChangeProps(const Props& next) {
+bool EditCourse::ChangeProps(const Props& next, std::vector<TileChange> tiles) {
     Props now = CurrentProps();
     if (now.startColumn == next.startColumn && now.startRow == next.startRow && now.checkGate == next.checkGate &&
         now.allowance == next.allowance && SameGates(now.gates, next.gates))
@@ -124,6 +124,8 @@ bool EditCourse::ChangeProps(const Props& next) {
     step.propsBefore = now;
     step.propsAfter = next;
     ApplyProps(next);
+    for (const TileChange& t : tiles) map_.tiles[t.index] = t.after;
+    step.tiles = std::move(tiles);
     Record(std::move(step));
     Bump();
     return true;
@@ -241,11 +243,44 @@ bool EditCourse::SetStart(TilePoint start) {
     return ChangeProps(p);
 }
 
+std::vector<EditCourse::TileChange> EditCourse::StartLineFollows(const Gate& before, const Gate& after) const {
+    std::vector<TileChange> out;
+    if (before.left == after.left && before.top == after.top && before.right == after.right &&
+        before.bottom == after.bottom)
+        return out;
+    // The tiles a gate covers: it spans left*16 to right*16 pixels, so the
+    // columns left .. right-1 (the one column left when right = left).
+    auto covers = [](const Gate& g, int c, int r) {
+        return c >= g.left && c <= std::max<int>(g.left, g.right - 1) && r >= g.top &&
+               r <= std::max<int>(g.top, g.bottom - 1);
+    };
+    auto each = [&](const Gate& g, auto&& visit) {
+        if (g.left > g.right || g.top > g.bottom) return;
+        const int c0 = std::max<int>(g.left, 0), c1 = std::min<int>(std::max<int>(g.left, g.right - 1), map_.width - 1);
+        const int r0 = std::max<int>(g.top, 0), r1 = std::min<int>(std::max<int>(g.top, g.bottom - 1), map_.height - 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) visit(c, r, uint32_t(r) * uint32_t(map_.width) + uint32_t(c));
+    };
+    bool painted = false;
+    each(before, [&](int, int, uint32_t i) { painted = painted || map_.tiles[i] == START_LINE_TILE; });
+    if (!painted) return out;
+    each(before, [&](int c, int r, uint32_t i) {
+        if (map_.tiles[i] == START_LINE_TILE && !covers(after, c, r)) out.push_back({i, START_LINE_TILE, ASPHALT_FIRST});
+    });
+    each(after, [&](int, int, uint32_t i) {
+        const uint16_t t = map_.tiles[i];
+        if (t >= ASPHALT_FIRST && t <= ASPHALT_LAST) out.push_back({i, t, START_LINE_TILE});
+    });
+    return out;
+}
+
 bool EditCourse::SetGate(int index, const Gate& gate) {
     if (index < 0 || index >= MAX_GATES) return false;
     Props p = CurrentProps();
     p.gates[index] = gate;
-    return ChangeProps(p);
+    std::vector<TileChange> tiles;
+    if (index == 0) tiles = StartLineFollows(map_.gates[0], gate);
+    return ChangeProps(p, std::move(tiles));
 }
 
 bool EditCourse::SetCheckGateIndex(int index) {

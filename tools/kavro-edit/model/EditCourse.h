@@ -10,6 +10,11 @@
 
 #include "course/CourseModel.h"
 
+// Tile codes of the road tile sheet that the start line uses: the
+// chequered start line is painted over plain asphalt (three variants).
+constexpr uint16_t START_LINE_TILE = 99;
+constexpr uint16_t ASPHALT_FIRST = 96, ASPHALT_LAST = 98;
+
 struct TilePoint {
     int column = 0, row = 0;
     bool operator==(const TilePoint&) const = default;
@@ -95,7 +100,12 @@ public:
     // The start tile (any tile; the checks report a bad one).
     bool SetStart(TilePoint start);
     // Gate index (0-15) as given; SetStartGate is gate 0, SetCheckGate the
-    // gate checkGate names.
+    // gate checkGate names. When the start gate's rectangle moves and its
+    // old tiles hold the painted start line, the line moves with it in the
+    // same undo step: start-line tiles of the old rectangle that the new one
+    // leaves become plain asphalt, plain asphalt of the new rectangle
+    // becomes start line (other tiles are kept: the race draws the line
+    // only as map tiles, and two lines would show two finishes).
     bool SetGate(int index, const Gate& gate);
     bool SetStartGate(const Gate& gate) { return SetGate(0, gate); }
     bool SetCheckGate(const Gate& gate) { return SetGate(map_.checkGate, gate); }
@@ -148,7 +158,8 @@ private:
     Props CurrentProps() const;
     void ApplyProps(const Props& p);
     bool PaintTiles(const std::vector<uint32_t>& indices, uint16_t code);
-    bool ChangeProps(const Props& next);
+    bool ChangeProps(const Props& next, std::vector<TileChange> tiles = {});
+    std::vector<TileChange> StartLineFollows(const Gate& before, const Gate& after) const;
     void Record(Op op);
     void UndoOp(const Op& op);
     void RedoOp(const Op& op);

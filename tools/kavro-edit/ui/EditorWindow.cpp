@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "GameView.h"
 #include "MapPainter.h"
@@ -291,12 +292,9 @@ void EditorWindow::BuildDocks() {
     QVBoxLayout* v = new QVBoxLayout(checks);
     problems_ = new QListWidget(checks);
     problems_->setMaximumHeight(110);
-    connect(problems_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const QVariant place = item->data(Qt::UserRole);
-        if (!place.isValid()) return;
-        const QPoint p = place.toPoint();
-        mapView_->CentreOn(p.x() * TILE + TILE / 2.0, p.y() * TILE + TILE / 2.0);
-    });
+    // A click, a double-click or Enter on a problem with a place shows it.
+    connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ShowProblem(item); });
+    connect(problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ShowProblem(item); });
     driverLabel_ = new QLabel(checks);
     driverLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     useSuggestion_ = new QPushButton(QStringLiteral("Use Suggested Allowance"), checks);
@@ -409,6 +407,7 @@ void EditorWindow::SelectRound(int index) {
 }
 
 void EditorWindow::ShowCourse() {
+    mapView_->SetProblemMark(std::nullopt);
     shown_.reset();
     mapView_->SetCourse(nullptr);
     RebuildGameCourse();
@@ -514,6 +513,8 @@ void EditorWindow::ApplySize() {
 }
 
 void EditorWindow::CourseEdited() {
+    // The problem marked may be mended: the list is made anew.
+    mapView_->SetProblemMark(std::nullopt);
     RebuildGameCourse();
     FillFields();
     RunQuickChecks();
@@ -634,6 +635,14 @@ void EditorWindow::DriverCheckFinished(uint64_t generation, DriverReport report)
     RunQuickChecks();
 }
 
+void EditorWindow::ShowProblem(QListWidgetItem* item) {
+    const QVariant place = item ? item->data(Qt::UserRole) : QVariant();
+    if (!place.isValid()) return;
+    const QPoint p = place.toPoint();
+    mapView_->CentreOn(p.x() * TILE + TILE / 2.0, p.y() * TILE + TILE / 2.0);
+    mapView_->SetProblemMark(TilePoint{p.x(), p.y()});
+}
+
 QString EditorWindow::DriverText() const { return driverLabel_->text(); }
 
 bool EditorWindow::Save() {
@@ -644,6 +653,26 @@ bool EditorWindow::Save() {
         return false;
     }
     if (Current()) Current()->EndGroup();
+    if (!set_.Edited()) {
+        // Every course is as its files hold it (an edit undone counts as none).
+        statusBar()->showMessage(QStringLiteral("Nothing to save: no course differs from the files"), 5000);
+        return true;
+    }
+    // A course that fails its checks may not run in the game: asked first.
+    // The quick checks of every edited course, and the automatic driver's
+    // findings for the course shown when it has finished.
+    QStringList failing;
+    for (int i = 0; i < set_.CourseCount(); ++i) {
+        if (!set_.CourseAt(i).Edited()) continue;
+        std::vector<Problem> found = CheckCourse(set_.CourseAt(i).Map(), set_.RoadMask());
+        if (i == set_.Current() && found.empty() && driverDone_ && lastReport_ && !lastReport_->cancelled)
+            found = lastReport_->problems;
+        if (!found.empty())
+            failing << QStringLiteral("round %1: %2").arg(CourseSet::RoundOf(i)).arg(QString::fromStdString(found[0].text));
+    }
+    if (!failing.isEmpty() &&
+        !Confirm(QStringLiteral("Some courses fail their checks:\n%1\nSave anyway?").arg(failing.join(QStringLiteral("\n")))))
+        return false;
     const std::vector<int> rounds = set_.RoundsToClear();
     if (!rounds.empty()) {
         QStringList names;
@@ -701,7 +730,10 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
     mapView_->SetCarMark(QPointF(x, y));
     mapView_->CentreOn(x + 8, y + 8);
     mapView_->setFocus();
-    statusBar()->showMessage(QString::asprintf("The car stopped at x %d, y %d", static_cast<int>(x), static_cast<int>(y)),
+    // The car's position is its box's top-left, which lies on the start
+    // tile at the start: the tile under it is the one named.
+    statusBar()->showMessage(QString::asprintf("The car stopped at column %d, row %d", static_cast<int>(std::floor(x / TILE)),
+                                               static_cast<int>(std::floor(y / TILE))),
                              5000);
     UpdateActions();
     if (!closing_) StartDriverCheck();

@@ -21,6 +21,7 @@ class QDockWidget;
 class QScrollArea;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -39,8 +40,11 @@ public:
 
     // Opens the course set of dir; false after its message.
     bool OpenFolder(const std::string& dir);
-    // Saves the set (asking first when rankings will be cleared); false
-    // when it was not saved (refused, or failed after its message).
+    // Saves the set (asking first when an edited course fails its checks
+    // and when rankings will be cleared); false
+    // when it was not saved (refused, or failed after its message). When
+    // no course differs from the files it writes nothing, says so in the
+    // status bar and is true.
     bool Save();
     void SelectRound(int index);
     // Starts the test drive of the course shown; false when none can start.
@@ -82,6 +86,8 @@ private:
     void StopDriverCheck();
     void DriverCheckFinished(uint64_t generation, DriverReport report);
     void TestDriveEnded(double x, double y, int result);
+    // Centres the map on the place of the problem of item and marks it.
+    void ShowProblem(QListWidgetItem* item);
     // The map for the view, rebuilt after every change; only the blocks
     // whose tiles changed are drawn again.
     void RebuildGameCourse();

@@ -198,11 +198,15 @@ void MapView::SetZoom(double zoom) {
 }
 
 void MapView::ZoomToFit() {
-    if (!course_) return;
-    double zoom = ZOOMS[0];
+    if (!course_ || MapWidthPx() <= 0 || MapHeightPx() <= 0) return;
+    // A map too large for the smallest step (511 tiles a side is 8176
+    // pixels) gets the zoom that fits it exactly.
+    const int vw = std::max(1, viewport()->width()), vh = std::max(1, viewport()->height());
+    double zoom = std::min(double(vw) / MapWidthPx(), double(vh) / MapHeightPx()) * (1 - 1e-9);
     for (double z : ZOOMS)
-        if (MapWidthPx() * z <= viewport()->width() && MapHeightPx() * z <= viewport()->height()) zoom = z;
-    zoom_ = zoom;
+        if (MapWidthPx() * z <= vw && MapHeightPx() * z <= vh) zoom = z;
+    zoom_ = std::min(zoom, ZOOMS[ZOOM_COUNT - 1]);
+    UpdateScrollBars();
     CentreOn(MapWidthPx() / 2.0, MapHeightPx() / 2.0);
 }
 
@@ -229,6 +233,11 @@ void MapView::SetDriverLine(std::vector<QPointF> line) {
 
 void MapView::SetCarMark(std::optional<QPointF> position) {
     carMark_ = position;
+    viewport()->update();
+}
+
+void MapView::SetProblemMark(std::optional<TilePoint> tile) {
+    problemMark_ = tile;
     viewport()->update();
 }
 
@@ -347,6 +356,14 @@ void MapView::DrawOverlays() {
     if (mark) {
         p.setPen(QPen(QColor(255, 80, 80), 2, Qt::DashLine));
         p.drawRect(QRectF(*mark, carSize));
+    }
+    if (problemMark_) {
+        const QRectF tile(ToView(QPointF(problemMark_->column * TILE, problemMark_->row * TILE)), QSizeF(cell, cell));
+        p.setPen(QPen(QColor(255, 40, 200), 3));
+        p.drawRect(tile);
+        const double ring = std::max(cell, 14.0);
+        p.setPen(QPen(QColor(255, 40, 200), 2));
+        p.drawEllipse(tile.center(), ring, ring);
     }
     // The rectangle, line or gate under way.
     if (dragging_ && tool_ != MapTool::Pencil) {

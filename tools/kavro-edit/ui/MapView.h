@@ -53,7 +53,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     void SetZoom(double zoom);
-    // The largest zoom step at which the whole map fits the view, centred.
+    // The largest zoom step at which the whole map fits the view, centred;
+    // for a map that the smallest step does not fit, the zoom that fits it.
     void ZoomToFit();
     double Zoom() const { return zoom_; }
     // Scrolls so that map pixel (x, y) is at the view's centre.
@@ -65,6 +66,11 @@ public:
     void SetDriverLine(std::vector<QPointF> line);
     // Where the car stopped in the last test drive (box top-left), or none.
     void SetCarMark(std::optional<QPointF> position);
+    // The tile of the problem chosen in the checks' list, marked on the map
+    // (a frame round the tile and a ring round it that shows at any zoom),
+    // or none.
+    void SetProblemMark(std::optional<TilePoint> tile);
+    std::optional<TilePoint> ProblemMark() const { return problemMark_; }
 
     // What the tools hand to the editor: a pencil stroke as it goes (begin,
     // the cells of every move, end), a rectangle, a line or a fill when the
@@ -135,4 +141,5 @@ private:
 
     std::vector<QPointF> driverLine_;
     std::optional<QPointF> carMark_;
+    std::optional<TilePoint> problemMark_;
 };
