@@ -96,6 +96,34 @@ TEST(TrapCheck, FindsABlindAlley) {
     EXPECT_FALSE(IsTrapStart(p.course, p.mask, 30, 45));  // open road, no wall near
 }
 
+// The starts the check tries: the car's 2 x 2 box all road, and a wall
+// somewhere in the ring of twelve tiles round it. One wall at every place
+// from two tiles outside the ring to inside the box; and the map's border
+// as the ring's wall on each side, or under the box.
+TEST(TrapCheck, StartsAreTheBoxOnRoadWithAWallInItsRing) {
+    for (int dr = -3; dr <= 4; ++dr)
+        for (int dc = -3; dc <= 4; ++dc) {
+            Plan p;
+            p.Wall(30 + dc, 30 + dr);
+            const bool inBox = dc >= 0 && dc <= 1 && dr >= 0 && dr <= 1;
+            const bool inRing = !inBox && dc >= -1 && dc <= 2 && dr >= -1 && dr <= 2;
+            EXPECT_EQ(IsTrapStart(p.course, p.mask, 30, 30), inRing) << "wall at " << dc << "," << dr;
+        }
+    Plan p;  // border walls in columns and rows 0 and 63
+    struct Case {
+        int column, row;
+        bool start;
+    } cases[] = {
+        {1, 30, true},  {2, 30, false},  // the left border in the ring, then just outside it
+        {61, 30, true}, {60, 30, false}, {62, 30, false},  // right: in the ring, outside, under the box
+        {30, 1, true},  {30, 2, false},
+        {30, 61, true}, {30, 60, false}, {30, 62, false},
+        {0, 30, false}, {-1, 30, false}, {63, 63, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTrapStart(p.course, p.mask, c.column, c.row), c.start) << c.column << "," << c.row;
+}
+
 // Every course, every tune, window and NO-WAIT pacing.
 TEST(DataSetTraps, NoShapeHoldsTheCar) {
     ASSERT_TRUE(DataSet::Load()) << DataSet::loadError;

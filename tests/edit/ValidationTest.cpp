@@ -98,6 +98,67 @@ TEST(CheckCourse, EveryRuleFailsOnItsOwnCase) {
     }
 }
 
+// The rules at the edges of things, a case on each side of each edge: the
+// road reaching each side of the map or stopping a tile short of it, a wall
+// under each tile of the car's box at the start or just beside the box, and
+// the start one tile either side of where the box meets the island.
+TEST(CheckCourse, EachRuleOnBothSidesOfItsEdges) {
+    const int W = RingCourse::SIZE;
+    struct EdgeCase {
+        const char* name;
+        std::function<void(RingCourse&)> change;
+        std::vector<Rule> expect;
+        TilePoint place;  // of the first problem, when there is one
+    };
+    auto road = [](std::vector<TilePoint> tiles) {
+        return [tiles](RingCourse& r) {
+            for (TilePoint t : tiles) r.Set(t.column, t.row, ROAD);
+        };
+    };
+    auto wall = [](int c, int row) { return [c, row](RingCourse& r) { r.Set(c, row, WALL); }; };
+    auto start = [](int c, int row) {
+        return [c, row](RingCourse& r) {
+            r.map.startColumn = c;
+            r.map.startRow = row;
+        };
+    };
+    const std::vector<EdgeCase> cases = {
+        {"road to the left edge", road({{1, 30}, {0, 30}}), {Rule::NotClosed}, {0, 30}},
+        {"road a tile short of the left edge", road({{1, 30}}), {}, {}},
+        {"road to the right edge", road({{W - 2, 30}, {W - 1, 30}}), {Rule::NotClosed}, {W - 1, 30}},
+        {"road a tile short of the right edge", road({{W - 2, 30}}), {}, {}},
+        {"road to the top edge", road({{20, 1}, {20, 0}}), {Rule::NotClosed}, {20, 0}},
+        {"road a tile short of the top edge", road({{20, 1}}), {}, {}},
+        {"road to the bottom edge", road({{20, W - 2}, {20, W - 1}}), {Rule::NotClosed}, {20, W - 1}},
+        {"road a tile short of the bottom edge", road({{20, W - 2}}), {}, {}},
+        {"road to the bottom right corner", road({{W - 2, W - 2}, {W - 1, W - 1}}), {Rule::NotClosed}, {W - 1, W - 1}},
+        // The start tile (4, 22): the box covers it and (5, 22), (4, 23), (5, 23).
+        {"a wall right of the start tile, under the box", wall(5, 22), {Rule::StartOffRoad}, {4, 22}},
+        {"a wall below the start tile, under the box", wall(4, 23), {Rule::StartOffRoad}, {4, 22}},
+        {"a wall right and below, under the box", wall(5, 23), {Rule::StartOffRoad}, {4, 22}},
+        {"a wall two tiles right, beside the box", wall(6, 22), {}, {}},
+        {"a wall two tiles below, beside the box", wall(4, 24), {}, {}},
+        {"a wall diagonally beyond the box", wall(6, 24), {}, {}},
+        {"a wall left of the start tile", wall(3, 22), {}, {}},
+        {"a wall above the start tile", wall(4, 21), {}, {}},
+        {"the start with its box against the island", start(9, 22), {Rule::StartOffRoad}, {9, 22}},
+        {"the start a tile further from the island", start(8, 22), {}, {}},
+        {"the start with its box against the bottom wall", start(4, W - 3), {Rule::StartOffRoad}, {4, W - 3}},
+        {"the start a tile above it", start(4, W - 4), {}, {}},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RingCourse ring;
+        c.change(ring);
+        std::vector<Problem> problems = CheckCourse(ring.map, ring.mask);
+        EXPECT_EQ(Rules(problems), c.expect);
+        if (!c.expect.empty() && !problems.empty()) {
+            EXPECT_TRUE(problems[0].placed);
+            EXPECT_EQ(problems[0].place, c.place);
+        }
+    }
+}
+
 TEST(CheckCourse, ProblemsSayWhereAndWhat) {
     RingCourse ring;
     ring.Set(0, 30, ROAD);

@@ -194,6 +194,47 @@ TEST_F(SimToolTest, EndsAfterTheScriptPlusTwoThousandFrames) {
     EXPECT_EQ(r.out.rfind("result none (stopped after 2010 racing frames)", 0), 0u) << r.out;
 }
 
+// Each numeric option at both ends of its range and one beyond: the ends
+// run (an idle script, stopped after its frames), the values beyond are
+// usage errors. Course 15 is a valid index that this folder has no course
+// for: bad data, not a usage error.
+TEST_F(SimToolTest, NumericOptionsTakeTheirWholeRange) {
+    std::ofstream in(dir / "idle.txt");
+    in << "0\n";
+    in.close();
+    const std::string base = "--data " + dir.string() + " --input " + (dir / "idle.txt").string();
+    enum Outcome { Runs, Usage, BadData };
+    struct Case {
+        std::string args;
+        Outcome outcome;
+    } cases[] = {
+        {" --course 0 --laps 1", Runs},   {" --course 0 --laps 10", Runs},
+        {" --course 0 --laps 0", Usage},  {" --course 0 --laps 11", Usage},
+        {" --course 0 --tune 0", Runs},   {" --course 0 --tune 2", Runs},
+        {" --course 0 --tune -1", Usage}, {" --course 0 --tune 3", Usage},
+        {" --course 0 --frame-ms 1", Runs}, {" --course 0 --frame-ms 0", Usage},
+        {" --course 0 --frame-ms 60001", Usage},
+        {" --course 15", BadData},        {" --course 16", Usage}, {" --course -1", Usage},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunSim(base + c.args);
+        switch (c.outcome) {
+            case Runs:
+                EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+                EXPECT_EQ(r.out.rfind("result none (stopped after", 0), 0u) << c.args << "\n" << r.out;
+                break;
+            case Usage:
+                EXPECT_EQ(r.status, 1) << c.args;
+                EXPECT_NE(r.err.find("usage: kavro-sim"), std::string::npos) << c.args << "\n" << r.err;
+                break;
+            case BadData:
+                EXPECT_EQ(r.status, 1) << c.args;
+                EXPECT_EQ(r.err.find("usage: kavro-sim"), std::string::npos) << c.args << "\n" << r.err;
+                break;
+        }
+    }
+}
+
 TEST_F(SimToolTest, BadArgumentsAndDataGiveOneLineAndStatusOne) {
     std::ofstream bad(dir / "bad.txt");
     bad << "1\n256\n";

@@ -42,6 +42,21 @@ TEST_F(Seek, PausesAtTheTargetAndRestoresVolumeProgramAndBend) {
   EXPECT_NEAR(TicksOf("S 90 40 64")[0], 1030 + 78 * 5.208, 6.0);
 }
 
+// Every value the run saw is restored, the lowest and the highest alike,
+// channel by channel in order; a channel the run never set gets nothing.
+TEST_F(Seek, TheLowestAndHighestValuesAreRestoredToo) {
+  TrackBuilder t;
+  t.Ev(0, {0xB0, 7, 0}).Ev(0, {0xC0, 0}).Ev(0, {0xE0, 0, 0});
+  t.Ev(0, {0xB2, 7, 127}).Ev(0, {0xC2, 127}).Ev(0, {0xE2, 127, 127});
+  t.Ev(0, {0xB3, 10, 0});  // not a channel volume: not sent
+  t.End(96 * 8);
+  Play(Smf(96, {t}));
+  ASSERT_EQ(svSeekToPos(1000), SV_OK);
+  std::vector<std::string> expected = AllSoundOff();
+  expected.insert(expected.end(), {"S B0 07 00", "S C0 00", "S E0 00 00", "S B2 07 7F", "S C2 7F", "S E2 7F 7F"});
+  EXPECT_EQ(Messages(), expected);
+}
+
 TEST_F(Seek, SeekToZeroPausesAtTheStart) {
   Play(SeekSong());
   Tick(1000);

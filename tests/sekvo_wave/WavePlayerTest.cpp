@@ -48,6 +48,11 @@ TEST_F(WavePlayer, VolumeAndPanAttenuateInCentibels) {
     Levels left = Rms(Render(4410));
     EXPECT_NEAR(Db(full.left / left.left), 0.0, 0.05);
     EXPECT_NEAR(Db(full.right / left.right), 4.0, 0.05);
+    svControlWave(0, 0, 400);  // to the right: the left side drops 4 dB
+    svPlayWave(0);
+    Levels right = Rms(Render(4410));
+    EXPECT_NEAR(Db(full.left / right.left), 4.0, 0.05);
+    EXPECT_NEAR(Db(full.right / right.right), 0.0, 0.05);
 }
 
 TEST_F(WavePlayer, PlayingASoundingSlotRestartsIt) {
@@ -63,9 +68,16 @@ TEST_F(WavePlayer, PlayingASoundingSlotRestartsIt) {
 }
 
 TEST_F(WavePlayer, ResultCodes) {
-    EXPECT_EQ(svControlWave(0, -10001, 0), SV_ERR_RANGE);
-    EXPECT_EQ(svControlWave(0, 0, 401), SV_ERR_RANGE);
-    EXPECT_EQ(svControlWave(0, -10000, -400), SV_OK);
+    // Volume -10000 to 0 and pan -400 to 400, each end and one beyond it.
+    struct Control {
+        int slot, volume, pan, result;
+    } controls[] = {
+        {0, -10001, 0, SV_ERR_RANGE}, {0, -10000, 0, SV_OK}, {0, 0, 0, SV_OK}, {0, 1, 0, SV_ERR_RANGE},
+        {0, 0, -401, SV_ERR_RANGE},   {0, 0, -400, SV_OK},   {0, 0, 400, SV_OK}, {0, 0, 401, SV_ERR_RANGE},
+        {0, -10000, -400, SV_OK},     {31, 0, 400, SV_OK},   {32, 0, 0, SV_ERR_RANGE}, {-1, 0, 0, SV_ERR_RANGE},
+    };
+    for (const Control& c : controls)
+        EXPECT_EQ(svControlWave(c.slot, c.volume, c.pan), c.result) << c.slot << " " << c.volume << " " << c.pan;
     EXPECT_EQ(svPlayWave(5), SV_OK) << "an empty slot";
     EXPECT_EQ(svLoadWaveFile(1, "/no/such.wav"), SV_ERR_FILE);
     EXPECT_EQ(svLoadWaveFile(32, tone.c_str()), SV_ERR_RANGE);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,6 +106,54 @@ TEST(SmfScan, RefusesOrCutsMalformedFilesSafely) {
     EXPECT_FALSE(xmidi::ScanSmf(zeroDivision.data(), zeroDivision.size()).valid);
 }
 
+// Each kind of event takes its own data bytes: a tempo change 100 ticks
+// behind it, and the loop marks behind that, keep their ticks.
+TEST(SmfScan, EveryEventKindTakesItsDataBytes) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> event;
+    } cases[] = {
+        {"note off", {0x80, 60, 0}},       {"note on", {0x91, 60, 100}},     {"key pressure", {0xA2, 60, 10}},
+        {"controller", {0xB3, 7, 100}},    {"program", {0xC4, 5}},           {"channel pressure", {0xD5, 90}},
+        {"pitch bend", {0xE6, 0, 64}},     {"system exclusive", {0xF0, 0x03, 0x7E, 0x7F, 0xF7}},
+        {"escape", {0xF7, 0x02, 0xF8, 0xFA}}, {"text", {0xFF, 0x01, 0x03, 'a', 'b', 'c'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track t;
+        t.Ev(0, {}).b.insert(t.b.end(), c.event.begin(), c.event.end());
+        t.Ev(100, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40});      // 60 bpm from tick 100
+        t.Ev(100, {0xFF, 0x7F, 0x02, 0x58, 0x00});            // mark at 200
+        t.Ev(96, {0xFF, 0x7F, 0x02, 0x58, 0x01});             // jump at 296
+        Bytes song = Smf(96, {t.End()});
+        xmidi::SmfInfo info = xmidi::ScanSmf(song.data(), song.size());
+        ASSERT_TRUE(info.valid);
+        ASSERT_EQ(info.tempos.size(), 2u);
+        EXPECT_EQ(info.tempos[1].tick, 100u);
+        EXPECT_EQ(info.markTick, 200);
+        EXPECT_EQ(info.jumpTick, 296);
+        // 100 ticks at 120 bpm, then 100 at 60 bpm (96 ticks a quarter).
+        EXPECT_NEAR(xmidi::TickToMs(info, 200), 100 * 500.0 / 96 + 100 * 1000.0 / 96, 1e-9);
+    }
+}
+
+// A chunk that is not a track does not use up the header's track count:
+// the tracks behind it are still read.
+TEST(SmfScan, OtherChunksDoNotCountAsTracks) {
+    Bytes conductor = Track().Ev(48, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}).End();
+    Bytes loop = Track().Ev(96, {0xFF, 0x7F, 0x02, 0x58, 0x00}).Ev(192, {0xFF, 0x7F, 0x02, 0x58, 0x01}).End();
+    Bytes song = Smf(96, {conductor, loop});
+    // An "XFIH" chunk of 3 bytes between the header and the first track.
+    Bytes other = {'X', 'F', 'I', 'H', 0, 0, 0, 3, 1, 2, 3};
+    song.insert(song.begin() + 14, other.begin(), other.end());
+    xmidi::SmfInfo info = xmidi::ScanSmf(song.data(), song.size());
+    ASSERT_TRUE(info.valid);
+    ASSERT_EQ(info.tempos.size(), 2u);
+    EXPECT_EQ(info.tempos[1].tick, 48u);
+    EXPECT_EQ(info.markTick, 96);
+    EXPECT_EQ(info.jumpTick, 288);
+}
+
 TEST(SmfScan, JumpWithoutMarkIsNoLoop) {
     Bytes t = Track().Ev(10, {0xFF, 0x7F, 0x02, 0x58, 0x01}).End();
     Bytes song = Smf(96, {t});
@@ -201,8 +250,16 @@ TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {
     unsetenv("XMIDI_AUDIO_FILE");
     if (opened != 0) GTEST_SKIP() << "no General MIDI SoundFont";
     ASSERT_EQ(XMIDIPlay(mid.c_str()), 0);
-    usleep(800 * 1000);  // the note starts 500 ms in
+    // The note starts 500 ms in: wait (with a bound) until the song's own
+    // position is past it, so the rendered output holds the note however
+    // slowly the machine runs.
+    const auto started = std::chrono::steady_clock::now();
+    const auto bound = started + std::chrono::seconds(20);
+    long reached = -1;
+    while ((reached = XMIDIGetMillisecond()) < 700 && std::chrono::steady_clock::now() < bound) usleep(5 * 1000);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     XMIDIClose();
+    ASSERT_GE(reached, 700) << "the song did not come past its note in time";
 
     f = std::fopen(wav.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -218,8 +275,11 @@ TEST(XmidiFileOutput, WritesTheSongIntoAWaveFile) {
     EXPECT_EQ(le32(24), 44100u);
     EXPECT_EQ(le32(40), file.size() - 44) << "data size filled in";
     EXPECT_EQ(le32(4), file.size() - 8);
-    // Real time: about 0.8 s of 16-bit stereo, with the note in it.
-    EXPECT_NEAR(double(file.size() - 44) / (44100 * 4), 0.8, 0.2);
+    // Real time: the song came past 700 ms, and no more 16-bit stereo than
+    // the time it ran (a busy machine may render a little behind, never ahead).
+    const double seconds = double(file.size() - 44) / (44100 * 4);
+    EXPECT_GE(seconds, 0.7);
+    EXPECT_LE(seconds, elapsed + 0.25);
     int peak = 0;
     for (size_t i = 44; i + 1 < file.size(); i += 2) peak = std::max(peak, std::abs(int(int16_t(file[i] | file[i + 1] << 8))));
     EXPECT_GT(peak, 300);
