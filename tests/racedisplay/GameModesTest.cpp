@@ -41,6 +41,11 @@ TEST(ModeMenuInput, CursorRoundAndLapTable) {
         {true, 2, 0, 10, INPUT_BUTTON2, 10, MENU_LABELS, 2, 0, 1},
         {true, 2, 0, 1, INPUT_BUTTON1, 10, MENU_LABELS, 2, 0, 10},
         {true, 2, 0, 5, INPUT_ENTER, 10, MENU_LABELS, 2, 0, 6},
+        // ... and each end reached from its neighbour, not only wrapped into.
+        {true, 2, 0, 9, INPUT_BUTTON2, 10, MENU_LABELS, 2, 0, 10},
+        {true, 2, 0, 2, INPUT_BUTTON1, 10, MENU_LABELS, 2, 0, 1},
+        {false, 1, 8, 3, INPUT_BUTTON2, 10, MENU_LABELS, 1, 9, 3},
+        {false, 1, 1, 3, INPUT_BUTTON1, 10, MENU_LABELS, 1, 0, 3},
         // Row 2 of TIME ATTACK is RANKING; button 1 does nothing there.
         {false, 2, 3, 3, INPUT_BUTTON2, 10, MENU_RANKING, 2, 3, 3},
         {false, 2, 3, 3, INPUT_BUTTON1, 10, MENU_NONE, 2, 3, 3},
