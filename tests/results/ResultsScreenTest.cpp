@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -420,7 +423,16 @@ TEST_F(ScreenFixture, BackspaceOnTheKeyboardDeletesTheLastCharacter) {
             window->EndRequested = true;  // the entry did not finish: fail, not hang
         }
     };
+    // The wait for a typed key's release draws nothing, so the frame hook
+    // cannot end it: a bound on the wall clock ends the entry instead.
+    std::atomic<bool> finished{false};
+    std::thread bound([&] {
+        for (int i = 0; i < 600 && !finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!finished.load()) window->EndRequested = true;
+    });
     EXPECT_NO_THROW(EnterName(0, 0, 0, 29000, 1));
+    finished = true;
+    bound.join();
     display.onFrame = nullptr;
     window->EndRequested = false;
     EXPECT_STREQ(nameBuffer, "TESA ");
