@@ -21,6 +21,20 @@ std::string MakeTempDir() {
     return buf.data();
 }
 
+bool UsePrivateHome() {
+    std::string home = MakeTempDir();
+    if (home.empty()) return false;
+    std::string config = home + "/config", data = home + "/data", runtime = home + "/run";
+    mkdir(config.c_str(), 0700);
+    mkdir(data.c_str(), 0700);
+    mkdir(runtime.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    return true;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

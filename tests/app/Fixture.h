@@ -13,6 +13,10 @@ struct FixtureOptions {
 
 // A fresh empty folder below the system's temporary folder.
 std::string MakeTempDir();
+// Points HOME, the XDG config, data and runtime folders at a fresh folder of
+// their own, so settings, locks and sockets never touch the user's; false
+// when it cannot be made.
+bool UsePrivateHome();
 // Writes dir/data/...; false when a file cannot be written.
 bool WriteFixtureDataSet(const std::string& dir, const FixtureOptions& options);
 // Writes a 24-bit BMP of width x height in one colour.

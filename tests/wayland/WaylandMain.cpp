@@ -3,8 +3,6 @@
 // socket touch the user's own.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -22,16 +20,7 @@ int main(int argc, char** argv) {
             return RUN_ALL_TESTS();
         }
     }
-    std::string home = MakeTempDir();
-    if (home.empty()) return 1;
-    std::string config = home + "/config", data = home + "/data", runtime = home + "/run";
-    mkdir(config.c_str(), 0700);
-    mkdir(data.c_str(), 0700);
-    mkdir(runtime.c_str(), 0700);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    if (!UsePrivateHome()) return 1;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
