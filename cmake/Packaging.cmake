@@ -99,11 +99,12 @@ set(atleast "(>= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_KAVRO_PACKAGE_NAME kavro)
 set(CPACK_DEBIAN_KAVRO_PACKAGE_SECTION games)
-# The General MIDI SoundFont of the built-in synthesizer and the font of the
+# The General MIDI SoundFont of the built-in synthesizer, the SoundFonts with
+# the GS variation tones and kits of the GS/XG player and the font of the
 # Japanese messages are data, which dpkg-shlibdeps cannot see; the desktop
 # entry's action starts the editor of kavro-tools.
 set(CPACK_DEBIAN_KAVRO_PACKAGE_DEPENDS
-    "libsekvo1 ${atleast}, libxmidi1 ${atleast}, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic")
+    "libsekvo1 ${atleast}, libxmidi1 ${atleast}, timgm6mb-soundfont | sf2-soundfont-gm, fluid-soundfont-gm, fluid-soundfont-gs, fonts-ipafont-gothic")
 # Qt's wayland platform lets the game and the editor run natively in a
 # Wayland session (without it they run through XWayland).
 set(CPACK_DEBIAN_KAVRO_PACKAGE_RECOMMENDS "kavro-tools, qt6-wayland")

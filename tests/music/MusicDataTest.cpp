@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -132,13 +133,19 @@ TEST_F(MusicData, ResetSysExStartsEachSetAndBanksSelectTheSetsVoices)
                     if (e.status < 0xF0) {
                         EXPECT_GT(e.tick, 0u);
                     }
-            for (size_t t = 1; t < s.tracks.size(); ++t) {
-                int msb = -1, lsb = -1, program = -1;
-                for (const ReadEvent& e : s.tracks[t].events) {
-                    if ((e.status & 0xF0) == 0xB0 && e.data[0] == 0 && program < 0) msb = e.data[1];
-                    if ((e.status & 0xF0) == 0xB0 && e.data[0] == 32 && program < 0) lsb = e.data[1];
-                    if ((e.status & 0xF0) == 0xC0 && program < 0) program = e.data[0];
+            // The first voice of each track: bank MSB, LSB, program.
+            auto voiceOf = [](const ReadTrack& track) {
+                std::array<int, 3> v = {-1, -1, -1};
+                for (const ReadEvent& e : track.events) {
+                    if ((e.status & 0xF0) == 0xB0 && e.data[0] == 0 && v[2] < 0) v[0] = e.data[1];
+                    if ((e.status & 0xF0) == 0xB0 && e.data[0] == 32 && v[2] < 0) v[1] = e.data[1];
+                    if ((e.status & 0xF0) == 0xC0 && v[2] < 0) v[2] = e.data[0];
                 }
+                return v;
+            };
+            const ReadSong gs = Song(1, n);
+            for (size_t t = 1; t < s.tracks.size(); ++t) {
+                const auto [msb, lsb, program] = voiceOf(s.tracks[t]);
                 EXPECT_GE(program, 0) << "track " << t;
                 if (set == 0) {
                     EXPECT_EQ(msb, -1);
@@ -146,7 +153,10 @@ TEST_F(MusicData, ResetSysExStartsEachSetAndBanksSelectTheSetsVoices)
                 } else {
                     EXPECT_GE(msb, 0) << "track " << t;
                     EXPECT_GE(lsb, 0) << "track " << t;
-                    variations += (set == 1 ? msb : lsb) > 0;
+                    // GS: a variation tone; XG: another voice than the GS
+                    // song's track has (the XG arrangement is its own).
+                    if (set == 1) variations += msb > 0;
+                    if (set == 2 && t < gs.tracks.size()) variations += lsb > 0 || program != voiceOf(gs.tracks[t])[2];
                 }
             }
         }

@@ -120,6 +120,9 @@ TEST(Score, ErrorsNameTheFileAndLine)
         {"pattern p 4\n  X...\nend\npattern p 4\n  x...\nend\n", 4},
         {"part d drums\npattern p 4\n  X...\nend\nsection s 1\n  d p\nend\nform s\n", 0},
         {"part b bass\npattern p 4\n  kick X...\nend\nsection s 1\n  b p\nend\nform s\n", 0},
+        {"tempo 120\nlevel gs=3\n", 2},
+        {"tempo 120\nlevel xg=-41\n", 2},
+        {"tempo 120\nlevel gx=-3\n", 2},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -194,6 +197,78 @@ TEST(Score, PatternsFollowTheChordsAndLoopMarksFrameTheLoop)
                 EXPECT_EQ(e.tick, e.data[1] == 0 ? layout.loopTick : layout.endTick);
             }
         EXPECT_EQ(marks, 2);
+    }
+}
+
+// "-" leaves a part out of a set: gm=- out of all three until gs= or xg=
+// gives it a voice, gs=- out of GS alone.
+TEST(Score, APartWithoutAVoiceInASetIsLeftOutOfIt)
+{
+    const std::string path = WriteTemp("score-sets.txt",
+        "tempo 120\nmeter 4\n"
+        "part all melody ch=1 gm=0\n"
+        "part xgonly melody ch=2 gm=- xg=81/0\n"
+        "part notgs melody ch=3 gm=5 gs=-\n"
+        "section s 1\n  all c1\n  xgonly c1\n  notgs c1\nend\nform s\n");
+    Score score;
+    std::string err;
+    ASSERT_EQ(ParseScore(path, score, err), 0) << err;
+    struct Case {
+        MusicSet set;
+        std::vector<std::pair<std::string, int>> parts;  // track name, program
+    };
+    const Case cases[] = {
+        {SET_GM, {{"all", 0}, {"notgs", 5}}},
+        {SET_GS, {{"all", 0}}},
+        {SET_XG, {{"all", 0}, {"xgonly", 81}, {"notgs", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        std::vector<uint8_t> file;
+        SongLayout layout;
+        ASSERT_EQ(ArrangeSong(score, c.set, file, layout, err), 0) << err;
+        ReadSong song;
+        ASSERT_EQ(ReadSmf(file, song), "");
+        std::vector<std::pair<std::string, int>> parts;
+        for (size_t t = 1; t < song.tracks.size(); ++t) {
+            std::string name;
+            int program = -1;
+            for (const ReadEvent& e : song.tracks[t].events) {
+                if (e.status == 0xFF && e.metaType == 0x03) name.assign(e.data.begin(), e.data.end());
+                if ((e.status & 0xF0) == 0xC0) program = e.data[0];
+            }
+            parts.emplace_back(name, program);
+        }
+        EXPECT_EQ(parts, c.parts);
+    }
+}
+
+// A song's level in a set is the expression of every part: -10 dB is
+// 127 * 10^(-10/40) = 71.4, -40 dB 12.7; the set without a level keeps 127.
+TEST(Score, LevelOfASetSetsTheExpressionOfEveryPart)
+{
+    const std::string path = WriteTemp("score-level.txt",
+        "tempo 120\nlevel gs=-10 xg=-40\n"
+        "part a melody ch=1 gm=0 vol=90\npart b melody ch=2 gm=1\n"
+        "section s 1\n  a c1\n  b c1\nend\nform s\n");
+    Score score;
+    std::string err;
+    ASSERT_EQ(ParseScore(path, score, err), 0) << err;
+    const int expression[3] = {127, 71, 13};
+    for (int set = 0; set < 3; ++set) {
+        std::vector<uint8_t> file;
+        SongLayout layout;
+        ASSERT_EQ(ArrangeSong(score, static_cast<MusicSet>(set), file, layout, err), 0) << err;
+        ReadSong song;
+        ASSERT_EQ(ReadSmf(file, song), "");
+        int parts = 0;
+        for (const ReadTrack& t : song.tracks)
+            for (const ReadEvent& e : t.events)
+                if ((e.status & 0xF0) == 0xB0 && e.data[0] == 11) {
+                    EXPECT_EQ(e.data[1], expression[set]) << "set " << set;
+                    ++parts;
+                }
+        EXPECT_EQ(parts, 2);
     }
 }
 

@@ -204,7 +204,8 @@ TEST_F(DebianPackage, EachPackageDependsOnWhatItUses) {
     };
     std::vector<Case> cases = {
         {"kavro", "games", {"libsekvo1 (>= ", "libxmidi1 (>= ", "libqt6widgets6", "libqt6network6", "libsdl2-2.0-0",
-                            "libc6", "timgm6mb-soundfont", "fonts-ipafont-gothic"}},
+                            "libc6", "timgm6mb-soundfont", "fluid-soundfont-gm", "fluid-soundfont-gs",
+                            "fonts-ipafont-gothic"}},
         {"libsekvo1", "libs", {"libfluidsynth3", "libsdl2-2.0-0", "libasound2", "libc6"}},
         {"libxmidi1", "libs", {"libfluidsynth3", "libsdl2-2.0-0", "libc6"}},
         {"kavro-dev", "libdevel", {std::string("libsekvo1 (= ") + KAVRO_VERSION + ")",

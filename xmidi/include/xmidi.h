@@ -16,7 +16,12 @@
  * anew by every XMIDIOpen; "none" opens no output at all (the song does not
  * advance; for tests). The General MIDI SoundFont is $XMIDI_SOUNDFONT,
  * $SEKVO_SOUNDFONT or the first of /usr/share/sounds/sf2/TimGM6mb.sf2,
- * FluidR3_GM.sf2 and default-GM.sf2. Link with pkg-config: xmidi. */
+ * FluidR3_GM.sf2 and default-GM.sf2. Over it lie the GS SoundFonts, those
+ * of $XMIDI_GS_SOUNDFONT (a list separated by ':'; set but empty: none) or
+ * else /usr/share/sounds/sf2/FluidR3_GM.sf2 (GS variation tones and drum
+ * kits) and FluidR3_GS.sf2 (GS effect variations), where installed; their
+ * tones answer the bank and program choices they have, all others fall
+ * through to the General MIDI tones. Link with pkg-config: xmidi. */
 #ifndef XMIDI_H
 #define XMIDI_H
 

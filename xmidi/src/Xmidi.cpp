@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -126,6 +127,34 @@ const char* FindSoundFont() {
         }
     }
     return nullptr;
+}
+
+// The SoundFonts laid over the General MIDI one for the GS and XG songs, in
+// load order: $XMIDI_GS_SOUNDFONT, a list separated by ':' (set but empty:
+// none), or those of FluidR3_GM.sf2 (GS variation tones and drum kits) and
+// FluidR3_GS.sf2 (GS sound effect variations) that are installed. The base
+// SoundFont is not loaded twice.
+std::vector<std::string> FindGsSoundFonts(const char* base) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& path) {
+        if (path.empty() || path == base) return;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            out.push_back(path);
+        }
+    };
+    if (const char* env = std::getenv("XMIDI_GS_SOUNDFONT")) {
+        std::string_view list(env);
+        while (!list.empty()) {
+            const size_t colon = list.find(':');
+            add(std::string(list.substr(0, colon)));
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+        return out;
+    }
+    add("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    add("/usr/share/sounds/sf2/FluidR3_GS.sf2");
+    return out;
 }
 
 void PutLe(uint8_t* p, uint32_t v, int n) {
@@ -327,9 +356,15 @@ int XMIDIOpen(void) {
         state.loadDone = false;
         state.loadOk = false;
         fluid_synth_t* synth = state.synth;
+        std::vector<std::string> gs = FindGsSoundFonts(sf);
         try {
-            state.loader = std::thread([synth, sf] {
+            state.loader = std::thread([synth, sf, gs = std::move(gs)] {
                 bool ok = fluid_synth_sfload(synth, sf, 1) != FLUID_FAILED;
+                // A SoundFont loaded later is asked first: its tones answer
+                // the bank and program choices it has, all others fall
+                // through. Without them the General MIDI tones play alone.
+                for (const std::string& path : gs)
+                    if (ok) fluid_synth_sfload(synth, path.c_str(), 1);
                 {
                     std::lock_guard<PlayerLock> guard(state.lock);
                     state.loadDone = true;

@@ -265,11 +265,13 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
     }
 
     for (const PartDef& part : score.parts) {
+        const Voice& v = set == SET_GM ? part.gm : set == SET_GS ? part.gs : part.xg;
+        if (!v.used)
+            continue;
         tracks.emplace_back();
         SmfTrack& t = tracks.back();
         const int ch = part.channel;
         t.Name(0, part.name);
-        const Voice& v = set == SET_GM ? part.gm : set == SET_GS ? part.gs : part.xg;
         if (part.kind == PartKind::Drums) {
             if (set == SET_XG) {
                 t.Control(SETUP_TICK, ch, 0, 127);   // XG drum voices
@@ -290,7 +292,9 @@ int ArrangeSong(const Score& score, MusicSet set, std::vector<uint8_t>& file, So
             t.Program(SETUP_TICK, ch, v.program);
         }
         t.Control(SETUP_TICK, ch, 7, part.volume);
-        t.Control(SETUP_TICK, ch, 11, 127);
+        // The song's level in this set, through the expression: the
+        // synthesizers attenuate by 40 log10(value / 127) dB.
+        t.Control(SETUP_TICK, ch, 11, std::clamp(int(std::lround(127 * std::pow(10.0, score.levelDb[set] / 40.0))), 1, 127));
         t.Control(SETUP_TICK, ch, 10, part.pan);
         t.Control(SETUP_TICK, ch, 91, part.reverb);
         t.Control(SETUP_TICK, ch, 93, part.chorus);

@@ -11,10 +11,12 @@ constexpr int SCORE_DIVISION = 480;  // ticks per quarter note in every song fil
 enum class PartKind { Melody, Bass, Chords, Drums };
 
 // A voice in one standard: program, and the bank (GS: CC 0, XG: CC 32; for
-// drums the kit is the program).
+// drums the kit is the program). A part without a voice in a standard is
+// left out of that set.
 struct Voice {
     int program = 0;
     int bank = 0;
+    bool used = true;
 };
 
 struct PartDef {
@@ -75,6 +77,7 @@ struct Score {
     int loopFrom = -1;            // index into form where the loop starts, -1 none
     std::string fitSection;       // section whose start is placed at a song position per set
     int fitMs[3] = {0, 0, 0};     // GM, GS, XG
+    int levelDb[3] = {0, 0, 0};   // GM, GS, XG: the song's level in that set (0 or below)
     int BarTicks() const { return beatsPerBar * SCORE_DIVISION; }
 };
 

@@ -381,15 +381,17 @@ struct Reader {
             if (key == "gm" || key == "gs" || key == "xg") {
                 Voice v;
                 size_t sl = val.find('/');
-                if (!ToInt(val.substr(0, sl), v.program) || v.program < 0 || v.program > 127)
+                if (val == "-")
+                    v.used = false;
+                else if (!ToInt(val.substr(0, sl), v.program) || v.program < 0 || v.program > 127)
                     return Fail(file, line, "bad program in " + w[k]);
                 if (sl != std::string::npos &&
                     (!ToInt(val.substr(sl + 1), v.bank) || v.bank < 0 || v.bank > 127))
                     return Fail(file, line, "bad bank in " + w[k]);
                 if (key == "gm") {
                     p.gm = v;
-                    p.gs = Voice{v.program, 0};
-                    p.xg = Voice{v.program, 0};
+                    p.gs = Voice{v.program, 0, v.used};
+                    p.xg = Voice{v.program, 0, v.used};
                 } else if (key == "gs") {
                     p.gs = v;
                 } else {
@@ -637,6 +639,16 @@ struct Reader {
                 }
                 if (score.loopFrom < 0 || score.loopFrom >= static_cast<int>(score.form.size()))
                     return Fail(path, line, "loop start not in the form");
+                continue;
+            }
+            if (w[0] == "level" && w.size() >= 2 && w.size() <= 4) {
+                for (size_t k = 1; k < w.size(); ++k) {
+                    const std::string key = w[k].substr(0, 3);
+                    const int set = key == "gm=" ? 0 : key == "gs=" ? 1 : key == "xg=" ? 2 : -1;
+                    if (set < 0 || !ToInt(w[k].substr(3), score.levelDb[set]) || score.levelDb[set] > 0 ||
+                        score.levelDb[set] < -40)
+                        return Fail(path, line, "level gm=DB gs=DB xg=DB (-40 to 0)");
+                }
                 continue;
             }
             if (w[0] == "fit" && w.size() == 5) {
