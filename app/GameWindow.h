@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/WindowFlags.h"
+#include "base/WindowFlags.h"
 #include "gfx/Graphics.h"
 #include "input/Input.h"
 #include "sound/SoundService.h"

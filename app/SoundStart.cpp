@@ -1,7 +1,7 @@
 #include "app/SoundStart.h"
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "sound/BgmList.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "gfx/FrameScale.h"
 #include "platform/Artwork.h"
 #include "platform/KeyMap.h"

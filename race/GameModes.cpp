@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "race/ModeHooks.h"
 #include "race/Race.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Tick.h"
+#include "base/Tick.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "input/Input.h"

@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Tick.h"
+#include "base/Messages.h"
+#include "base/Tick.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/Records.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
 #include "race/ScreenFades.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "screens/MainMenu.h"
 
 #include "app/GameWindow.h"
-#include "app/WindowHost.h"
+#include "base/WindowHost.h"
 #include "race/GameModes.h"
 #include "screens/Setting.h"
 

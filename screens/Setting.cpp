@@ -1,7 +1,7 @@
 #include "screens/Setting.h"
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/SoundStart.h"
 #include "screens/MainMenu.h"
 

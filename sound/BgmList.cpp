@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 
 std::string BgmList[BGM_LIST_ENTRIES];

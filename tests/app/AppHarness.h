@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "app/WindowHost.h"
+#include "base/WindowHost.h"
 #include "gfx/HeadlessDisplay.h"
 
 class TestPlatform;

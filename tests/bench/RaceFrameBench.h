@@ -10,9 +10,9 @@
 
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Messages.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/RoadMask.h"

@@ -13,7 +13,7 @@
 #include "WindowTestSupport.h"
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
-#include "app/WindowHost.h"
+#include "base/WindowHost.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DisplayFixture.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "input/KeyBindings.h"
 #include "race/GameModes.h"
 #include "tests/support/ScriptedPad.h"

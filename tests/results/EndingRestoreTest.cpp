@@ -9,7 +9,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "screens/Ending.h"
 #include "tests/results/ScreenFixture.h"
 

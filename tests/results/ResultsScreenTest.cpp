@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/Records.h"

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "app/GameWindow.h"
-#include "app/Tick.h"
+#include "base/Tick.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "gfx/HeadlessDisplay.h"

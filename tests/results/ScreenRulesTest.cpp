@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
+#include "base/Messages.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "course/Records.h"
 #include "course/Replays.h"

@@ -13,7 +13,7 @@
 #include "Mixer.h"
 #include "TestApi.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/SoundStart.h"
 #include "course/CourseModel.h"
 #include "sekvo.h"

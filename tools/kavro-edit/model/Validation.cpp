@@ -8,7 +8,7 @@
 #include "DriveLaps.h"
 #include "RaceCoreLock.h"
 #include "TrapCheck.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "race/Car.h"
 #include "race/RaceProbe.h"
 #include "race/RaceState.h"

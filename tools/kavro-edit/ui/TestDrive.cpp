@@ -7,7 +7,7 @@
 #include "GameView.h"
 #include "app/GameApp.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "race/Race.h"
