@@ -2,7 +2,7 @@
 
 #include "app/GameWindow.h"
 #include "base/WindowHost.h"
-#include "race/GameModes.h"
+#include "screens/ModeMenu.h"
 #include "screens/Setting.h"
 
 const char* const MAIN_MENU_LABELS[MAIN_MENU_ROWS] = {"TIME ATTACK", "FREE RUN", "SETTING", "QUIT"};

@@ -19,7 +19,7 @@
 #include "base/Tick.h"
 #include "course/CourseModel.h"
 #include "input/KeyBindings.h"
-#include "race/GameModes.h"
+#include "screens/ModeMenu.h"
 #include "race/RaceProbe.h"
 #include "race/RaceState.h"
 

@@ -11,7 +11,7 @@
 #include "DisplayFixture.h"
 #include "base/Settings.h"
 #include "input/KeyBindings.h"
-#include "race/GameModes.h"
+#include "screens/ModeMenu.h"
 #include "tests/support/ScriptedPad.h"
 #include "race/RaceState.h"
 #include "race/Secrets.h"

@@ -20,9 +20,9 @@
 #include "race/Race.h"
 #include "race/RaceProbe.h"
 #include "race/ScreenFades.h"
-#include "results/NameEntry.h"
-#include "results/ReplayMenu.h"
-#include "results/Results.h"
+#include "screens/NameEntry.h"
+#include "screens/ReplayMenu.h"
+#include "screens/Results.h"
 #include "tests/results/ScreenFixture.h"
 
 TEST_F(ScreenFixture, ARaceEnteringBothRankingsTakesTwoNamesAndSavesOnce) {

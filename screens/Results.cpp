@@ -1,4 +1,4 @@
-#include "results/Results.h"
+#include "screens/Results.h"
 
 #include <cstring>
 #include <exception>
@@ -13,10 +13,10 @@
 #include "input/Input.h"
 #include "race/ModeHooks.h"
 #include "race/ScreenFades.h"
-#include "results/NameEntry.h"
-#include "results/RaceSave.h"
-#include "results/RankingTable.h"
-#include "results/ReplayMenu.h"
+#include "screens/NameEntry.h"
+#include "course/RaceSave.h"
+#include "screens/RankingTable.h"
+#include "screens/ReplayMenu.h"
 
 namespace {
 

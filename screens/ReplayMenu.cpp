@@ -1,4 +1,4 @@
-#include "results/ReplayMenu.h"
+#include "screens/ReplayMenu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "race/RaceHud.h"
 #include "race/RaceState.h"
 #include "race/ScreenFades.h"
-#include "results/RankingTable.h"
+#include "screens/RankingTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "race/GameModes.h"
+#include "screens/ModeMenu.h"
 
 #include <cstdio>
 

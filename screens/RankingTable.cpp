@@ -1,4 +1,4 @@
-#include "results/RankingTable.h"
+#include "screens/RankingTable.h"
 
 #include <algorithm>
 #include <cstdio>
