@@ -17,7 +17,7 @@
 #include <ctime>
 #include <thread>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "gfx/FrameScale.h"

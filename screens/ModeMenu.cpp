@@ -7,7 +7,7 @@
 #include "course/CourseModel.h"
 #include "race/ModeHooks.h"
 #include "race/Race.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Secrets.h"
 
 int debugOverlay = 0;

@@ -11,7 +11,7 @@
 #include "input/Input.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceHud.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/ScreenFades.h"
 #include "screens/RankingTable.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "base/WindowHost.h"
 #include "gfx/HeadlessDisplay.h"
 

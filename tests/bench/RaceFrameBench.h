@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "base/Messages.h"
 #include "base/Tick.h"
@@ -18,7 +18,7 @@
 #include "course/RoadMask.h"
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceDisplay.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 namespace bench {
 

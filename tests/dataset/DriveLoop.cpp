@@ -1,6 +1,6 @@
 #include "DriveLoop.h"
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "base/Settings.h"
 #include "race/RaceProbe.h"
 

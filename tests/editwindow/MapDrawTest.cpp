@@ -11,7 +11,7 @@
 #include "MapView.h"
 #include "model/EditCourse.h"
 #include "WindowTestSupport.h"
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "base/WindowHost.h"
 #include "course/CourseLoader.h"

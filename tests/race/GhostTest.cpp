@@ -19,7 +19,7 @@
 
 #include "../racedisplay/PlayfieldCheck.h"
 #include "AutoDriver.h"
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "base/Messages.h"
 #include "base/Settings.h"

@@ -13,7 +13,7 @@
 #include "input/KeyBindings.h"
 #include "screens/ModeMenu.h"
 #include "tests/support/ScriptedPad.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Secrets.h"
 
 using namespace racedisplay;

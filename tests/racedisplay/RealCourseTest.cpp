@@ -13,7 +13,7 @@
 #include "AutoDriver.h"
 #include "DisplayFixture.h"
 #include "PlayfieldCheck.h"
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "course/CourseLoader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "screens/Ending.h"

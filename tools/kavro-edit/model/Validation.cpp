@@ -11,7 +11,7 @@
 #include "base/Settings.h"
 #include "race/Car.h"
 #include "race/RaceProbe.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Walls.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GameView.h"
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "course/CourseModel.h"

@@ -1,4 +1,4 @@
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 
 #include <atomic>
 
