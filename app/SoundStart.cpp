@@ -3,6 +3,7 @@
 #include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "sound/BgmList.h"
+#include "sound/SeFiles.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void StartSoundService(GameWindow& window) {
     LoadBgmList(MusicType());
     OpenDriverForMusicType(window);
     window.OpenSe();
-    LoadSeFiles();
+    LoadSeFiles(window);
 }
 
 void RegisterSongs(GameWindow& window) {
@@ -36,5 +37,5 @@ void RestartSoundService(GameWindow& window) {
     LoadBgmList(MusicType());
     RegisterSongs(window);
     window.OpenSe();
-    LoadSeFiles();
+    LoadSeFiles(window);
 }

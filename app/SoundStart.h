@@ -4,10 +4,6 @@
 
 class GameWindow;
 
-// GameApp's effect loader: slots 0-5 from installDir + "/data/gtr22.wav" and
-// the five others, through the window's LoadSe (sound/SeFiles.cpp).
-void LoadSeFiles();
-
 // LoadBgmList(MusicType), the music driver for MusicType (GM: SEKVO, GS and
 // XG: XMIDI, NONE: none), the effect player and the six effects.
 void StartSoundService(GameWindow& window);

@@ -5,10 +5,12 @@
 #include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "course/CourseModel.h"
-#include "race/ModeHooks.h"
 #include "race/Race.h"
 #include "race/RaceRun.h"
 #include "race/Secrets.h"
+#include "screens/Ending.h"
+#include "screens/MusicTest.h"
+#include "screens/Results.h"
 
 int debugOverlay = 0;
 

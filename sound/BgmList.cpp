@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/Settings.h"
-#include "course/CourseModel.h"
+#include "base/Folders.h"
 
 std::string BgmList[BGM_LIST_ENTRIES];
 
