@@ -4,7 +4,7 @@
 
 #include "base/Messages.h"
 #include "base/Settings.h"
-#include "app/SoundStart.h"
+#include "sound/SoundStart.h"
 #include "base/WindowHost.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"

@@ -2,7 +2,7 @@
 
 #include "app/GameWindow.h"
 #include "base/Settings.h"
-#include "app/SoundStart.h"
+#include "sound/SoundStart.h"
 #include "screens/MenuFrame.h"
 
 const char* const SETTING_LABELS[SETTING_ROWS] = {"CAR TUNE", "MUSIC OPTION", "KEYBOARD CFG",

@@ -14,7 +14,7 @@
 #include "TestApi.h"
 #include "app/GameWindow.h"
 #include "base/Settings.h"
-#include "app/SoundStart.h"
+#include "sound/SoundStart.h"
 #include "course/CourseModel.h"
 #include "sekvo.h"
 #include "sound/BgmList.h"

@@ -1,4 +1,4 @@
-#include "app/SoundStart.h"
+#include "sound/SoundStart.h"
 
 #include "app/GameWindow.h"
 #include "base/Settings.h"
