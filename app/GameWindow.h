@@ -63,3 +63,6 @@ private:
 };
 
 extern GameWindow* theGameWindow;
+
+// The game window the game thread's screens draw on; only while one lives.
+inline GameWindow& TheGameWindow() { return *theGameWindow; }

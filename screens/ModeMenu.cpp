@@ -26,10 +26,8 @@ constexpr int FREE_RUN_X = 256;
 constexpr int SONG_TIME_ATTACK = 0;
 constexpr int SONG_FREE_RUN = 10;
 
-GameWindow& W() { return *theGameWindow; }
-
 void BuildMenu(MenuList& menu, bool freeRun) {
-    W().InitMenuList(menu);
+    TheGameWindow().InitMenuList(menu);
     menu.labels = {"START", "ROUND 01", freeRun ? "LAP 01" : "RANKING", "MAIN MENU"};
     menu.x = freeRun ? FREE_RUN_X : TIME_ATTACK_X;
     menu.y = MENU_Y;
@@ -60,15 +58,15 @@ void DrawStatistics() {
     if (debugOverlay == 2) {
         std::snprintf(line, sizeof line, "DRAW: MAX:%04u MIN:%04u AVE:%2.1f FPS:%d", st.maxFrameMs,
                       st.minFrameMs, st.avgFrameMs, FramesPerSecond(st.avgFrameMs));
-        W().DrawText(0, 440, line, NORMAL, 0, 16);
+        TheGameWindow().DrawText(0, 440, line, NORMAL, 0, 16);
     } else if (debugOverlay == 1) {
         std::snprintf(line, sizeof line, "LATE:%2.1f JAM:%-3u", st.avgFrameMs, st.jamCount);
-        W().DrawText(202, 440, line, NORMAL, 1, 16);
+        TheGameWindow().DrawText(202, 440, line, NORMAL, 1, 16);
     }
 }
 
 void DrawModeScreen(MenuList& menu, bool freeRun) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     int offset = ScreenOffsetX;
     if (!freeRun) ScreenOffsetX = 0;
     w.ClearBackBuffer();
@@ -89,7 +87,7 @@ void DrawModeScreen(MenuList& menu, bool freeRun) {
 // One race with the player's key layout; the menus always run on NORMAL,
 // and the Key Config menu entries are greyed while the race runs.
 int RaceWithPlayerKeys(int round, RaceMode mode) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     w.FadeOutBgm(1500);
     w.ClearScreen();
     w.WaitMs(300);
@@ -102,7 +100,7 @@ int RaceWithPlayerKeys(int round, RaceMode mode) {
 }
 
 void LeaveModeScreen(MenuList& menu) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     w.WaitInputRelease();
     w.ClearScreen();
     w.FadeOutBgm(650);
@@ -165,7 +163,7 @@ ModeMenuAction ApplyMenuInput(ModeMenuState& s, InputBits input, int courseCount
 }
 
 int TimeAttackMenu(int round) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     MenuList menu;
     ModeMenuState s;
     s.round = round;
@@ -237,7 +235,7 @@ int TimeAttackMenu(int round) {
 }
 
 int FreeRunMenu(int& round, int& laps) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     MenuList menu;
     ModeMenuState s;
     s.freeRun = true;

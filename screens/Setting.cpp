@@ -2,8 +2,8 @@
 
 #include "app/GameWindow.h"
 #include "base/Settings.h"
-#include "sound/SoundStart.h"
 #include "screens/MenuFrame.h"
+#include "sound/SoundStart.h"
 
 const char* const SETTING_LABELS[SETTING_ROWS] = {"CAR TUNE", "MUSIC OPTION", "KEYBOARD CFG",
                                                   "GRAPHIC CFG", "MAIN MENU"};

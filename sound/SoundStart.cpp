@@ -1,41 +1,41 @@
 #include "sound/SoundStart.h"
 
-#include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "sound/BgmList.h"
 #include "sound/SeFiles.h"
+#include "sound/SoundService.h"
 
 namespace {
 
-void OpenDriverForMusicType(GameWindow& window) {
+void OpenDriverForMusicType(SoundService& sound) {
     int type = MusicType();
     if (type == MUSIC_GM) {
-        window.OpenBgm(0);
+        sound.OpenBgm(0);
     } else if (type == MUSIC_GS || type == MUSIC_XG) {
-        window.OpenBgm(1);
+        sound.OpenBgm(1);
     }
 }
 
 }  // namespace
 
-void StartSoundService(GameWindow& window) {
+void StartSoundService(SoundService& sound) {
     LoadBgmList(MusicType());
-    OpenDriverForMusicType(window);
-    window.OpenSe();
-    LoadSeFiles(window);
+    OpenDriverForMusicType(sound);
+    sound.OpenSe();
+    LoadSeFiles(sound);
 }
 
-void RegisterSongs(GameWindow& window) {
+void RegisterSongs(SoundService& sound) {
     for (int i = 0; i < BGM_LIST_ENTRIES; ++i) {
-        if (!BgmList[i].empty()) window.SetBgmFile(BgmList[i].c_str(), i);
+        if (!BgmList[i].empty()) sound.SetBgmFile(BgmList[i].c_str(), i);
     }
 }
 
-void RestartSoundService(GameWindow& window) {
-    window.CloseBgm();
-    OpenDriverForMusicType(window);
+void RestartSoundService(SoundService& sound) {
+    sound.CloseBgm();
+    OpenDriverForMusicType(sound);
     LoadBgmList(MusicType());
-    RegisterSongs(window);
-    window.OpenSe();
-    LoadSeFiles(window);
+    RegisterSongs(sound);
+    sound.OpenSe();
+    LoadSeFiles(sound);
 }
