@@ -8,9 +8,7 @@
 #include "race/Race.h"
 #include "race/RaceRun.h"
 #include "race/Secrets.h"
-#include "screens/Ending.h"
-#include "screens/MusicTest.h"
-#include "screens/Results.h"
+#include "screens/ModeScreen.h"
 
 int debugOverlay = 0;
 
@@ -22,12 +20,30 @@ constexpr int MENU_Y = 292;
 constexpr int TIME_ATTACK_X = 248;
 constexpr int FREE_RUN_X = 256;
 
-// Song numbers of the sound service.
-constexpr int SONG_TIME_ATTACK = 0;
-constexpr int SONG_FREE_RUN = 10;
+int FramesPerSecond(double avgFrameMs) {
+    double fps = 1 / (avgFrameMs * 0.001);
+    return fps > 0 && fps < 1e9 ? static_cast<int>(fps) : 0;
+}
 
-void BuildMenu(MenuList& menu, bool freeRun) {
-    TheGameWindow().InitMenuList(menu);
+// The statistics line of the last race, once there has been one.
+void DrawStatistics(Graphics& g) {
+    const FrameStatsType& st = FrameStats;
+    if (st.avgFrameMs == 0) return;
+    char line[96];
+    if (debugOverlay == 2) {
+        std::snprintf(line, sizeof line, "DRAW: MAX:%04u MIN:%04u AVE:%2.1f FPS:%d", st.maxFrameMs,
+                      st.minFrameMs, st.avgFrameMs, FramesPerSecond(st.avgFrameMs));
+        g.DrawText(0, 440, line, NORMAL, 0, 16);
+    } else if (debugOverlay == 1) {
+        std::snprintf(line, sizeof line, "LATE:%2.1f JAM:%-3u", st.avgFrameMs, st.jamCount);
+        g.DrawText(202, 440, line, NORMAL, 1, 16);
+    }
+}
+
+}  // namespace
+
+void BuildMenu(Graphics& g, MenuList& menu, bool freeRun) {
+    g.InitMenuList(menu);
     menu.labels = {"START", "ROUND 01", freeRun ? "LAP 01" : "RANKING", "MAIN MENU"};
     menu.x = freeRun ? FREE_RUN_X : TIME_ATTACK_X;
     menu.y = MENU_Y;
@@ -45,47 +61,24 @@ void WriteLabels(MenuList& menu, const ModeMenuState& s) {
     }
 }
 
-int FramesPerSecond(double avgFrameMs) {
-    double fps = 1 / (avgFrameMs * 0.001);
-    return fps > 0 && fps < 1e9 ? static_cast<int>(fps) : 0;
-}
-
-// The statistics line of the last race, once there has been one.
-void DrawStatistics() {
-    const FrameStatsType& st = FrameStats;
-    if (st.avgFrameMs == 0) return;
-    char line[96];
-    if (debugOverlay == 2) {
-        std::snprintf(line, sizeof line, "DRAW: MAX:%04u MIN:%04u AVE:%2.1f FPS:%d", st.maxFrameMs,
-                      st.minFrameMs, st.avgFrameMs, FramesPerSecond(st.avgFrameMs));
-        TheGameWindow().DrawText(0, 440, line, NORMAL, 0, 16);
-    } else if (debugOverlay == 1) {
-        std::snprintf(line, sizeof line, "LATE:%2.1f JAM:%-3u", st.avgFrameMs, st.jamCount);
-        TheGameWindow().DrawText(202, 440, line, NORMAL, 1, 16);
-    }
-}
-
-void DrawModeScreen(MenuList& menu, bool freeRun) {
-    GameWindow& w = TheGameWindow();
+void DrawModeScreen(Graphics& g, MenuList& menu, bool freeRun) {
     int offset = ScreenOffsetX;
     if (!freeRun) ScreenOffsetX = 0;
-    w.ClearBackBuffer();
-    w.SelectBitmap(0);
-    w.BlitRect(192, 80, 0, 288, 256, 48, 1);
-    w.DrawText(176, 144, "KAVRIDE RACING GAME", NORMAL, 1, 16);
+    g.ClearBackBuffer();
+    g.SelectBitmap(0);
+    g.BlitRect(192, 80, 0, 288, 256, 48, 1);
+    g.DrawText(176, 144, "KAVRIDE RACING GAME", NORMAL, 1, 16);
     if (freeRun)
-        w.DrawText(256, 228, "FREE RUN", HIGHLIGHT, 1, 16);
+        g.DrawText(256, 228, "FREE RUN", HIGHLIGHT, 1, 16);
     else
-        w.DrawText(232, 228, "TIME ATTACK", HIGHLIGHT, 1, 16);
-    if (freeRun || debugOverlay == 0) w.DrawText(232, 440, "F12 TO QUIT", NORMAL, 1, 16);
-    w.DrawMenuList(menu);
-    if (!freeRun) DrawStatistics();
+        g.DrawText(232, 228, "TIME ATTACK", HIGHLIGHT, 1, 16);
+    if (freeRun || debugOverlay == 0) g.DrawText(232, 440, "F12 TO QUIT", NORMAL, 1, 16);
+    g.DrawMenuList(menu);
+    if (!freeRun) DrawStatistics(g);
     ScreenOffsetX = offset;
-    w.Present();
+    g.Present();
 }
 
-// One race with the player's key layout; the menus always run on NORMAL,
-// and the Key Config menu entries are greyed while the race runs.
 int RaceWithPlayerKeys(int round, RaceMode mode) {
     GameWindow& w = TheGameWindow();
     w.FadeOutBgm(1500);
@@ -107,8 +100,6 @@ void LeaveModeScreen(MenuList& menu) {
     w.WaitMs(350);
     w.ReleaseMenuList(menu);
 }
-
-}  // namespace
 
 void AdvanceSecret(ModeMenuState& s, InputBits input) {
     if (input == 0) return;
@@ -160,115 +151,4 @@ ModeMenuAction ApplyMenuInput(ModeMenuState& s, InputBits input, int courseCount
     default:
         return MENU_NONE;
     }
-}
-
-int TimeAttackMenu(int round) {
-    GameWindow& w = TheGameWindow();
-    MenuList menu;
-    ModeMenuState s;
-    s.round = round;
-    BuildMenu(menu, false);
-    w.ClearScreen();
-    w.PlayBgm(SONG_TIME_ATTACK);
-    WriteLabels(menu, s);
-    w.EscapeRequested = false;
-
-    bool leaving = false;
-    while (!leaving) {
-        InputBits input = w.GetInput();
-        AdvanceSecret(s, input);
-
-        ModeMenuAction action = ApplyMenuInput(s, input, CourseTable.courseCount);
-        menu.cursor = s.cursor;
-        if (action == MENU_LABELS) {
-            WriteLabels(menu, s);
-        } else if (action == MENU_START) {
-            int r = RaceWithPlayerKeys(s.round, TimeAttack);
-            if (r != -1) {
-                ShowResults(s.round, 0);
-                w.PlayBgm(SONG_TIME_ATTACK);
-            }
-        } else if (action == MENU_RANKING) {
-            w.WaitInputRelease();
-            w.ClearScreen();
-            w.FadeOutBgm(650);
-            w.WaitMs(300);
-            ShowResults(s.round, 1);
-        } else if (action == MENU_LEAVE) {
-            leaving = true;
-        }
-
-        if (s.unlocked) {
-            switch (w.GetTypedChar()) {
-            case 'E':
-                w.FadeOutBgm(1000);
-                ShowEnding();
-                s.unlocked = false;
-                w.ClearScreen();
-                break;
-            case 'M':
-                w.FadeOutBgm(1000);
-                MusicTest();
-                s.unlocked = false;
-                w.ClearScreen();
-                break;
-            case '1':
-                debugOverlay = 1;
-                break;
-            case '2':
-                debugOverlay = 2;
-                break;
-            default:
-                break;
-            }
-        }
-
-        if (w.EscapeRequested) {
-            w.EscapeRequested = false;
-            leaving = true;
-        }
-        DrawModeScreen(menu, false);
-        if (input != 0) w.WaitInputRelease();
-    }
-    LeaveModeScreen(menu);
-    return s.round;
-}
-
-int FreeRunMenu(int& round, int& laps) {
-    GameWindow& w = TheGameWindow();
-    MenuList menu;
-    ModeMenuState s;
-    s.freeRun = true;
-    s.round = round;
-    s.laps = laps;
-    BuildMenu(menu, true);
-    w.ClearScreen();
-    w.PlayBgm(SONG_FREE_RUN);
-    WriteLabels(menu, s);
-
-    bool leaving = false;
-    while (!leaving) {
-        InputBits input = w.GetInput();
-        ModeMenuAction action = ApplyMenuInput(s, input, CourseTable.courseCount);
-        menu.cursor = s.cursor;
-        round = s.round;
-        laps = s.laps;
-        if (action == MENU_LABELS) {
-            WriteLabels(menu, s);
-        } else if (action == MENU_START) {
-            freeRunLaps = s.laps;
-            if (RaceWithPlayerKeys(s.round, FreeRun) != -1) w.PlayBgm(SONG_FREE_RUN);
-        } else if (action == MENU_LEAVE) {
-            w.WaitInputRelease();
-            leaving = true;
-        }
-        if (w.EscapeRequested) {
-            w.EscapeRequested = false;
-            leaving = true;
-        }
-        DrawModeScreen(menu, true);
-        if (input != 0) w.WaitInputRelease();
-    }
-    LeaveModeScreen(menu);
-    return 0;
 }
