@@ -126,7 +126,7 @@ bool InitInstance(AppPlatform& platform) {
     Mode = Mode.load() | MODE_CREATED_BIT;
     if (!CreateGameWindow(WindowMode() != 0)) return true;  // the quit request is posted
     hasMainWindow = true;
-    StartSoundService(*theGameWindow);
+    StartSoundService(theGameWindow->sound);
     theGameWindow->ResumeGameThread();
     return true;
 }
@@ -163,25 +163,25 @@ bool CreateGameWindow(bool windowed) {
     }
     GameWindow* window = new GameWindow(display, host, windowed);
     theGameWindow = window;
-    if (!window->CreateSurfaces()) {
+    if (!window->graphics.CreateSurfaces()) {
         startupFailed = true;
         platform.PostQuit();
         return false;
     }
-    window->InitInput();
-    if (window->SelectInputDevice(1)) {
-        window->JoystickInUse = true;
+    window->input.InitInput();
+    if (window->input.SelectInputDevice(1)) {
+        window->input.JoystickInUse = true;
     } else {
-        window->SelectInputDevice(0);
-        window->JoystickInUse = false;
+        window->input.SelectInputDevice(0);
+        window->input.JoystickInUse = false;
     }
-    window->DrawOffsetX = 0;
-    window->DrawOffsetY = 20;
-    window->Active = true;
+    window->graphics.DrawOffsetX = 0;
+    window->graphics.DrawOffsetY = 20;
+    window->flags.Active = true;
     window->CreateGameThread(GameThreadMain);
     GraphicsAlive = 1;
-    window->SetKeyConfig(0);
-    window->CheckKeyConfigMenu(0);
+    window->input.SetKeyConfig(0);
+    window->input.CheckKeyConfigMenu(0);
     return true;
 }
 
@@ -192,7 +192,7 @@ void SwitchDisplay(bool toWindowed) {
     if (!CreateGameWindow(toWindowed)) return;
     hasMainWindow = true;
     if (!toWindowed) SetModeField(MODE_WINDOW_SHIFT, 1, 0);
-    StartSoundService(*theGameWindow);
+    StartSoundService(theGameWindow->sound);
     theGameWindow->ResumeGameThread();
 }
 
@@ -203,13 +203,13 @@ bool HandleCommand(int commandId) {
         thePlatform->PostClose();
         return false;
     case ID_FULL_SCREEN:
-        if (theGameWindow && theGameWindow->Windowed && hasMainWindow) {
+        if (theGameWindow && theGameWindow->flags.Windowed && hasMainWindow) {
             SwitchDisplay(false);
             return true;
         }
         return false;
     case ID_WINDOW_MODE:
-        if (theGameWindow && !theGameWindow->Windowed && hasMainWindow) {
+        if (theGameWindow && !theGameWindow->flags.Windowed && hasMainWindow) {
             SwitchDisplay(true);
             return true;
         }
@@ -219,7 +219,7 @@ bool HandleCommand(int commandId) {
     case ID_KEYS_REVERSE2: {
         int n = commandId - ID_KEYS_NORMAL;
         SetModeField(MODE_KEYS_SHIFT, 3, static_cast<uint32_t>(n));
-        if (theGameWindow) theGameWindow->CheckKeyConfigMenu(n);
+        if (theGameWindow) theGameWindow->input.CheckKeyConfigMenu(n);
         return false;
     }
     case ID_ABOUT:
@@ -246,15 +246,15 @@ void TeardownAndQuit() {
 void GameThreadMain(GameWindow& window) {
     try {
         BitmapSet set = StartupBitmapSet();
-        if (!window.LoadBitmapSet(&set)) {
+        if (!window.graphics.LoadBitmapSet(&set)) {
             // Its message has been shown; the program ends as after any
             // start-up failure.
             startupFailed = true;
-            if (window.host) window.host->PostQuitKey();
+            if (window.flags.host) window.flags.host->PostQuitKey();
             return;
         }
-        RegisterSongs(window);
-        window.EscapeRequested = false;
+        RegisterSongs(window.sound);
+        window.flags.EscapeRequested = false;
         MainMenu();
         window.Teardown();
     } catch (const GameThreadExit&) {

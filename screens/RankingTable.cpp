@@ -23,9 +23,9 @@ std::string FormatRankRow(const char* name, uint32_t time) {
 }
 
 void DrawMedal(int x, int y, int phase) {
-    TheGameWindow().SelectBitmap(3);
-    TheGameWindow().BlitDissolve(X(x), y, 0, 0, 127, 127, phase);
-    TheGameWindow().SelectBitmap(0);
+    TheGameWindow().graphics.SelectBitmap(3);
+    TheGameWindow().graphics.BlitDissolve(X(x), y, 0, 0, 127, 127, phase);
+    TheGameWindow().graphics.SelectBitmap(0);
 }
 
 void DrawRankingTable(int c, int kind, int p, int medal) {
@@ -35,28 +35,28 @@ void DrawRankingTable(int c, int kind, int p, int medal) {
     if (p < 0) p = 0;
     const int h = std::min(p, 16);
 
-    w.ClearBackBuffer();
+    w.graphics.ClearBackBuffer();
     // The background fills the whole screen, so it is drawn at its left edge.
-    w.SelectBitmap(2);
-    w.BlitRect(0, 0, 0, 0, 640, 480, 1);
-    w.SelectBitmap(0);
+    w.graphics.SelectBitmap(2);
+    w.graphics.BlitRect(0, 0, 0, 0, 640, 480, 1);
+    w.graphics.SelectBitmap(0);
 
     if (!ranking[0].IsEmpty() && medal == 1 && p > 76) DrawMedal(256, 57, std::min(p - 77, 36) / 3);
 
-    w.FillRect(Rect{X(190), 189, X(450), 190}, 235);
-    w.FillRect(Rect{X(190), 297, X(450), 298}, 235);
+    w.graphics.FillRect(Rect{X(190), 189, X(450), 190}, 235);
+    w.graphics.FillRect(Rect{X(190), 297, X(450), 298}, 235);
 
     for (int i = 0; i < RANK_PLACES; ++i) {
-        w.DrawText(X(190), 170, kind == RANK_KIND_LAP ? "LAP TIME  " : "TOTAL TIME", 7, 1, h);
+        w.graphics.DrawText(X(190), 170, kind == RANK_KIND_LAP ? "LAP TIME  " : "TOTAL TIME", 7, 1, h);
         int rowHeight = std::clamp(p - 16 * i, 0, 16);
         std::string row = FormatRankRow(ranking[i].name, ranking[i].time);
-        w.DrawText(X(192), 196 + 20 * i, row.c_str(), 7, 1, rowHeight);
+        w.graphics.DrawText(X(192), 196 + 20 * i, row.c_str(), 7, 1, rowHeight);
     }
 
     char title[32];
     std::snprintf(title, sizeof title, "ROUND %d", c + 1);
-    w.DrawText(X((640 - 16 * int(std::strlen(title))) / 2), 72, title, 7, 1, h);
+    w.graphics.DrawText(X((640 - 16 * int(std::strlen(title))) / 2), 72, title, 7, 1, h);
 
-    w.SelectBitmap(0);
-    w.BlitRect(X(256), 32, 128, 336, 128, 20, 1);
+    w.graphics.SelectBitmap(0);
+    w.graphics.BlitRect(X(256), 32, 128, 336, 128, 20, 1);
 }

@@ -28,37 +28,37 @@ constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = "リプレイファイルが�
 int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
 
 void DrawBackground() {
-    TheGameWindow().SelectBitmap(2);
-    TheGameWindow().BlitRect(0, 0, 0, 0, 640, 480, 1);
+    TheGameWindow().graphics.SelectBitmap(2);
+    TheGameWindow().graphics.BlitRect(0, 0, 0, 0, 640, 480, 1);
 }
 
 // The background picture fades in over 13 steps of 30 ms.
 void FadeInBackground() {
     GameWindow& w = TheGameWindow();
-    if (!w.Windowed) {
-        w.ClearScreen();
+    if (!w.flags.Windowed) {
+        w.graphics.ClearScreen();
         SavePalette();
         FadePalette(0);
         DrawBackground();
-        w.Present();
+        w.graphics.Present();
         for (int level = 0; level <= 96; level += 8) {
             uint32_t start = GetTickCount();
             FadePalette(level);
-            w.WaitUntilTick(start + 30);
+            w.flags.WaitUntilTick(start + 30);
         }
         RestorePalette();
-        w.SelectBitmap(0);
+        w.graphics.SelectBitmap(0);
         w.WaitMs(150);
     } else {
-        w.ClearScreen();
+        w.graphics.ClearScreen();
         for (int level = 0; level <= 96; level += 8) {
             uint32_t start = GetTickCount();
             DrawBackground();
             FadePalette(level);
-            w.WaitUntilTick(start + 30);
-            w.Present();
+            w.flags.WaitUntilTick(start + 30);
+            w.graphics.Present();
         }
-        w.SelectBitmap(0);
+        w.graphics.SelectBitmap(0);
     }
 }
 
@@ -69,7 +69,7 @@ void AnimateTable(int c, int kind, int medal) {
         int p = Progress(start);
         if (p > TABLE_GROWN) p = TABLE_GROWN;
         DrawRankingTable(c, kind, p, medal);
-        TheGameWindow().Present();
+        TheGameWindow().graphics.Present();
         if (p >= TABLE_GROWN) break;
     }
 }
@@ -80,7 +80,7 @@ void EnterNewRecord(int c, int kind, int place, uint32_t time) {
     AnimateTable(c, kind, medal);
     EnterName(c, kind, place, time, medal);
     DrawRankingTable(c, kind, TABLE_GROWN, medal);
-    TheGameWindow().Present();
+    TheGameWindow().graphics.Present();
     TheGameWindow().WaitMs(1000);
 }
 
@@ -223,7 +223,7 @@ void ShowResults(int c, int mode) {
         saved = SaveRaceResults(c, lapPlace, totalPlace);
     }
 
-    w.PlayBgm(totalPlace == 0 ? 7 : totalPlace > 0 ? 6 : 5);
+    w.sound.PlayBgm(totalPlace == 0 ? 7 : totalPlace > 0 ? 6 : 5);
     w.WaitMs(300);
     FadeInBackground();
     ReportSaveFailure(saved);
@@ -250,22 +250,22 @@ void ShowResults(int c, int mode) {
     s.p = -4;
     uint32_t start = GetTickCount();
     while (!s.leave) {
-        if (w.EscapeRequested.load()) {
-            w.FadeOutBgm(1000);
-            w.ClearScreen();
+        if (w.flags.EscapeRequested.load()) {
+            w.sound.FadeOutBgm(1000);
+            w.graphics.ClearScreen();
             w.WaitMs(300);
-            w.EscapeRequested = false;
+            w.flags.EscapeRequested = false;
             return;
         }
-        InputBits input = w.GetInput();
-        if (w.GetTypedChar() == 'R') {
-            w.WaitCharRelease();
+        InputBits input = w.input.GetInput();
+        if (w.input.GetTypedChar() == 'R') {
+            w.input.WaitCharRelease();
             ReplayMenu(s.course, s.view);
-            w.EscapeRequested = false;
+            w.flags.EscapeRequested = false;
             continue;
         }
         ApplyBrowseInput(s, input, CourseTable.courseCount);
-        if (s.waitRelease) w.WaitInputRelease();
+        if (s.waitRelease) w.input.WaitInputRelease();
         if (s.restart) start = GetTickCount();
         if (s.leave) break;
 
@@ -273,24 +273,24 @@ void ShowResults(int c, int mode) {
         if (s.p > BROWSE_HELP_P) {
             const char* line = s.view == RANK_KIND_LAP ? "@RTOTAL-TIME @UPREVIOUS @DNEXT"
                                                        : "@LLAP-TIME @UPREVIOUS @DNEXT";
-            w.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
-            w.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
+            w.graphics.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
+            w.graphics.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
         }
-        w.Present();
+        w.graphics.Present();
         if (s.p < BROWSE_FULL_P) s.p = Progress(start);
     }
 
     if (clearsLast) {
         if (CourseTable.courseCount == 10) AddCourses();
-        w.FadeOutBgm(1500);
+        w.sound.FadeOutBgm(1500);
         FadeOutScreen(400, 8);
-        w.ClearScreen();
+        w.graphics.ClearScreen();
         w.WaitMs(800);
         ShowEnding();
     } else {
-        w.FadeOutBgm(800);
+        w.sound.FadeOutBgm(800);
         FadeOutScreen(400, 8);
         w.WaitMs(500);
-        w.WaitInputRelease();
+        w.input.WaitInputRelease();
     }
 }

@@ -95,8 +95,8 @@ void ApplySettingState(SettingState& state) {
 void SettingMenu(int /*round*/) {
     GameWindow& window = *theGameWindow;
     MenuList menu;
-    window.InitMenuList(menu);
-    window.PlayBgm(18);
+    window.graphics.InitMenuList(menu);
+    window.sound.PlayBgm(18);
     for (int row = 0; row < SETTING_ROWS; ++row) {
         menu.labels.push_back(SETTING_LABELS[row]);
         if (row < SETTING_OPTION_ROWS) {
@@ -111,30 +111,30 @@ void SettingMenu(int /*round*/) {
     SettingState state = OpenSettingState(Mode.load());
 
     do {
-        InputBits bits = window.GetInput();
-        if (SettingInput(state, bits) == SETTING_INPUT_CAR_TUNE_SELECT) window.WaitInputRelease();
+        InputBits bits = window.input.GetInput();
+        if (SettingInput(state, bits) == SETTING_INPUT_CAR_TUNE_SELECT) window.input.WaitInputRelease();
         FollowMode(state, Mode.load());
 
         menu.cursor = state.cursor;
         for (int row = 0; row < SETTING_OPTION_ROWS; ++row) menu.selected[row] = state.selected[row];
         int savedOffset = ScreenOffsetX;
         ScreenOffsetX = 0;
-        DrawMenuScreen(window, "SETTING", 264, menu);
+        DrawMenuScreen(window.graphics, "SETTING", 264, menu);
         ScreenOffsetX = savedOffset;
-        if (window.EscapeRequested.load()) {
-            window.EscapeRequested = false;
+        if (window.flags.EscapeRequested.load()) {
+            window.flags.EscapeRequested = false;
             state.exit = true;
         }
-        window.Present();
-        if (bits != 0) window.WaitInputRelease();
+        window.graphics.Present();
+        if (bits != 0) window.input.WaitInputRelease();
     } while (!state.exit);
 
-    window.WaitInputRelease();
-    window.ClearScreen();
-    window.FadeOutBgm(800);
+    window.input.WaitInputRelease();
+    window.graphics.ClearScreen();
+    window.sound.FadeOutBgm(800);
     window.WaitMs(350);
     ApplySettingState(state);
-    window.CheckKeyConfigMenu(KeyConfig());
-    RestartSoundService(window);
-    window.DestroyMenuList(menu);
+    window.input.CheckKeyConfigMenu(KeyConfig());
+    RestartSoundService(window.sound);
+    window.graphics.DestroyMenuList(menu);
 }

@@ -56,7 +56,7 @@ TEST(TestDrive, RacesTheCourseWithTheGamesKeysAndEscapePutsEverythingBack) {
     ASSERT_TRUE(drive.Start(setup));
     EXPECT_FALSE(drive.Start(setup));  // one at a time
     ASSERT_NE(theGameWindow, nullptr);
-    EXPECT_EQ(theGameWindow->host, &view);
+    EXPECT_EQ(theGameWindow->flags.host, &view);
     EXPECT_EQ(CourseTable.courseCount, 3);
     EXPECT_EQ(installDir, BUILD);
 

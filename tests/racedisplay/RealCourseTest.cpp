@@ -91,7 +91,7 @@ RealRace RaceCourse(int course, bool windowed) {
         theGameWindow = &window;
         GraphicsAlive = 1;
         BitmapSet set = StartupBitmapSet();
-        if (window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1) {
+        if (window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[course]);
             AutoDriver driver;
             if (driver.Prepare(CourseTable.courses[course], CourseTable.roadMask, CarTune())) {
@@ -105,7 +105,7 @@ RealRace RaceCourse(int course, bool windowed) {
             }
         }
         GraphicsAlive = 0;
-        window.ReleaseSurfaces();
+        window.graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
     }
     FreeReplay();

@@ -24,8 +24,8 @@ struct TestDrive::Shared : public RaceProbe {
     Progress progress;
 
     // The player's own input: the game window's keyboard, as without a probe.
-    InputBits ReadInput() override { return theGameWindow->GetInput(); }
-    uint8_t ReadTypedChar() override { return theGameWindow->GetTypedChar(); }
+    InputBits ReadInput() override { return theGameWindow->input.GetInput(); }
+    uint8_t ReadTypedChar() override { return theGameWindow->input.GetTypedChar(); }
     void RacingFrameDone(const RaceRun& run) override {
         std::lock_guard<std::mutex> guard(lock);
         progress.racingFrames += 1;
@@ -56,8 +56,8 @@ void TestDriveThread(GameWindow& window) {
     if (!s) return;
     try {
         BitmapSet set = StartupBitmapSet();
-        if (window.LoadBitmapSet(&set)) {
-            window.EscapeRequested = false;
+        if (window.graphics.LoadBitmapSet(&set)) {
+            window.flags.EscapeRequested = false;
             s->result = RunRace(s->setup.index, FreeRun);
         }
         FreeReplay();
@@ -111,7 +111,7 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
     view_.onQuit = [this] { Finish(); };
     GameWindow* w = new GameWindow(&view_, &view_, true);
     theGameWindow = w;
-    if (!w->CreateSurfaces()) {
+    if (!w->graphics.CreateSurfaces()) {
         delete w;
         theGameWindow = nullptr;
         CourseTable = s->savedTable;
@@ -125,16 +125,16 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
         std::lock_guard<std::mutex> guard(currentLock);
         current = s;
     }
-    w->InitInput();
-    w->SelectInputDevice(0);
-    w->JoystickInUse = false;
-    w->DrawOffsetX = 0;
-    w->DrawOffsetY = 20;
-    w->Active = true;
+    w->input.InitInput();
+    w->input.SelectInputDevice(0);
+    w->input.JoystickInUse = false;
+    w->graphics.DrawOffsetX = 0;
+    w->graphics.DrawOffsetY = 20;
+    w->flags.Active = true;
     SetRaceProbe(s.get());
     w->CreateGameThread(TestDriveThread);
     GraphicsAlive = 1;
-    w->SetKeyConfig(KeyConfig());
+    w->input.SetKeyConfig(KeyConfig());
     w->ResumeGameThread();
     return true;
 }
