@@ -47,7 +47,7 @@ void ApplyRecordFolderRule(AppPlatform& platform) {
         recordDir = TemporaryRecordFolder();
     }
     if (InstallFileExists(LoadStringResource(IDS_CDDALIST_FILE))) {
-        Mode = (Mode.load() & 0xFC) | 0x102;
+        SettingsWord = (SettingsWord.load() & 0xFC) | 0x102;
     }
 }
 
@@ -96,10 +96,10 @@ bool InitInstance(AppPlatform& platform) {
     thePlatform = &platform;
     hasMainWindow = false;
     startupFailed = false;
-    Mode = platform.Store().ReadDword("Mode", MODE_DEFAULT);
+    SettingsWord = platform.Store().ReadDword("Mode", MODE_DEFAULT);
     GhostCarOn = platform.Store().ReadDword(GHOST_CAR_VALUE, 1) != 0;
     // Every start is in a window with the NORMAL graphic configuration.
-    Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
+    SettingsWord = (SettingsWord.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
     platform.SetupFolders();
     // A stop asked for from outside (it also closes the dialog or message
     // box of the moment) ends start-up at the next step: the quit request
@@ -111,7 +111,7 @@ bool InitInstance(AppPlatform& platform) {
     };
     ApplyRecordFolderRule(platform);
     if (stopped()) return true;
-    Mode = Mode.load() & ~MODE_CD_AUDIO_BITS;
+    SettingsWord = SettingsWord.load() & ~MODE_CD_AUDIO_BITS;
 
     LoadRoadMask(ROAD_MASK_FILE);
     if (stopped()) return true;
@@ -123,7 +123,7 @@ bool InitInstance(AppPlatform& platform) {
     FreeReplay();
     if (stopped()) return true;
 
-    Mode = Mode.load() | MODE_CREATED_BIT;
+    SettingsWord = SettingsWord.load() | MODE_CREATED_BIT;
     if (!CreateGameWindow(WindowMode() != 0)) return true;  // the quit request is posted
     hasMainWindow = true;
     StartSoundService(theGameWindow->sound);
@@ -138,7 +138,7 @@ int ExitInstance() {
     // program.
     svEndWave();
     if (thePlatform) {
-        thePlatform->Store().WriteDword("Mode", Mode.load());
+        thePlatform->Store().WriteDword("Mode", SettingsWord.load());
         thePlatform->Store().WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
     }
     FreeReplay();

@@ -234,7 +234,7 @@ int RunRace(int courseIndex, RaceMode mode) {
         return -1;
     }
     if (mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
-    if ((MusicType() & 1) == 1) {
+    if (MusicGsOrNone()) {
         FadeOutScreen(350, 3);
         theGameWindow->WaitMs(900);
     } else {

@@ -44,15 +44,16 @@ int CentredX(const std::string& text) { return (640 - 16 * int(text.size())) / 2
 // Escape: the music fades, the screen clears, the palette comes back.
 void Skip(bool inRoll) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     w.sound.FadeOutBgm(800);
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     w.WaitMs(300);
     w.flags.EscapeRequested = false;
     if (inRoll) FadePalette(100);
     RestorePalette();
     if (inRoll) {
         SetWipePhase(0);
-        if (w.flags.Windowed) w.graphics.SetWorkSurfaceKey(0);
+        if (w.flags.Windowed) g.SetWorkSurfaceKey(0);
     }
 }
 
@@ -128,10 +129,11 @@ RollLayout LayOutRoll(int rollY) {
 
 void ShowEnding() {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     const EndingTiming timing = EndingTimingFor(MusicType());
 
     // Opening.
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     w.sound.PlayBgm(8);
     SavePalette();
     w.WaitMs(timing.delayMs);
@@ -146,25 +148,25 @@ void ShowEnding() {
         uint32_t now = GetTickCount();
         int sinceB = int(now - tB);
         if (sinceB >= timing.t1Ms) break;
-        w.graphics.ClearBackBuffer();
-        w.graphics.SelectBitmap(3);
-        w.graphics.BlitRect(256, 176, 0, 0, 128, 128, 0);
-        w.graphics.SelectBitmap(0);
+        g.ClearBackBuffer();
+        g.SelectBitmap(3);
+        g.BlitRect(256, 176, 0, 0, 128, 128, 0);
+        g.SelectBitmap(0);
         int spread = 128 - int(now - tA) / 15;
         if (spread < 0) {
-            if (spread < -14) w.graphics.DrawText(136, 260, "ALL ROUNDS WAS CLEARED ", 7, 1, 16);
+            if (spread < -14) g.DrawText(136, 260, "ALL ROUNDS WAS CLEARED ", 7, 1, 16);
             spread = 0;
         }
         int x = (400 - 14 * spread) / 2;
         for (int i = 0; congratulations[i]; ++i, x += 16 + spread) {
             if (x > 0 && x < 624) {
                 char letter[2] = {congratulations[i], 0};
-                w.graphics.DrawText(x, 192, letter, 2, 1, 16);
+                g.DrawText(x, 192, letter, 2, 1, 16);
             }
         }
-        w.graphics.DrawTile32Keyed(0, 304, 200, (sinceB / 56) % 24, 0);
+        g.DrawTile32Keyed(0, 304, 200, (sinceB / 56) % 24, 0);
         if (sinceB > timing.t1Ms - 2000) FadePalette(std::max(0, 100 - (sinceB - timing.t1Ms + 2000) / 20));
-        w.graphics.Present();
+        g.Present();
         if (w.flags.EscapeRequested.load()) {
             Skip(false);
             return;
@@ -179,28 +181,28 @@ void ShowEnding() {
     // Staff roll.
     const uint32_t tC = GetTickCount();
     FadePalette(0);
-    if (w.flags.Windowed) w.graphics.SetWorkSurfaceKey(1);
+    if (w.flags.Windowed) g.SetWorkSurfaceKey(1);
     int pos = 0;
     bool fading = false, fadingIn = true;
     uint32_t tF = 0;
     for (;;) {
         int b = pos % 480;
         if (w.flags.Windowed) SetWipePhase(b);
-        w.graphics.SelectBitmap(2);
-        w.graphics.BlitRect(0, 0, 0, b, 640, 480 - b, 1);
-        if (b > 0) w.graphics.BlitRect(0, 480 - b, 0, 0, 640, b, 1);
-        w.graphics.SelectBitmap(0);
+        g.SelectBitmap(2);
+        g.BlitRect(0, 0, 0, b, 640, 480 - b, 1);
+        if (b > 0) g.BlitRect(0, 480 - b, 0, 0, 640, b, 1);
+        g.SelectBitmap(0);
 
         RollLayout layout = LayOutRoll(340 - pos);
         for (const RollItem& item : layout.items) {
             if (item.kind == RollItem::Medal) {
                 int c = item.y > 0 ? 0 : -item.y;
-                w.graphics.SelectBitmap(3);
-                w.graphics.BlitRect(256 + ScreenOffsetX, std::max(item.y, 0), 0, c, 127, 128 - c, 1);
-                w.graphics.SelectBitmap(0);
+                g.SelectBitmap(3);
+                g.BlitRect(256 + ScreenOffsetX, std::max(item.y, 0), 0, c, 127, 128 - c, 1);
+                g.SelectBitmap(0);
             } else {
-                w.graphics.DrawText(CentredX(item.text) + ScreenOffsetX, item.y, item.text.c_str(),
-                                    item.kind == RollItem::Heading ? 2 : 7, 1, 16);
+                g.DrawText(CentredX(item.text) + ScreenOffsetX, item.y, item.text.c_str(),
+                           item.kind == RollItem::Heading ? 2 : 7, 1, 16);
             }
         }
         if (layout.fadeMark) {
@@ -214,8 +216,8 @@ void ShowEnding() {
             Skip(true);
             return;
         }
-        w.graphics.FillRect(Rect{0, 0, 639, 16}, 229);
-        w.graphics.FillRect(Rect{0, 463, 639, 479}, 229);
+        g.FillRect(Rect{0, 0, 639, 16}, 229);
+        g.FillRect(Rect{0, 463, 639, 479}, 229);
 
         uint32_t now = GetTickCount();
         int level = 100;
@@ -226,17 +228,17 @@ void ShowEnding() {
             if (level >= 100) fadingIn = false;
         }
         if (w.flags.Windowed) FadePalette(level);
-        w.graphics.Present();
+        g.Present();
         if (!w.flags.Windowed) FadePalette(level);
 
         pos = int(GetTickCount() - tC) / 24;
         w.flags.CheckEnd();
         if (layout.end) {
-            w.graphics.ClearScreen();
+            g.ClearScreen();
             w.flags.WaitUntilTick(GetTickCount() + 1000);
             RestorePalette();
             SetWipePhase(0);
-            w.graphics.SetWorkSurfaceKey(0);
+            g.SetWorkSurfaceKey(0);
             return;
         }
     }

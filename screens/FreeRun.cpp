@@ -7,13 +7,14 @@
 
 int FreeRunMenu(int& round, int& laps) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     MenuList menu;
     ModeMenuState s;
     s.freeRun = true;
     s.round = round;
     s.laps = laps;
-    BuildMenu(w.graphics, menu, true);
-    w.graphics.ClearScreen();
+    BuildMenu(g, menu, true);
+    g.ClearScreen();
     w.sound.PlayBgm(SONG_FREE_RUN);
     WriteLabels(menu, s);
 
@@ -37,7 +38,7 @@ int FreeRunMenu(int& round, int& laps) {
             w.flags.EscapeRequested = false;
             leaving = true;
         }
-        DrawModeScreen(w.graphics, menu, true);
+        DrawModeScreen(g, menu, true);
         if (input != 0) w.input.WaitInputRelease();
     }
     LeaveModeScreen(menu);

@@ -28,31 +28,32 @@ MainMenuAction MainMenuInput(InputBits bits, int& cursor) {
 
 void MainMenu() {
     GameWindow& window = *theGameWindow;
+    Graphics& g = window.graphics;
     MenuList menu;
     // FREE RUN's round and laps live here, so they survive every visit.
     int round = 0;
     int laps = 3;
     bool running = true;
 
-    window.graphics.InitMenuList(menu);
+    g.InitMenuList(menu);
     menu.x = 232;
     menu.y = 292;
     menu.centred = 1;
     menu.cursor = 0;
-    window.graphics.ClearScreen();
+    g.ClearScreen();
     for (const char* label : MAIN_MENU_LABELS) menu.labels.push_back(label);
 
     do {
         InputBits bits = window.input.GetInput();
         MainMenuAction action = MainMenuInput(bits, menu.cursor);
         if (action == MAIN_MENU_QUIT) {
-            window.graphics.ReleaseMenuList(menu);
+            g.ReleaseMenuList(menu);
             window.input.WaitInputRelease();
             if (window.flags.host) window.flags.host->PostQuitKey();
             running = false;
         } else if (action != MAIN_MENU_NONE) {
             window.input.WaitInputRelease();
-            window.graphics.ClearScreen();
+            g.ClearScreen();
             window.WaitMs(200);
             if (action == MAIN_MENU_TIME_ATTACK) {
                 TimeAttackMenu(0);
@@ -64,12 +65,12 @@ void MainMenu() {
         }
         // Escape has no effect here.
         if (window.flags.EscapeRequested.load()) window.flags.EscapeRequested = false;
-        DrawMenuScreen(window.graphics, "SELECT ACTION", 216, menu);
-        window.graphics.Present();
+        DrawMenuScreen(g, "SELECT ACTION", 216, menu);
+        g.Present();
         if (bits != 0) window.input.WaitInputRelease();
     } while (running);
 
     window.input.WaitInputRelease();
-    window.graphics.ClearScreen();
-    window.graphics.DestroyMenuList(menu);
+    g.ClearScreen();
+    g.DestroyMenuList(menu);
 }

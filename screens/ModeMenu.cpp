@@ -81,8 +81,9 @@ void DrawModeScreen(Graphics& g, MenuList& menu, bool freeRun) {
 
 int RaceWithPlayerKeys(int round, RaceMode mode) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     w.sound.FadeOutBgm(1500);
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     w.WaitMs(300);
     w.input.SetKeyConfig(KeyConfig());
     w.input.EnableKeyConfigMenu(0);
@@ -94,11 +95,12 @@ int RaceWithPlayerKeys(int round, RaceMode mode) {
 
 void LeaveModeScreen(MenuList& menu) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     w.input.WaitInputRelease();
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     w.sound.FadeOutBgm(650);
     w.WaitMs(350);
-    w.graphics.ReleaseMenuList(menu);
+    g.ReleaseMenuList(menu);
 }
 
 void AdvanceSecret(ModeMenuState& s, InputBits input) {

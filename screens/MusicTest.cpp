@@ -58,10 +58,11 @@ void MusicTestInput(MusicTestState& s, unsigned bits, GameWindow& w) {
 
 void MusicTest() {
     GameWindow& w = *theGameWindow;
+    Graphics& g = w.graphics;
     MenuList menu;
-    w.graphics.InitMenuList(menu);
+    g.InitMenuList(menu);
     MusicTestState state;
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     menu.labels = {MusicTestSongLabel(0), MusicTestEffectLabel(0), "FADE OUT", "FADE IN", "EXIT"};
     menu.x = 256;
     menu.y = 292;
@@ -78,18 +79,18 @@ void MusicTest() {
             w.flags.EscapeRequested = false;
             state.running = false;
         }
-        w.graphics.ClearBackBuffer();
-        w.graphics.SelectBitmap(0);
-        w.graphics.BlitRect(192, 80, 0, 288, 256, 48, 1);
-        w.graphics.DrawText(176, 144, "KAVRIDE RACING GAME", 7, 1, 16);
-        w.graphics.DrawText(240, 228, "MUSIC TEST", 2, 1, 16);
-        w.graphics.DrawMenuList(menu);
-        w.graphics.Present();
+        g.ClearBackBuffer();
+        g.SelectBitmap(0);
+        g.BlitRect(192, 80, 0, 288, 256, 48, 1);
+        g.DrawText(176, 144, "KAVRIDE RACING GAME", 7, 1, 16);
+        g.DrawText(240, 228, "MUSIC TEST", 2, 1, 16);
+        g.DrawMenuList(menu);
+        g.Present();
         if (bits != 0) w.input.WaitInputRelease();
     }
     w.input.WaitInputRelease();
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     w.sound.FadeOutBgm(1000);
     w.WaitMs(300);
-    w.graphics.DestroyMenuList(menu);
+    g.DestroyMenuList(menu);
 }

@@ -39,21 +39,21 @@ void FollowCar(Playback& pb, const Course& c, int dx, int dy) {
 }
 
 // The playfield repaired from the last frame, as the race display does it.
-void RepairView(Playback& pb, const Course& c) {
+void RepairView(Graphics& g, Playback& pb, const Course& c) {
     int dx = pb.scrollX - pb.lastScrollX, dy = pb.scrollY - pb.lastScrollY;
-    TheGameWindow().graphics.ScrollFromFront(PLAYFIELD, dx, dy);
+    g.ScrollFromFront(PLAYFIELD, dx, dy);
     DrawExposedStrips(c, pb.lastScrollX, pb.lastScrollY, dx, dy);
     RedrawTileBlock(c, pb.lastSpriteX + pb.lastScrollX, pb.lastSpriteY + pb.lastScrollY, pb.scrollX, pb.scrollY);
     RestoreMessageArea(c, pb.lastScrollX, pb.lastScrollY, pb.scrollX, pb.scrollY);
 }
 
-void DrawCar(const Playback& pb) {
-    TheGameWindow().graphics.DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0);
+void DrawCar(Graphics& g, const Playback& pb) {
+    g.DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0);
 }
 
-void DrawEmblem() {
-    TheGameWindow().graphics.SelectBitmap(0);
-    TheGameWindow().graphics.BlitRect(514, 18, 0, 336, 126, 26, 1);
+void DrawEmblem(Graphics& g) {
+    g.SelectBitmap(0);
+    g.BlitRect(514, 18, 0, 336, 126, 26, 1);
 }
 
 void Remember(Playback& pb) {
@@ -104,28 +104,28 @@ bool ReadReplayFrame(const uint8_t* s, size_t length, ReplayCursor& cur, ReplayF
     return true;
 }
 
-void DrawReplayLabel(int t) {
-    if ((t / 5) % 2 == 0) TheGameWindow().graphics.DrawText(208, 232, "REPLAY", 7, 1, 16);
+void DrawReplayLabel(Graphics& g, int t) {
+    if ((t / 5) % 2 == 0) g.DrawText(208, 232, "REPLAY", 7, 1, 16);
 }
 
-void DrawReplayLapPanel(int lap, int t, int count) {
+void DrawReplayLapPanel(Graphics& g, int lap, int t, int count) {
     if (count < 1) return;
-    GameWindow& w = TheGameWindow();
-    w.graphics.DrawText(512, 192, "LAP TIME", 2, 1, 16);
+    g.DrawText(512, 192, "LAP TIME", 2, 1, 16);
     for (int i = 0; i < count && i < MAX_LAPS; ++i) {
         uint32_t ms = replayLapTimes[i];
         char text[32];
         std::snprintf(text, sizeof text, "%1u:%02u:%02u", ms / 60000, (ms / 1000) % 60, (ms % 1000) / 10);
         if (i == lap) {
-            w.graphics.DrawText(520, 212 + 20 * i, (t / 5) % 2 ? "       " : text, 2, 0, 16);
+            g.DrawText(520, 212 + 20 * i, (t / 5) % 2 ? "       " : text, 2, 0, 16);
         } else {
-            w.graphics.DrawText(520, 212 + 20 * i, text, 7, 0, 16);
+            g.DrawText(520, 212 + 20 * i, text, 7, 0, 16);
         }
     }
 }
 
 int PlayReplay(int c) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     const Course& course = CourseTable.courses[c];
     ReplayCursor cur;
     if (!ReadReplayHead(ReplayBuffer, replayLength, cur)) return 0;  // nothing to play
@@ -134,7 +134,7 @@ int PlayReplay(int c) {
     pb.y = cur.startY;
     int lapsSeen = 0, t = 0;
 
-    w.graphics.ClearScreen();
+    g.ClearScreen();
     const int maxX = course.width * TILE - PLAYFIELD_W, maxY = course.height * TILE - PLAYFIELD_H;
     pb.scrollX = std::clamp(TruncToInt(pb.x) - 328, 0, std::max(maxX, 0));
     pb.scrollY = std::clamp(TruncToInt(pb.y) - 296, 0, std::max(maxY, 0));
@@ -163,20 +163,20 @@ int PlayReplay(int c) {
         if (w.flags.EscapeRequested.load() || input == INPUT_BUTTON1 || input == INPUT_BUTTON2) {
             w.flags.EscapeRequested = false;
             w.sound.FadeOutBgm(1000);
-            w.graphics.ClearScreen();
+            g.ClearScreen();
             w.WaitMs(300);
             return -1;
         }
 
-        RepairView(pb, course);
-        DrawCar(pb);
+        RepairView(g, pb, course);
+        DrawCar(g, pb);
         DrawRound(c);
-        DrawEmblem();
-        DrawReplayLabel(t);
-        DrawReplayLapPanel(lapsSeen, t, replayLapCount);
-        w.graphics.DrawText(528, 124, "REMAIN", 2, 1, 16);
+        DrawEmblem(g);
+        DrawReplayLabel(g, t);
+        DrawReplayLapPanel(g, lapsSeen, t, replayLapCount);
+        g.DrawText(528, 124, "REMAIN", 2, 1, 16);
         Remember(pb);
-        if (!w.graphics.Present()) {
+        if (!g.Present()) {
             w.sound.StopBgm();
             return -1;
         }
@@ -196,14 +196,14 @@ int PlayReplay(int c) {
     int u = 0;
     uint32_t uStamp = GetTickCount();
     for (;;) {
-        RepairView(pb, course);
-        DrawReplayLabel(u);
-        DrawCar(pb);
+        RepairView(g, pb, course);
+        DrawReplayLabel(g, u);
+        DrawCar(g, pb);
         DrawRound(c);
-        DrawEmblem();
-        DrawReplayLapPanel(lapsSeen, u, replayLapCount);
-        w.graphics.DrawText(528, 124, "REMAIN", 2, 1, 16);
-        if (!w.graphics.Present()) {
+        DrawEmblem(g);
+        DrawReplayLapPanel(g, lapsSeen, u, replayLapCount);
+        g.DrawText(528, 124, "REMAIN", 2, 1, 16);
+        if (!g.Present()) {
             w.sound.StopBgm();
             return -1;
         }
@@ -255,6 +255,7 @@ void LoadRankedReplay(int c, int position, int kind) {
 
 void ReplayMenu(int c, int kind) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     int flags[REPLAY_SLOTS] = {};
     RankedReplayFlags(c, kind, flags);
     int k = 0;
@@ -272,7 +273,7 @@ void ReplayMenu(int c, int kind) {
             break;
         case INPUT_BUTTON2:
         case INPUT_ENTER:
-            w.graphics.ClearScreen();
+            g.ClearScreen();
             w.WaitMs(300);
             w.input.WaitInputRelease();
             LoadRankedReplay(c, k, kind);
@@ -292,11 +293,11 @@ void ReplayMenu(int c, int kind) {
         default:
             break;
         }
-        DrawRankingTable(c, kind, TABLE_GROWN, 1);
-        w.graphics.DrawText(120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY", 2, 1, 16);
-        w.graphics.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
-        w.graphics.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
-        w.graphics.Present();
+        DrawRankingTable(g, c, kind, TABLE_GROWN, 1);
+        g.DrawText(120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY", 2, 1, 16);
+        g.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
+        g.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
+        g.Present();
     }
     w.input.WaitInputRelease();
 }

@@ -27,61 +27,63 @@ constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = "リプレイファイルが�
 
 int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
 
-void DrawBackground() {
-    TheGameWindow().graphics.SelectBitmap(2);
-    TheGameWindow().graphics.BlitRect(0, 0, 0, 0, 640, 480, 1);
+void DrawBackground(Graphics& g) {
+    g.SelectBitmap(2);
+    g.BlitRect(0, 0, 0, 0, 640, 480, 1);
 }
 
 // The background picture fades in over 13 steps of 30 ms.
 void FadeInBackground() {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     if (!w.flags.Windowed) {
-        w.graphics.ClearScreen();
+        g.ClearScreen();
         SavePalette();
         FadePalette(0);
-        DrawBackground();
-        w.graphics.Present();
+        DrawBackground(g);
+        g.Present();
         for (int level = 0; level <= 96; level += 8) {
             uint32_t start = GetTickCount();
             FadePalette(level);
             w.flags.WaitUntilTick(start + 30);
         }
         RestorePalette();
-        w.graphics.SelectBitmap(0);
+        g.SelectBitmap(0);
         w.WaitMs(150);
     } else {
-        w.graphics.ClearScreen();
+        g.ClearScreen();
         for (int level = 0; level <= 96; level += 8) {
             uint32_t start = GetTickCount();
-            DrawBackground();
+            DrawBackground(g);
             FadePalette(level);
             w.flags.WaitUntilTick(start + 30);
-            w.graphics.Present();
+            g.Present();
         }
-        w.graphics.SelectBitmap(0);
+        g.SelectBitmap(0);
     }
 }
 
 // Grows the table from nothing to its full height.
-void AnimateTable(int c, int kind, int medal) {
+void AnimateTable(Graphics& g, int c, int kind, int medal) {
     uint32_t start = GetTickCount();
     for (;;) {
         int p = Progress(start);
         if (p > TABLE_GROWN) p = TABLE_GROWN;
-        DrawRankingTable(c, kind, p, medal);
-        TheGameWindow().graphics.Present();
+        DrawRankingTable(g, c, kind, p, medal);
+        g.Present();
         if (p >= TABLE_GROWN) break;
     }
 }
 
 // A new entry: the animation, the name entry, the final frame and a pause.
 void EnterNewRecord(int c, int kind, int place, uint32_t time) {
+    GameWindow& w = TheGameWindow();
     int medal = place == 0 ? 1 : 0;
-    AnimateTable(c, kind, medal);
+    AnimateTable(w.graphics, c, kind, medal);
     EnterName(c, kind, place, time, medal);
-    DrawRankingTable(c, kind, TABLE_GROWN, medal);
-    TheGameWindow().graphics.Present();
-    TheGameWindow().WaitMs(1000);
+    DrawRankingTable(w.graphics, c, kind, TABLE_GROWN, medal);
+    w.graphics.Present();
+    w.WaitMs(1000);
 }
 
 void SetEntryName(RankEntry& entry, const char* name) {
@@ -193,6 +195,7 @@ void ApplyBrowseInput(BrowseState& s, uint8_t input, int courseCount) {
 void ShowResults(int c, int mode) {
     if (mode == -1) return;
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     Course& course = CourseTable.courses[c];
     const int laps = RaceLapCount();  // the laps the race ran
 
@@ -252,7 +255,7 @@ void ShowResults(int c, int mode) {
     while (!s.leave) {
         if (w.flags.EscapeRequested.load()) {
             w.sound.FadeOutBgm(1000);
-            w.graphics.ClearScreen();
+            g.ClearScreen();
             w.WaitMs(300);
             w.flags.EscapeRequested = false;
             return;
@@ -269,14 +272,14 @@ void ShowResults(int c, int mode) {
         if (s.restart) start = GetTickCount();
         if (s.leave) break;
 
-        DrawRankingTable(s.course, s.view, s.p, 1);
+        DrawRankingTable(g, s.course, s.view, s.p, 1);
         if (s.p > BROWSE_HELP_P) {
             const char* line = s.view == RANK_KIND_LAP ? "@RTOTAL-TIME @UPREVIOUS @DNEXT"
                                                        : "@LLAP-TIME @UPREVIOUS @DNEXT";
-            w.graphics.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
-            w.graphics.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
+            g.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
+            g.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
         }
-        w.graphics.Present();
+        g.Present();
         if (s.p < BROWSE_FULL_P) s.p = Progress(start);
     }
 
@@ -284,7 +287,7 @@ void ShowResults(int c, int mode) {
         if (CourseTable.courseCount == 10) AddCourses();
         w.sound.FadeOutBgm(1500);
         FadeOutScreen(400, 8);
-        w.graphics.ClearScreen();
+        g.ClearScreen();
         w.WaitMs(800);
         ShowEnding();
     } else {

@@ -9,11 +9,12 @@
 
 int TimeAttackMenu(int round) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     MenuList menu;
     ModeMenuState s;
     s.round = round;
-    BuildMenu(w.graphics, menu, false);
-    w.graphics.ClearScreen();
+    BuildMenu(g, menu, false);
+    g.ClearScreen();
     w.sound.PlayBgm(SONG_TIME_ATTACK);
     WriteLabels(menu, s);
     w.flags.EscapeRequested = false;
@@ -35,7 +36,7 @@ int TimeAttackMenu(int round) {
             }
         } else if (action == MENU_RANKING) {
             w.input.WaitInputRelease();
-            w.graphics.ClearScreen();
+            g.ClearScreen();
             w.sound.FadeOutBgm(650);
             w.WaitMs(300);
             ShowResults(s.round, 1);
@@ -49,13 +50,13 @@ int TimeAttackMenu(int round) {
                 w.sound.FadeOutBgm(1000);
                 ShowEnding();
                 s.unlocked = false;
-                w.graphics.ClearScreen();
+                g.ClearScreen();
                 break;
             case 'M':
                 w.sound.FadeOutBgm(1000);
                 MusicTest();
                 s.unlocked = false;
-                w.graphics.ClearScreen();
+                g.ClearScreen();
                 break;
             case '1':
                 debugOverlay = 1;
@@ -72,7 +73,7 @@ int TimeAttackMenu(int round) {
             w.flags.EscapeRequested = false;
             leaving = true;
         }
-        DrawModeScreen(w.graphics, menu, false);
+        DrawModeScreen(g, menu, false);
         if (input != 0) w.input.WaitInputRelease();
     }
     LeaveModeScreen(menu);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         dir = MakeTempDir();
         ASSERT_FALSE(dir.empty());
-        Mode = MODE_DEFAULT;
+        SettingsWord = MODE_DEFAULT;
     }
     void TearDown() override {
         if (platform) ExitInstance();
@@ -76,7 +76,7 @@ TEST_F(Startup, StoredFullScreenAndNoWaitStillStartInAWindowWithNormalGraphics) 
     StartToMenu();
     ASSERT_EQ(p.hosts.size(), 1u);
     EXPECT_TRUE(p.hosts[0]->windowed);
-    EXPECT_EQ(Mode.load(), 0x00030086u);
+    EXPECT_EQ(SettingsWord.load(), 0x00030086u);
     EXPECT_EQ(GraphicConfig(), GRAPHIC_NORMAL);
     EXPECT_EQ(MusicType(), MUSIC_XG);
     EXPECT_EQ(CarTune(), TUNE_SPEED);
@@ -122,7 +122,7 @@ class ExitStatus : public ::testing::TestWithParam<ExitStatusCase> {};
 
 TEST_P(ExitStatus, IsOneOnlyAfterAFatalStartupMessage) {
     const ExitStatusCase& c = GetParam();
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     std::string dir = MakeTempDir();
     FixtureOptions options;
     options.bitmaps = c.bitmaps;

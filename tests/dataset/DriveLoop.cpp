@@ -19,7 +19,7 @@ HeadlessGame::~HeadlessGame() {
     window.graphics.ReleaseSurfaces();
     theGameWindow = nullptr;
     SetTickSource(nullptr);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 DriveOutcome Drive(int c, int tune, AutoDriver& driver, double speedFactor, int laps) {

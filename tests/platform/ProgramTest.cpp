@@ -101,7 +101,7 @@ protected:
         dir = MakeTempDir();
         ASSERT_TRUE(WriteFixtureDataSet(dir, FixtureOptions{}));
         ClearStoredSettings();
-        Mode = MODE_DEFAULT;
+        SettingsWord = MODE_DEFAULT;
         app = std::make_unique<TestGameApp>(dir);
     }
     void TearDown() override {
@@ -272,7 +272,7 @@ TEST_F(Program, FirstStartOfAnInstalledGameOnAFreshAccountTakesTheDefaultFolder)
 
 // SIGTERM while start-up (or the game thread) shows a dialog or a message
 // box: the box goes, start-up goes no further, the program ends the
-// orderly way and stores Mode.
+// orderly way and stores SettingsWord.
 struct StopCase {
     const char* name;
     const char* removeFile;  // below the program folder, "" none

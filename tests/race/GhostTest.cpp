@@ -215,7 +215,7 @@ bool screenshotTaken = false;
 
 Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int32_t>& splitsToDraw = {}) {
     Outcome out;
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     GhostCarOn = ghostSwitch;
@@ -268,7 +268,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
     if (ReplayBuffer) out.replay.assign(ReplayBuffer, ReplayBuffer + replayLength);
     for (int k = 0; k < 3; ++k) out.laps[k] = CourseTable.lapTimes[k];
     SetTickSource(nullptr);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     GhostCarOn = true;
     return out;
 }

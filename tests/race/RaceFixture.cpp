@@ -92,7 +92,7 @@ RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
     window.graphics.CreateSurfaces();
     GraphicsAlive = 1;
     SetRaceProbe(&probe);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 RaceHarness::~RaceHarness() {
@@ -102,5 +102,5 @@ RaceHarness::~RaceHarness() {
     theGameWindow = nullptr;
     SetTickSource(nullptr);
     FreeReplay();
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }

@@ -98,7 +98,7 @@ protected:
         platform.reset();
         SetTickSource(nullptr);
         std::filesystem::remove_all(dir);
-        Mode = MODE_DEFAULT;
+        SettingsWord = MODE_DEFAULT;
         debugOverlay = 0;
     }
     void Key(int index) { platform->Tap(keys[index]); }  // 0 L, 1 R, 2 U, 3 D, 4 B1, 5 B2

@@ -182,7 +182,7 @@ int BoundKeysDifferingFrom(const int* a, const int* b) {
 
 TEST_F(ModeScreen, EscapeInTheCountdownAbandonsTheRaceWithoutResults) {
     GameWindow& w = f->w();
-    Mode = (Mode.load() & ~(3u << MODE_KEYS_SHIFT)) | (KEYS_REV1 << MODE_KEYS_SHIFT);
+    SettingsWord = (SettingsWord.load() & ~(3u << MODE_KEYS_SHIFT)) | (KEYS_REV1 << MODE_KEYS_SHIFT);
     int differing = BoundKeysDifferingFrom(KeyLayout(KEYS_NORMAL), KeyLayout(KEYS_REV1));
     ASSERT_GE(differing, 0);
     pad.script = {INPUT_DOWN, INPUT_BUTTON2, INPUT_UP, INPUT_BUTTON2};  // ROUND 02, START
@@ -208,7 +208,7 @@ TEST_F(ModeScreen, EscapeInTheCountdownAbandonsTheRaceWithoutResults) {
     EXPECT_EQ(w.input.BoundKey(differing), KeyLayout(KEYS_NORMAL)[differing]);
     EXPECT_GE(raceFrames, 30u);
     EXPECT_FALSE(w.flags.EscapeRequested);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 TEST_F(ModeScreen, HiddenFunctionsAndTheStatisticsLine) {

@@ -78,7 +78,7 @@ struct RealRace {
 RealRace RaceCourse(int course, bool windowed) {
     RealRace out;
     // The automatic driver's own set-up: DRIFT at a fixed SpeedFactor.
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     TestClock clock(0);
@@ -110,7 +110,7 @@ RealRace RaceCourse(int course, bool windowed) {
     }
     FreeReplay();
     SetTickSource(nullptr);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     return out;
 }
 

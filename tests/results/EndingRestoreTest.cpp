@@ -25,13 +25,13 @@ class EndingRestore : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        savedMode = Mode.load();
+        savedMode = SettingsWord.load();
         SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_NONE);
         savedInstallDir = installDir;
     }
     void TearDown() override {
         installDir = savedInstallDir;
-        Mode = savedMode;
+        SettingsWord = savedMode;
         ScreenFixture::TearDown();
     }
     // The game's own bitmaps, as the start-up loads them.

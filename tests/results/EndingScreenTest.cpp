@@ -18,11 +18,11 @@ class EndingFixture : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        savedMode = Mode.load();
+        savedMode = SettingsWord.load();
         SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_NONE);  // T1 16000, T2 1000, no delay
     }
     void TearDown() override {
-        Mode = savedMode;
+        SettingsWord = savedMode;
         ScreenFixture::TearDown();
     }
     void UseFullScreen() {

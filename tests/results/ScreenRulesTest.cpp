@@ -67,7 +67,7 @@ protected:
         songPosition = nullptr;
         SetXmidiCalls(&recorder);
         SetXmidiFadeTimerEnabled(false);
-        savedMode = Mode.load();
+        savedMode = SettingsWord.load();
         OpenMusic();
     }
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
         songPosition = nullptr;
         SetXmidiCalls(nullptr);
         SetXmidiFadeTimerEnabled(true);
-        Mode = savedMode;
+        SettingsWord = savedMode;
         display.onFrame = nullptr;
         ScreenFixture::TearDown();
     }
@@ -278,7 +278,7 @@ TEST_F(Rules, TheMedalShowsFromP77WithThePhaseOfItsDissolve) {
     LoadPictures(false);
     InsertRecord(CourseTable.courses[0].lapRanking, 0, 30000);
     auto frame = [&](int p, int medal) {
-        DrawRankingTable(0, RANK_KIND_LAP, p, medal);
+        DrawRankingTable(window->graphics, 0, RANK_KIND_LAP, p, medal);
         return std::vector<uint32_t>(window->graphics.Back().pixels);
     };
     for (int p : {-3, 0, 40, 76, 77, 78, 79, 80, 82, 83, 100, 112, 113, 115, 116, 200}) {
@@ -304,7 +304,7 @@ TEST_F(Rules, TheMedalShowsFromP77WithThePhaseOfItsDissolve) {
     for (int p : {90, 200}) {
         EXPECT_EQ(MedalPixels(frame(p, 0).data()), 0);
         InsertRecord(CourseTable.courses[1].lapRanking, 1, 30000);  // place 0 stays empty
-        DrawRankingTable(1, RANK_KIND_LAP, p, 1);
+        DrawRankingTable(window->graphics, 1, RANK_KIND_LAP, p, 1);
         EXPECT_EQ(MedalPixels(window->graphics.Back().pixels.data()), 0);
     }
 }
@@ -463,8 +463,8 @@ TEST_F(Rules, LapPanelRowsAndTheBlinkingLabel) {
         SCOPED_TRACE(t);
         bool on = (t / 5) % 2 == 0;
         window->graphics.ClearBackBuffer();
-        DrawReplayLapPanel(1, t, 3);
-        DrawReplayLabel(t);
+        DrawReplayLapPanel(window->graphics, 1, t, 3);
+        DrawReplayLabel(window->graphics, t);
         std::vector<uint32_t> f = window->graphics.Back().pixels;
         EXPECT_TRUE(racedisplay::TextShown(*window, f, 512, 192, "LAP TIME", 2, 1));
         EXPECT_TRUE(racedisplay::TextShown(*window, f, 520, 212, rows[0], 7, 0));
@@ -480,7 +480,7 @@ TEST_F(Rules, LapPanelRowsAndTheBlinkingLabel) {
     // No lap times: nothing at all.
     window->graphics.ClearBackBuffer();
     std::vector<uint32_t> empty = window->graphics.Back().pixels;
-    DrawReplayLapPanel(0, 0, 0);
+    DrawReplayLapPanel(window->graphics, 0, 0, 0);
     EXPECT_TRUE(window->graphics.Back().pixels == empty);
 }
 
@@ -759,12 +759,12 @@ TEST_F(Rules, LeavingSettingUnchangedRestartsTheMusic) {
     // change. Leaving: the music fades out over 800 ms (a fade, not a stop),
     // 350 ms pass, then the driver is closed and opened again.
     SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_GS);
-    const uint32_t before = Mode.load();
+    const uint32_t before = SettingsWord.load();
     pad.Add({INPUT_DOWN, INPUT_DOWN, INPUT_DOWN, INPUT_DOWN, INPUT_BUTTON2});
     SettingMenu(0);
     svEndWave();
     EXPECT_EQ(pad.next, pad.script.size());
-    EXPECT_EQ(Mode.load(), before);
+    EXPECT_EQ(SettingsWord.load(), before);
     std::vector<std::string> calls;
     for (const MusicEvent& e : music) calls.push_back(e.what);
     // Play: volume 128 and the song; the fade-out: volume 128 again.

@@ -79,9 +79,9 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
         std::fclose(f);
     }
     std::string savedDir = installDir;
-    uint32_t savedMode = Mode.load();
+    uint32_t savedMode = SettingsWord.load();
     installDir = dir;
-    Mode = (savedMode & ~3u) | MUSIC_NONE;
+    SettingsWord = (savedMode & ~3u) | MUSIC_NONE;
     xmidiCalls = 0;
     SetXmidiCalls(&counter);
     sekvo::TestUseCapture(true);
@@ -126,7 +126,7 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
     sekvo::MixerSetOffline(false);
     sekvo::TestUseCapture(false);
     SetXmidiCalls(nullptr);
-    Mode = savedMode;
+    SettingsWord = savedMode;
     installDir = savedDir;
     [[maybe_unused]] int removed = std::system(("rm -rf '" + dir + "'").c_str());
 }

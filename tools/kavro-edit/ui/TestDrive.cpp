@@ -95,14 +95,14 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
     // The race reads its course, mask, settings and pictures from the
     // game's globals: the edited course goes into its round's place.
     s->savedTable = CourseTable;
-    s->savedMode = Mode.load();
+    s->savedMode = SettingsWord.load();
     s->savedInstallDir = installDir;
     CourseTable.courseCount = setup.index + 1;
     CourseTable.courses[setup.index] = s->course.course;
     std::memcpy(CourseTable.roadMask, setup.roadMask, sizeof CourseTable.roadMask);
     installDir = setup.picturesDir;
     // The player's key layout and tune; the normal graphic pacing in a window.
-    Mode = setup.mode;
+    SettingsWord = setup.mode;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NORMAL);
     SetModeField(MODE_WINDOW_SHIFT, 1, 1);
     freeRunLaps = ClampLapCount(setup.laps);
@@ -115,7 +115,7 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
         delete w;
         theGameWindow = nullptr;
         CourseTable = s->savedTable;
-        Mode = s->savedMode;
+        SettingsWord = s->savedMode;
         installDir = s->savedInstallDir;
         return false;
     }
@@ -159,7 +159,7 @@ void TestDrive::Finish() {
         current.reset();
     }
     CourseTable = s->savedTable;
-    Mode = s->savedMode;
+    SettingsWord = s->savedMode;
     installDir = s->savedInstallDir;
     view_.onQuit = nullptr;
     Progress p = Now();
