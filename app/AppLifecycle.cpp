@@ -22,6 +22,8 @@ bool hasMainWindow = false;
 // A start-up step failed after its message: the program's exit status is 1.
 std::atomic<bool> startupFailed{false};
 
+// Kept: every start clears GraphicConfig, so a GRAPHIC CFG chosen in SETTING
+// lasts until the program ends although the whole word is stored.
 constexpr uint32_t MODE_START_CLEAR = 0x20030;  // GraphicConfig and bit 17
 constexpr uint32_t MODE_WINDOW_BIT = 0x10000;
 constexpr uint32_t MODE_CD_AUDIO_BITS = 0x300;

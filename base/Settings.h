@@ -34,7 +34,8 @@ inline int CarTune() { return ModeField(SettingsWord.load(), MODE_TUNE_SHIFT, 3)
 inline int WindowMode() { return ModeField(SettingsWord.load(), MODE_WINDOW_SHIFT, 1); }
 
 // The lowest bit of MusicType, set for GS and NONE: it chooses the race's
-// finish effect and its closing fade.
+// finish effect and its closing fade. Kept: NONE shares the bit with GS, so
+// a race without music ends with GS's effect and fade.
 inline bool MusicGsOrNone() { return (MusicType() & 1) == 1; }
 
 // Replaces the field (mask << shift) of SettingsWord with value, atomically.

@@ -154,6 +154,7 @@ void ShowEnding() {
         g.SelectBitmap(0);
         int spread = 128 - int(now - tA) / 15;
         if (spread < 0) {
+            // Kept: the line's words and its trailing space are the screen's own.
             if (spread < -14) g.DrawText(136, 260, "ALL ROUNDS WAS CLEARED ", 7, 1, 16);
             spread = 0;
         }

@@ -92,6 +92,8 @@ void ApplySettingState(SettingState& state) {
     }
 }
 
+// Kept: the round is not used; the main menu hands over the one it keeps for
+// FREE RUN.
 void SettingMenu(int /*round*/) {
     GameWindow& window = *theGameWindow;
     Graphics& g = window.graphics;
