@@ -6,15 +6,16 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
+#include <vector>
 
 #include "app/Messages.h"
 
 namespace {
 
-// The installed translators: the program's own and Qt's (standard buttons
-// and the file dialog), when the system has Qt's for the language.
-std::unique_ptr<QTranslator> ownTranslator;
-std::unique_ptr<QTranslator> qtTranslator;
+// The installed translators: the program's own for the locale, English
+// beneath it (for the texts a partial translation lacks), and Qt's own
+// (standard buttons, the file dialog) when the system has it.
+std::vector<std::unique_ptr<QTranslator>> installed;
 
 std::string Translate(const char* context, const char* text) {
     return QCoreApplication::translate(context, text).toStdString();
@@ -38,30 +39,34 @@ QString TranslationsFolder() {
 
 void RemoveTranslations() {
     SetMessageTranslator(nullptr);
-    for (std::unique_ptr<QTranslator>* t : {&ownTranslator, &qtTranslator}) {
-        if (*t) QCoreApplication::removeTranslator(t->get());
-        t->reset();
-    }
+    for (const std::unique_ptr<QTranslator>& t : installed) QCoreApplication::removeTranslator(t.get());
+    installed.clear();
 }
 
 QString InstallTranslations(const QLocale& locale, const QString& folder) {
     RemoveTranslations();
+    if (folder.isEmpty()) return QString();
+    auto english = std::make_unique<QTranslator>();
+    if (!english->load(QStringLiteral("kavro_en"), folder)) english.reset();
+    // The first of the locale's languages that has a file, else English.
     auto own = std::make_unique<QTranslator>();
-    // The locale's languages in order of preference, then English.
-    if (folder.isEmpty() || (!own->load(locale, QStringLiteral("kavro"), QStringLiteral("_"), folder) &&
-                             !own->load(QStringLiteral("kavro_en"), folder))) {
-        return QString();
-    }
+    if (!own->load(locale, QStringLiteral("kavro"), QStringLiteral("_"), folder)) own = std::move(english);
+    if (!own) return QString();
+    if (english && english->filePath() == own->filePath()) english.reset();
     const QString language = own->language();
-    QCoreApplication::installTranslator(own.get());
-    ownTranslator = std::move(own);
+    // The one installed last is asked first.
+    for (std::unique_ptr<QTranslator>* t : {&english, &own}) {
+        if (!*t) continue;
+        QCoreApplication::installTranslator(t->get());
+        installed.push_back(std::move(*t));
+    }
     SetMessageTranslator(Translate);
 
     auto qt = std::make_unique<QTranslator>();
     if (qt->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qt.get());
-        qtTranslator = std::move(qt);
+        installed.push_back(std::move(qt));
     }
     return language;
 }

@@ -14,8 +14,9 @@
 QString TranslationsFolder();
 
 // Installs the translation for locale from folder, for the Qt texts and for
-// the messages (SetMessageTranslator), in place of any installed before. A
-// locale without a file of its language gets the English one. Returns the
+// the messages (SetMessageTranslator), in place of any installed before: the
+// file of the first of the locale's languages that has one, else English.
+// A text the chosen file lacks comes from the English one. Returns the
 // name of the file's language ("ja", "en"), or "" when none could be loaded:
 // the texts then stay as written.
 QString InstallTranslations(const QLocale& locale, const QString& folder);

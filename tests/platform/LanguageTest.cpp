@@ -231,3 +231,29 @@ TEST_F(Language, WithoutFilesTextsStayAsWritten) {
     MainWindow window(true);
     EXPECT_EQ(window.Action(ID_QUIT_GAME)->text(), QLatin1String("&Quit Game"));
 }
+
+// A language added by hand with only part of its texts: the locale picks it,
+// and what it lacks is English, never the Japanese of the source.
+TEST_F(Language, APartialLanguageFallsBackToEnglish) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile ts(dir.filePath(QStringLiteral("kavro_de.ts")));
+    ASSERT_TRUE(ts.open(QIODevice::WriteOnly));
+    ts.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\" language=\"de\">\n"
+             "<context><name>MainWindow</name><message><source>&amp;Game</source>"
+             "<translation>&amp;Spiel</translation></message></context>\n</TS>\n");
+    ts.close();
+    QProcess lrelease;
+    lrelease.start(QStringLiteral(KAVRO_LRELEASE), {QStringLiteral("-silent"), ts.fileName()});
+    ASSERT_TRUE(lrelease.waitForFinished(60000));
+    ASSERT_EQ(lrelease.exitCode(), 0) << lrelease.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::copy(FOLDER + QStringLiteral("/kavro_en.qm"), dir.filePath(QStringLiteral("kavro_en.qm"))));
+
+    EXPECT_EQ(InstallTranslations(QLocale(QLocale::German, QLocale::Switzerland), dir.path()), QLatin1String("de"));
+    MainWindow window(true);
+    QStringList menus;
+    for (QAction* a : window.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Spiel", "&Option", "&Help"}));
+    ShowStringMessage(IDS_COURSE_DATA_BAD);
+    EXPECT_EQ(messages, std::vector<std::string>{"The course data is damaged."});
+}
