@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 
 namespace {
 

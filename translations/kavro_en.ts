@@ -693,7 +693,7 @@ Save now?</translation>
 <context>
     <name>Messages</name>
     <message>
-        <location filename="../app/Messages.cpp" line="+16"/>
+        <location filename="../base/Messages.cpp" line="+16"/>
         <source>コースデータの読み込みに失敗しました。</source>
         <translation>The course data could not be loaded.</translation>
     </message>
@@ -780,7 +780,7 @@ Save now?</translation>
         <translation>There is not enough memory.</translation>
     </message>
     <message>
-        <location filename="../results/RecordFolder.cpp" line="+20"/>
+        <location filename="../base/RecordFolder.cpp" line="+20"/>
         <source>正しいﾌｫﾙﾀﾞを指定して下さい</source>
         <translation>Please give a valid folder.</translation>
     </message>
@@ -792,7 +792,7 @@ Save now?</translation>
 Please give a folder that can be written.</translation>
     </message>
     <message>
-        <location filename="../results/Results.cpp" line="+28"/>
+        <location filename="../screens/Results.cpp" line="+26"/>
         <source>リプレイファイルが保存できませんでした。</source>
         <translation>The replay file could not be saved.</translation>
     </message>
@@ -800,7 +800,7 @@ Please give a folder that can be written.</translation>
 <context>
     <name>RecordFolder</name>
     <message>
-        <location filename="../results/RecordFolder.cpp" line="-8"/>
+        <location filename="../base/RecordFolder.cpp" line="-8"/>
         <source>記録ﾃﾞｰﾀの保存ﾌｫﾙﾀﾞ</source>
         <translation>Record Data Folder</translation>
     </message>

@@ -693,7 +693,7 @@ Save now?</source>
 <context>
     <name>Messages</name>
     <message>
-        <location filename="../app/Messages.cpp" line="+16"/>
+        <location filename="../base/Messages.cpp" line="+16"/>
         <source>コースデータの読み込みに失敗しました。</source>
         <translation>コースデータの読み込みに失敗しました。</translation>
     </message>
@@ -780,7 +780,7 @@ Save now?</source>
         <translation>メモリが不足しています。</translation>
     </message>
     <message>
-        <location filename="../results/RecordFolder.cpp" line="+20"/>
+        <location filename="../base/RecordFolder.cpp" line="+20"/>
         <source>正しいﾌｫﾙﾀﾞを指定して下さい</source>
         <translation>正しいﾌｫﾙﾀﾞを指定して下さい</translation>
     </message>
@@ -792,7 +792,7 @@ Save now?</source>
 書き込み可能なﾌｫﾙﾀﾞを指定して下さい。</translation>
     </message>
     <message>
-        <location filename="../results/Results.cpp" line="+28"/>
+        <location filename="../screens/Results.cpp" line="+26"/>
         <source>リプレイファイルが保存できませんでした。</source>
         <translation>リプレイファイルが保存できませんでした。</translation>
     </message>
@@ -800,7 +800,7 @@ Save now?</source>
 <context>
     <name>RecordFolder</name>
     <message>
-        <location filename="../results/RecordFolder.cpp" line="-8"/>
+        <location filename="../base/RecordFolder.cpp" line="-8"/>
         <source>記録ﾃﾞｰﾀの保存ﾌｫﾙﾀﾞ</source>
         <translation>記録ﾃﾞｰﾀの保存ﾌｫﾙﾀﾞ</translation>
     </message>

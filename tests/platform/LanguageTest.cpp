@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Messages.h"
-#include "app/WindowHost.h"
+#include "base/Messages.h"
+#include "base/WindowHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Language.h"
 #include "platform/MainWindow.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 
 namespace {
 

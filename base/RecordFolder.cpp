@@ -1,4 +1,4 @@
-#include "results/RecordFolder.h"
+#include "base/RecordFolder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 
 // The dialog's texts are translated by the dialog (context "RecordFolder");
 // the two refusals are messages.
