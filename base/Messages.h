@@ -4,6 +4,10 @@
 // installs a sink that shows a modal message box; until one is installed
 // (tools, tests) the text goes to stderr. Tests install a sink to see which
 // message was shown.
+//
+// The fixed texts are marked with KAVRO_TEXT for the translation files. The
+// program installs a translator that gives a text in the player's language;
+// without one (tools, tests) every text is shown as it stands.
 #pragma once
 
 #include <functional>

@@ -449,6 +449,10 @@ TEST_F(ShippedCopy, TextsFollowTheLanguage) {
         {QLocale(QLocale::English), "Save", "KAVRO course editor - ",
          "The course set of /nonexistent/set cannot be opened: /nonexistent/set is not a folder"},
     };
+    // The texts as written again for the tests after this one, however it ends.
+    struct Restore {
+        ~Restore() { RemoveTranslations(); }
+    } restore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.save);
         ASSERT_FALSE(InstallTranslations(c.locale, folder).isEmpty());
@@ -463,5 +467,4 @@ TEST_F(ShippedCopy, TextsFollowTheLanguage) {
         EXPECT_FALSE(window.OpenFolder("/nonexistent/set"));
         EXPECT_EQ(told, QStringList{QString::fromUtf8(c.refusal)});
     }
-    RemoveTranslations();
 }
