@@ -18,6 +18,7 @@
 
 #include "Mixer.h"
 #include "MidiOut.h"
+#include "OutputChain.h"
 #include "TestApi.h"
 
 namespace sekvo {
@@ -84,6 +85,7 @@ class SynthOut : public MidiOut {
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", MixerSampleRate());
+    chain_ = dsp::OutputChain(MixerSampleRate());
     fluid_settings_setint(settings_, "synth.device-id", 16);  // so GS and XG resets are honoured
     // The same master gain as the GS/XG player, so the three music sets sit at
     // one level against the effects (FluidSynth's default 0.2 is 10 dB quieter).
@@ -294,6 +296,7 @@ class SynthOut : public MidiOut {
         } else {
           ApplyDue(start);
           fluid_synth_write_float(synth_, kBlock, carryL_, 0, 1, carryR_, 0, 1);
+          chain_.Process(carryL_, carryR_, kBlock);
           gBlocksRendered.fetch_add(1, std::memory_order_relaxed);
           NoteQuiet();
         }
@@ -327,6 +330,7 @@ class SynthOut : public MidiOut {
 
   // Frame of the first sample of the next block FluidSynth renders.
   std::atomic<int64_t> chunkStart_{0};
+  dsp::OutputChain chain_;  // DC blocker and limiter (audio thread)
   float carryL_[kBlock];
   float carryR_[kBlock];
   int carryPos_ = 0;
