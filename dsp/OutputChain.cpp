@@ -100,8 +100,11 @@ double OutputChain::PeakAround(const float* history, int newest) const
 
 void OutputChain::Process(float* left, float* right, int frames)
 {
+    const double gainStep = (gainTarget_ - gainNow_) / RAMP;
     for (int i = 0; i < frames; ++i) {
-        const float l = float(Filter(hpL_, left[i])), r = float(Filter(hpR_, right[i]));
+        if (gainNow_ != gainTarget_)
+            gainNow_ = std::fabs(gainTarget_ - gainNow_) <= std::fabs(gainStep) ? gainTarget_ : gainNow_ + gainStep;
+        const float l = float(Filter(hpL_, left[i] * gainNow_)), r = float(Filter(hpR_, right[i] * gainNow_));
         histL_[hist_] = l;
         histR_[hist_] = r;
         const double peak = std::max(PeakAround(histL_, hist_), PeakAround(histR_, hist_));

@@ -15,7 +15,12 @@ public:
     void Reset();
     // Filters `frames` frames of left and right in place.
     void Process(float* left, float* right, int frames);
+    // The gain put on the input (the player's volume), reached by a ramp
+    // over RAMP frames so that a step of the volume does not click. Reset
+    // leaves it as it is.
+    void SetGain(double gain) { gainTarget_ = gain; }
 
+    static constexpr int RAMP = 64;
     static constexpr int LOOKAHEAD = 32;  // frames the gain may fall ahead of a peak
     static constexpr int TAPS = 8;        // interpolation taps per channel
     static constexpr int DELAY = LOOKAHEAD - 1 + TAPS / 2;  // frames of latency
@@ -39,6 +44,7 @@ private:
     double heldSum_ = 0;
     int ring_ = 0;
     double gain_ = 1.0;
+    double gainTarget_ = 1.0, gainNow_ = 1.0;
 };
 
 }  // namespace dsp

@@ -20,6 +20,7 @@
 #include "MidiOut.h"
 #include "OutputChain.h"
 #include "TestApi.h"
+#include "VolumeTaper.h"
 
 namespace sekvo {
 
@@ -62,9 +63,20 @@ int64_t NowNs() {
 struct Pending {
   int64_t frame;
   uint32_t message;  // short message, or 0 for a SysEx in sysex slot `slot`
-  int slot;
+  int slot;          // kLevelSlot: a master volume level
   int length;
+  double level = 1.0;
 };
+
+constexpr int kLevelSlot = -2;
+
+// The output gain that turns the channel volumes' own law (40 log10 of the
+// scaled value, so level squared) into the library's volume law: a fade then
+// falls evenly in decibels. 1 at full level and above it.
+float LevelGain(double level) {
+  if (level >= 1.0 || level <= 0.0) return 1.0f;
+  return static_cast<float>(dsp::TaperGain(level) / (level * level));
+}
 
 class SynthOut : public MidiOut {
  public:
@@ -125,6 +137,11 @@ class SynthOut : public MidiOut {
   bool Short(uint32_t message, uint32_t tick) override {
     std::lock_guard<std::mutex> lock(queueLock_);
     return Push(Target(tick), message, -1, 0);
+  }
+
+  void Level(double level, uint32_t tick) override {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    if (Push(Target(tick), 0, kLevelSlot, 0)) queue_[(first_ + count_ - 1) % kQueue].level = level;
   }
 
   bool Long(const uint8_t* data, int length, uint32_t tick) override {
@@ -233,7 +250,9 @@ class SynthOut : public MidiOut {
     std::lock_guard<std::mutex> lock(queueLock_);
     while (count_ > 0 && queue_[first_].frame < blockStart + kBlock / 2) {
       const Pending& p = queue_[first_];
-      if (p.slot >= 0) {
+      if (p.slot == kLevelSlot) {
+        chain_.SetGain(LevelGain(p.level));
+      } else if (p.slot >= 0) {
         ApplySysex(sysex_[p.slot], p.length);
         sysexTail_ = (sysexTail_ + 1) % kSysexSlots;
         --sysexUsed_;
@@ -330,7 +349,7 @@ class SynthOut : public MidiOut {
 
   // Frame of the first sample of the next block FluidSynth renders.
   std::atomic<int64_t> chunkStart_{0};
-  dsp::OutputChain chain_;  // DC blocker and limiter (audio thread)
+  dsp::OutputChain chain_;  // the level's gain, DC blocker and limiter (audio thread)
   float carryL_[kBlock];
   float carryR_[kBlock];
   int carryPos_ = 0;

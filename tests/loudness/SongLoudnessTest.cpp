@@ -2,7 +2,8 @@
 // loop body: its integrated loudness within 1 LU of the target, its true
 // peak at or below -1 dBTP, no DC offset above 0.001 of full scale. Over the
 // race songs the wall hit at full-speed impact, every 1.5 s, stands 6 dB
-// above the music at 95 % of the places, and nothing clips in the sum. Each
+// above the music at 95 % of the places, and nothing clips in the sum (GM
+// through SEKVO's mixer, GS and XG as the two libraries' streams add). Each
 // case prints its row of the table (set, song, LUFS, dBTP, energy below
 // 40 Hz, DC, the hit's margin).
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@ using namespace songrender;
 
 namespace {
 
-constexpr double TARGET_LUFS = -20.0;
+// The one level of every song: near -20 LUFS, a decibel under it to leave
+// the effects room over the music.
+constexpr double TARGET_LUFS = -21.0;
 constexpr double LOUDNESS_TOLERANCE_LU = 1.0;
 constexpr double TRUE_PEAK_CEILING_DB = -1.0;
 constexpr double DC_LIMIT = 0.001;
@@ -53,13 +56,15 @@ TEST_P(SongLoudness, SitsAtTheTargetWithHeadroom)
         const loudness::Stereo hitK = loudness::KWeighted(hit, RATE);
         const loudness::Stereo musicK = loudness::KWeighted(s.body, RATE);
         std::vector<double> margins;
-        loudness::Stereo mix = s.body;
         const size_t every = size_t(RATE) * HIT_EVERY_MS / 1000;
-        for (size_t at = 0; at + hit.Frames() <= s.body.Frames(); at += every) {
+        for (size_t at = 0; at + hit.Frames() <= s.body.Frames(); at += every)
             margins.push_back(loudness::EffectMarginDb(musicK, hitK, at, RATE));
-            for (size_t i = 0; i < hit.Frames(); ++i) mix.l[at + i] += hit.l[i], mix.r[at + i] += hit.r[i];
-        }
         ASSERT_FALSE(margins.empty());
+        // The same hits mixed with the song as the game mixes them.
+        Song mixed;
+        ASSERT_TRUE(RenderSongWithEffect(SongPath(DATA, set, song), set, EffectPath(DATA, HIT_SLOT), HIT_SLOT, 0,
+                                         HIT_EVERY_MS, mixed));
+        const loudness::Stereo& mix = mixed.body;
         const size_t above = size_t(std::count_if(margins.begin(), margins.end(), [](double m) { return m >= HIT_MARGIN_DB; }));
         std::sort(margins.begin(), margins.end());
         const double share = double(above) / double(margins.size());

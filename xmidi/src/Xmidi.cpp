@@ -25,6 +25,7 @@
 
 #include "OutputChain.h"
 #include "SmfScan.h"
+#include "VolumeTaper.h"
 
 namespace {
 
@@ -278,7 +279,10 @@ void CloseWaveFile() {
 
 void ApplyVolumeLocked() {
     ExpectHeld();
-    if (state.synth && state.loadOk) fluid_synth_set_gain(state.synth, float(BASE_GAIN * state.volume / 128.0));
+    // After the synthesizer, reverberation included, so the music gives way
+    // at once when the volume falls.
+    state.chain.SetGain(dsp::TaperGain(state.volume / 128.0));
+    if (state.synth && state.loadOk) fluid_synth_set_gain(state.synth, float(BASE_GAIN));
 }
 
 void DropPlayerLocked() {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-constexpr double SONG_TARGET_LUFS = -20.0;
+constexpr double SONG_TARGET_LUFS = -21.0;
 
 // Renders in a few worker processes at once. Returns 0, or -1 after a
 // message on stderr.
