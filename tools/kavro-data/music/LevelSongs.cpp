@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "FileOut.h"
@@ -20,7 +19,7 @@
 namespace {
 
 constexpr int SETS = 3;
-constexpr int MAX_WORKERS = 5;
+constexpr size_t WORKERS = 5;
 constexpr double SETTLED_DB = 0.3;  // a second measurement for songs that missed by more
 
 struct Job {
@@ -39,7 +38,10 @@ bool MeasureAll(std::vector<Job*>& jobs)
     int fds[2];
     if (pipe(fds) != 0)
         return false;
-    const int workers = int(std::min<size_t>(jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(MAX_WORKERS))));
+    // A fixed number of workers, whatever the machine: a worker renders its
+    // songs one after another in one process, and the same order on every
+    // machine gives the same measurements and so the same files.
+    const int workers = int(std::min<size_t>(jobs.size(), WORKERS));
     std::fflush(nullptr);
     std::vector<pid_t> pids;
     for (int w = 0; w < workers; ++w) {
