@@ -58,9 +58,11 @@ TEST_P(GoalDuck, TheMusicGivesWayAtTheFinish)
             const loudness::Stereo faded = RenderSongFadingOut(path, set, at, FADE_MS, at + 400);
             ASSERT_EQ(faded.Frames(), size_t(at + 400) * RATE / 1000);
             ASSERT_GT(Energy(plain, at - WINDOW_MS), 0.0) << "the song is silent before the finish";
-            // The same music until then (SEKVO's chorus may run a few
-            // blocks apart between two renders: a fraction of a decibel).
-            EXPECT_LT(std::fabs(DownDb(plain, faded, at - 100, 100)), 0.5) << "the renders differ before the request";
+            // The same music until then. SEKVO's two renders may run a few
+            // blocks apart, which moves a note's start across the edge of a
+            // short window (up to a decibel in 100 ms): compared over the
+            // last second, that is a fraction of a decibel.
+            EXPECT_LT(std::fabs(DownDb(plain, faded, at - 1000, 1000)), 0.5) << "the renders differ before the request";
             int downAt = -1;
             for (int t = at; t + WINDOW_MS <= at + 400 && downAt < 0; ++t)
                 if (DownDb(plain, faded, t) >= GIVE_WAY_DB) downAt = t + WINDOW_MS - at;
