@@ -86,21 +86,11 @@ int TestProbe::Count(RaceSoundCall call, int a) const {
 }
 
 RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
-    SetTickSource(&clock);
     display.refreshHz = 0;
-    theGameWindow = &window;
     window.CreateSurfaces();
-    GraphicsAlive = 1;
-    SetRaceProbe(&probe);
-    Mode = MODE_DEFAULT;
 }
 
 RaceHarness::~RaceHarness() {
-    SetRaceProbe(nullptr);
-    GraphicsAlive = 0;
     window.ReleaseSurfaces();
-    theGameWindow = nullptr;
-    SetTickSource(nullptr);
     FreeReplay();
-    Mode = MODE_DEFAULT;
 }

@@ -1,0 +1,46 @@
+// The game's process-wide state that a test harness points at its own
+// window, clock and race probe: theGameWindow, the tick source,
+// GraphicsAlive, the race probe and the settings word Mode. The
+// constructor sets them; the destructor puts back what was there before
+// (the tick source: the system clock), so that no harness leaves a window
+// that is gone, or its settings, to the tests after it.
+//
+// Declare it after the window it points at, so that it goes first.
+#pragma once
+
+#include <cstdint>
+
+#include "app/GameWindow.h"
+#include "app/Settings.h"
+#include "app/Tick.h"
+#include "app/WindowFlags.h"
+#include "race/RaceProbe.h"
+
+class GameGlobals {
+public:
+    explicit GameGlobals(GameWindow* window, TickSource* clock = nullptr, RaceProbe* probe = nullptr,
+                         uint32_t mode = MODE_DEFAULT)
+        : window_(theGameWindow), graphicsAlive_(GraphicsAlive.load()), probe_(CurrentRaceProbe()),
+          mode_(Mode.load()) {
+        SetTickSource(clock);
+        theGameWindow = window;
+        GraphicsAlive = window != nullptr ? 1 : 0;
+        SetRaceProbe(probe);
+        Mode = mode;
+    }
+    ~GameGlobals() {
+        SetRaceProbe(probe_);
+        GraphicsAlive = graphicsAlive_;
+        theGameWindow = window_;
+        SetTickSource(nullptr);
+        Mode = mode_;
+    }
+    GameGlobals(const GameGlobals&) = delete;
+    GameGlobals& operator=(const GameGlobals&) = delete;
+
+private:
+    GameWindow* window_;
+    int graphicsAlive_;
+    RaceProbe* probe_;
+    uint32_t mode_;
+};
