@@ -10,8 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Messages.h"
-#include "course/CourseFolders.h"
+#include "base/Messages.h"
 #include "course/Records.h"
 #include "course/ReplaceFile.h"
 #include "course/SetLock.h"

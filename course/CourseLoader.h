@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Folders.h"
 #include "course/Archive.h"
-#include "course/CourseFolders.h"
 #include "course/CourseModel.h"
 
 constexpr const char* ARCHIVE_FILE = "data/BSCRS.KVR";

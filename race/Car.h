@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "input/Input.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 // The tune constants; a default one holds the constants a race starts from
 // before any tune was loaded.

@@ -6,7 +6,7 @@
 
 #include "course/CourseModel.h"
 #include "course/ReplayStream.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 struct GatePoint {
     int x = 0, y = 0;

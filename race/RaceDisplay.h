@@ -11,7 +11,7 @@
 #pragma once
 
 #include "race/Camera.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 struct Course;
 class Graphics;

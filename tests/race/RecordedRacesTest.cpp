@@ -20,7 +20,7 @@
 
 #include "RaceFixture.h"
 #include "RecordedRace.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
-#include "app/WindowFlags.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
+#include "base/WindowFlags.h"
 #include "race/RaceProbe.h"
 
 class GameGlobals {

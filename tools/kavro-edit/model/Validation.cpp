@@ -7,10 +7,10 @@
 #include "AutoDriver.h"
 #include "DriveLaps.h"
 #include "TrapCheck.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "race/Car.h"
 #include "race/RaceProbe.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Walls.h"
 
 namespace {
