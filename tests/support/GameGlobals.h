@@ -23,8 +23,7 @@ public:
         : window_(theGameWindow), graphicsAlive_(GraphicsAlive.load()), probe_(CurrentRaceProbe()),
           mode_(Mode.load()) {
         SetTickSource(clock);
-        theGameWindow = window;
-        GraphicsAlive = window != nullptr ? 1 : 0;
+        SetWindow(window);
         SetRaceProbe(probe);
         Mode = mode;
     }
@@ -34,6 +33,12 @@ public:
         theGameWindow = window_;
         SetTickSource(nullptr);
         Mode = mode_;
+    }
+    // Points the game at another window (or none), for a harness that
+    // builds its window again in the middle of a test.
+    void SetWindow(GameWindow* window) {
+        theGameWindow = window;
+        GraphicsAlive = window != nullptr ? 1 : 0;
     }
     GameGlobals(const GameGlobals&) = delete;
     GameGlobals& operator=(const GameGlobals&) = delete;
