@@ -1,7 +1,7 @@
 // The race's frame pacing: the frame statistics, the SpeedFactor measured
 // from the countdown at GO, and its re-estimate every 16 racing frames.
 // Every function works on the pacing state it is given; the game's one
-// instance is SpeedFactor, adaptSpeedFactor and FrameStats (RaceState.h).
+// instance is SpeedFactor, adaptSpeedFactor and FrameStats (RaceRun.h).
 #pragma once
 
 #include <cstdint>

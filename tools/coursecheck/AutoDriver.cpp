@@ -131,7 +131,7 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     if (!inMap(sc, sr) || dist[idx(sc, sr)] == INF) return false;
     int c = sc, r = sr;
     for (int steps = 0; steps < W * H; ++steps) {
-        path.push_back({c * 16 + 8.0, r * 16 + 8.0});
+        path.push_back({c * TILE_SIZE + TILE_SIZE / 2.0, r * TILE_SIZE + TILE_SIZE / 2.0});
         if (dist[idx(c, r)] == 0) break;
         int bc = c, br = r;
         double best = dist[idx(c, r)];

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int TILE = 16;
 constexpr double ZOOMS[] = {0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8};
 constexpr int ZOOM_COUNT = sizeof ZOOMS / sizeof ZOOMS[0];
 // Blocks kept drawn: about 60 MB of pictures.
@@ -93,12 +92,12 @@ MapView::MapView(MapPainter& painter, QWidget* parent) : QAbstractScrollArea(par
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    horizontalScrollBar()->setSingleStep(TILE);
-    verticalScrollBar()->setSingleStep(TILE);
+    horizontalScrollBar()->setSingleStep(TILE_SIZE);
+    verticalScrollBar()->setSingleStep(TILE_SIZE);
 }
 
-int MapView::MapWidthPx() const { return course_ ? course_->width * TILE : 0; }
-int MapView::MapHeightPx() const { return course_ ? course_->height * TILE : 0; }
+int MapView::MapWidthPx() const { return course_ ? course_->width * TILE_SIZE : 0; }
+int MapView::MapHeightPx() const { return course_ ? course_->height * TILE_SIZE : 0; }
 
 void MapView::SetCourse(const Course* course) {
     course_ = course;
@@ -128,8 +127,8 @@ void MapView::DropBlock(int key) {
 void MapView::TilesChanged(int c0, int r0, int c1, int r1) {
     if (c0 > c1) std::swap(c0, c1);
     if (r0 > r1) std::swap(r0, r1);
-    for (int by = (r0 * TILE) / PLAYFIELD_H; by <= (r1 * TILE + TILE - 1) / PLAYFIELD_H; ++by)
-        for (int bx = (c0 * TILE) / PLAYFIELD_W; bx <= (c1 * TILE + TILE - 1) / PLAYFIELD_W; ++bx)
+    for (int by = (r0 * TILE_SIZE) / PLAYFIELD_H; by <= (r1 * TILE_SIZE + TILE_SIZE - 1) / PLAYFIELD_H; ++by)
+        for (int bx = (c0 * TILE_SIZE) / PLAYFIELD_W; bx <= (c1 * TILE_SIZE + TILE_SIZE - 1) / PLAYFIELD_W; ++bx)
             DropBlock(BlockKey(bx, by));
     viewport()->update();
 }
@@ -177,7 +176,7 @@ QPointF MapView::ToView(QPointF m) const {
 
 TilePoint MapView::CellAt(QPointF v) const {
     QPointF m = ToMap(v);
-    return TilePoint{static_cast<int>(std::floor(m.x() / TILE)), static_cast<int>(std::floor(m.y() / TILE))};
+    return TilePoint{static_cast<int>(std::floor(m.x() / TILE_SIZE)), static_cast<int>(std::floor(m.y() / TILE_SIZE))};
 }
 
 QPointF MapView::Centre() const {
@@ -275,8 +274,8 @@ void MapView::paintEvent(QPaintEvent*) {
 
 void MapView::DrawGate(int index, const QColor& colour, const char* label) {
     const Gate& g = course_->gates[index];
-    const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE, std::min(g.top, g.bottom) * TILE));
-    const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE, std::max(g.top, g.bottom) * TILE));
+    const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE_SIZE, std::min(g.top, g.bottom) * TILE_SIZE));
+    const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE_SIZE, std::max(g.top, g.bottom) * TILE_SIZE));
     QRectF r(a, b);
     BlendRect(frame_, r.adjusted(0, 0, 1, 1), colour.rgb(), 60);
     QPainter p(&frame_);
@@ -291,7 +290,7 @@ void MapView::DrawGate(int index, const QColor& colour, const char* label) {
         p.drawEllipse(c, 5, 5);
         return;
     }
-    const double len = std::max(28.0, 2.5 * TILE * zoom_);
+    const double len = std::max(28.0, 2.5 * TILE_SIZE * zoom_);
     const double n = std::hypot(dx, dy);
     const QPointF u(dx / n, dy / n);
     const QPointF tip = c + u * len;
@@ -307,7 +306,7 @@ void MapView::DrawGate(int index, const QColor& colour, const char* label) {
 }
 
 void MapView::DrawOverlays() {
-    const double cell = TILE * zoom_;
+    const double cell = TILE_SIZE * zoom_;
     const int w = frame_.width(), h = frame_.height();
     if (grid_ && cell >= 6) {
         const QRgb white = qRgb(255, 255, 255);
@@ -342,8 +341,8 @@ void MapView::DrawOverlays() {
     // The start: the car as the race shows it before GO (its box's top-left
     // at the start tile's centre, the sprite 8 pixels up and left of it).
     const QImage car = painter_.Car(0);
-    const QPointF start(course_->startColumn * TILE, course_->startRow * TILE);
-    const QSizeF carSize(2 * TILE * zoom_, 2 * TILE * zoom_);
+    const QPointF start(course_->startColumn * TILE_SIZE, course_->startRow * TILE_SIZE);
+    const QSizeF carSize(2 * TILE_SIZE * zoom_, 2 * TILE_SIZE * zoom_);
     DrawScaled(frame_, car, QRectF(ToView(start), carSize));
     std::optional<QPointF> mark;
     if (carMark_) {
@@ -358,7 +357,7 @@ void MapView::DrawOverlays() {
         p.drawRect(QRectF(*mark, carSize));
     }
     if (problemMark_) {
-        const QRectF tile(ToView(QPointF(problemMark_->column * TILE, problemMark_->row * TILE)), QSizeF(cell, cell));
+        const QRectF tile(ToView(QPointF(problemMark_->column * TILE_SIZE, problemMark_->row * TILE_SIZE)), QSizeF(cell, cell));
         p.setPen(QPen(QColor(255, 40, 200), 3));
         p.drawRect(tile);
         const double ring = std::max(cell, 14.0);
@@ -369,12 +368,12 @@ void MapView::DrawOverlays() {
     if (dragging_ && tool_ != MapTool::Pencil) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
-        const QRectF area(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE)));
+        const QRectF area(ToView(QPointF(l * TILE_SIZE, t * TILE_SIZE)), ToView(QPointF((r + 1) * TILE_SIZE, (b + 1) * TILE_SIZE)));
         p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
         if (tool_ == MapTool::Line) {
-            const QPointF half(TILE / 2.0, TILE / 2.0);
-            p.drawLine(ToView(QPointF(anchor_.column * TILE, anchor_.row * TILE) + half),
-                       ToView(QPointF(current_.column * TILE, current_.row * TILE) + half));
+            const QPointF half(TILE_SIZE / 2.0, TILE_SIZE / 2.0);
+            p.drawLine(ToView(QPointF(anchor_.column * TILE_SIZE, anchor_.row * TILE_SIZE) + half),
+                       ToView(QPointF(current_.column * TILE_SIZE, current_.row * TILE_SIZE) + half));
         } else {
             if (tool_ == MapTool::Rectangle) {
                 p.end();
