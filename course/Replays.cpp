@@ -85,7 +85,7 @@ bool ValidSlot(int course, int kind) {
 
 }  // namespace
 
-ReplayFiles GameReplayFiles() { return ReplayFiles{recordDir, CourseTable.coursePrefix, RaceLapCount()}; }
+ReplayFiles GameReplayFiles() { return ReplayFiles{recordDir, CourseTable.coursePrefix, CourseTable.raceLaps}; }
 
 std::string ReplayPath(int course, int kind) { return ReplayPath(GameReplayFiles(), course, kind); }
 

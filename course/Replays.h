@@ -34,9 +34,9 @@ extern uint32_t replayLapTimes[MAX_LAPS];  // its lap times
 struct ReplayFiles {
     std::string recordDir;
     std::string prefix;  // coursePrefix
-    int raceLaps = 1;    // RaceLapCount
+    int raceLaps = 1;    // the set's raceLaps; a new file holds it kept to 1..MAX_LAPS
 };
-// The game's: recordDir, CourseTable.coursePrefix and RaceLapCount().
+// The game's: recordDir, CourseTable.coursePrefix and CourseTable.raceLaps.
 ReplayFiles GameReplayFiles();
 // What a save stores: a stream and the first V of the race's lap times.
 struct ReplayRecording {

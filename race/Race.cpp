@@ -66,9 +66,6 @@ int SongFor(int course, RaceMode mode) {
     return mode == TimeAttack ? 1 + (course / 3) % 4 : 11 + (course / 3) % 2;
 }
 
-// The lowest bit of MusicType chooses the finish effect and the closing fade.
-bool LongClosing() { return (MusicType() & 1) == 1; }
-
 // Discards the recording and stops the music after a failed present.
 int PresentFailed() {
     FreeReplay();
@@ -79,9 +76,9 @@ int PresentFailed() {
 // Escape during the countdown or the race.
 int Abandon() {
     RaceFadeOutBgm(MUSIC_FADE_MS);
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     theGameWindow->WaitMs(ABANDON_WAIT_MS);
-    theGameWindow->EscapeRequested = false;
+    theGameWindow->flags.EscapeRequested = false;
     return -1;
 }
 
@@ -100,7 +97,7 @@ Step Return(int result) { return Step{true, result, false}; }
 Step SetUpRace(RaceRun& run, const Course& course) {
     LoadCarTuning(CarTune());
     BuildDirectionTable();
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     run.totalLaps = run.mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
     run.remainingMs = InitialAllowance(course, run.mode);
     run.car.x = static_cast<double>(course.startColumn * TILE_SIZE + TILE_SIZE / 2);
@@ -116,7 +113,7 @@ Step SetUpRace(RaceRun& run, const Course& course) {
         ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
         if (ReplayBuffer == nullptr) {
             ShowMessage(NO_MEMORY_MESSAGE);
-            if (theGameWindow->host) theGameWindow->host->PostQuitKey();
+            if (theGameWindow->flags.host) theGameWindow->flags.host->PostQuitKey();
             replayLength = 0;
             return Return(-1);
         }
@@ -136,7 +133,7 @@ Step RunCountdown(RaceRun& run) {
         const uint32_t frameStart = GetTickCount();
         if (DrawCountdownFrame(run) == 0) return Return(PresentFailed());
         FrameDrawn(run, frameStart);
-        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
         const uint32_t now = GetTickCount();
         const int count = static_cast<int>(std::trunc(run.raceTicks));
         if (static_cast<int32_t>(now - (countdownStart + COUNTDOWN_MS - 1000u * static_cast<uint32_t>(count))) > 0) {
@@ -144,7 +141,7 @@ Step RunCountdown(RaceRun& run) {
             if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
         }
         AddFrameToAverage(FrameStats, now - frameStart);
-        if (theGameWindow->EscapeRequested) {
+        if (theGameWindow->flags.EscapeRequested) {
             FreeReplay();
             return Return(Abandon());
         }
@@ -175,7 +172,7 @@ void StartRacing(RaceRun& run, const Course& course) {
 Step RacingFrame(RaceRun& run, const Course& course) {
     const uint32_t frameStart = GetTickCount();
     const InputBits input = RaceGetInput();
-    if (theGameWindow->EscapeRequested) {
+    if (theGameWindow->flags.EscapeRequested) {
         if (run.state == Finished) return Return(0);
         return Return(Abandon());
     }
@@ -188,7 +185,7 @@ Step RacingFrame(RaceRun& run, const Course& course) {
     if (run.mode == TimeAttack) AppendReplayRecord(run);
     if (DrawRacingFrame(run) == 0) return Return(PresentFailed());
     FrameDrawn(run, frameStart);
-    theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+    theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
 
     AddRacingFrame(FrameStats, GetTickCount() - frameStart);
     ReestimateSpeedFactor(SpeedFactor, adaptSpeedFactor, FrameStats);
@@ -224,8 +221,8 @@ int RunFinishPhase(RaceRun& run) {
             exitArmed = true;
             run.finishTicks = 0;
         }
-        if (theGameWindow->EscapeRequested) {
-            theGameWindow->EscapeRequested = false;
+        if (theGameWindow->flags.EscapeRequested) {
+            theGameWindow->flags.EscapeRequested = false;
             break;
         }
     }
@@ -241,7 +238,7 @@ int CloseRace(const RaceRun& run) {
         return -1;
     }
     if (run.mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
-    if (LongClosing()) {
+    if (MusicGsOrNone()) {
         FadeOutScreen(CLOSING_FADE_LONG_MS, CLOSING_FADE_STEP);
         theGameWindow->WaitMs(CLOSING_WAIT_MS);
     } else {

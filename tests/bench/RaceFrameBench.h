@@ -47,13 +47,13 @@ struct CourseOneRace {
     HeadlessDisplay display{0};
     WindowHost host;
     GameWindow window;
-    GameGlobals globals{&window, &clock, nullptr, Mode.load()};
+    GameGlobals globals{&window, &clock, nullptr, SettingsWord.load()};
     RaceRun run;
     explicit CourseOneRace(bool windowed) : window(&display, &host, windowed) {
         display.refreshHz = 0;
         BitmapSet set = StartupBitmapSet();
-        window.CreateSurfaces();
-        window.LoadBitmapSet(&set);
+        window.graphics.CreateSurfaces();
+        window.graphics.LoadBitmapSet(&set);
         const Course& c = CourseTable.courses[0];
         run.totalLaps = 3;
         run.raceTicks = 300;
@@ -62,7 +62,7 @@ struct CourseOneRace {
         run.car.y = c.startRow * 16 + 8;
         SetUpView(run);
     }
-    ~CourseOneRace() { window.ReleaseSurfaces(); }
+    ~CourseOneRace() { window.graphics.ReleaseSurfaces(); }
     CourseOneRace(const CourseOneRace&) = delete;
     CourseOneRace& operator=(const CourseOneRace&) = delete;
 

@@ -85,8 +85,8 @@ void BM_RaceFrames(benchmark::State& state) {
     WindowHost host;
     GameWindow window(&display, &host, windowed);
     BenchProbe probe(clock);
-    GameGlobals globals(&window, &clock, &probe, Mode.load());
-    window.CreateSurfaces();
+    GameGlobals globals(&window, &clock, &probe, SettingsWord.load());
+    window.graphics.CreateSurfaces();
     for (auto _ : state) {
         probe.Reset();
         benchmark::DoNotOptimize(RunRace(0, TimeAttack));
@@ -94,7 +94,7 @@ void BM_RaceFrames(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(probe.frames), benchmark::Counter::kIsRate);
     state.counters["racing frames"] =
         benchmark::Counter(static_cast<double>(probe.racingFrames) / static_cast<double>(state.iterations()));
-    window.ReleaseSurfaces();
+    window.graphics.ReleaseSurfaces();
     FreeReplay();
     FreeCourses();
 }

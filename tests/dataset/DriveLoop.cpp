@@ -7,12 +7,12 @@
 HeadlessGame::HeadlessGame(bool windowed) : window{&display, &host, windowed} {
     display.refreshHz = 0;
     BitmapSet set = StartupBitmapSet();
-    ready = window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1;
+    ready = window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1;
 }
 
 HeadlessGame::~HeadlessGame() {
     SetRaceProbe(nullptr);
-    window.ReleaseSurfaces();
+    window.graphics.ReleaseSurfaces();
 }
 
 DriveOutcome Drive(int c, int tune, AutoDriver& driver, double speedFactor, int laps) {

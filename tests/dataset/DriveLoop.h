@@ -24,7 +24,7 @@ struct HeadlessGame {
     HeadlessDisplay display{0};
     WindowHost host;
     GameWindow window;
-    GameGlobals globals{&window, &clock, nullptr, Mode.load()};
+    GameGlobals globals{&window, &clock, nullptr, SettingsWord.load()};
     bool ready = false;
 };
 

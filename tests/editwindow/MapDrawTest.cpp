@@ -35,19 +35,19 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
     display.refreshHz = 0;
     WindowHost host;
     GameWindow game(&display, &host, true);
-    GameGlobals globals(&game, nullptr, nullptr, Mode.load());
-    ASSERT_EQ(game.CreateSurfaces(), 1);
+    GameGlobals globals(&game, nullptr, nullptr, SettingsWord.load());
+    ASSERT_EQ(game.graphics.CreateSurfaces(), 1);
     BitmapSet set = StartupBitmapSet();
-    ASSERT_EQ(game.LoadBitmapSet(&set), 1);
+    ASSERT_EQ(game.graphics.LoadBitmapSet(&set), 1);
     struct Place {
         int column, row;
     };
     for (Place p : {Place{0, 0}, Place{5, 9}, Place{32, 36}}) {
         SCOPED_TRACE(std::to_string(p.column) + "," + std::to_string(p.row));
-        game.SelectBitmap(0);
-        game.ClearBackBuffer();
+        game.graphics.SelectBitmap(0);
+        game.graphics.ClearBackBuffer();
         DrawFullView(course, p.column, p.row);
-        game.Present();
+        game.graphics.Present();
         const std::vector<uint32_t> frame = display.LastFrame();
         ASSERT_EQ(frame.size(), size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
         const int w = std::min(PLAYFIELD_W, (course.width - p.column) * 16);
@@ -61,7 +61,7 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
                 if ((area.pixel(x, y) & 0xFFFFFF) != (frame[size_t(y + 20) * SCREEN_WIDTH + x] & 0xFFFFFF)) ++differ;
         EXPECT_EQ(differ, 0);
     }
-    game.ReleaseSurfaces();
+    game.graphics.ReleaseSurfaces();
 }
 
 // The view's picture is put together on the GUI thread: pictures scaled to

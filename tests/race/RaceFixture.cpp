@@ -87,10 +87,10 @@ int TestProbe::Count(RaceSoundCall call, int a) const {
 
 RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
     display.refreshHz = 0;
-    window.CreateSurfaces();
+    window.graphics.CreateSurfaces();
 }
 
 RaceHarness::~RaceHarness() {
-    window.ReleaseSurfaces();
+    window.graphics.ReleaseSurfaces();
     FreeReplay();
 }

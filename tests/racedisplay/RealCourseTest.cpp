@@ -79,7 +79,7 @@ struct RealRace {
 RealRace RaceCourse(int course, bool windowed) {
     RealRace out;
     // The automatic driver's own set-up: DRIFT at a fixed SpeedFactor.
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     TestClock clock(0);
@@ -88,9 +88,9 @@ RealRace RaceCourse(int course, bool windowed) {
     WindowHost host;
     {
         GameWindow window(&display, &host, windowed);
-        GameGlobals globals(&window, &clock, nullptr, Mode.load());
+        GameGlobals globals(&window, &clock, nullptr, SettingsWord.load());
         BitmapSet set = StartupBitmapSet();
-        if (window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1) {
+        if (window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[course]);
             AutoDriver driver;
             if (driver.Prepare(CourseTable.courses[course], CourseTable.roadMask, CarTune())) {
@@ -103,10 +103,10 @@ RealRace RaceCourse(int course, bool windowed) {
                 out.lapsDone = probe.last.lapsDone;
             }
         }
-        window.ReleaseSurfaces();
+        window.graphics.ReleaseSurfaces();
     }
     FreeReplay();
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     return out;
 }
 

@@ -43,7 +43,7 @@ public:
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        globals.emplace(nullptr, &clock, nullptr, Mode.load());
+        globals.emplace(nullptr, &clock, nullptr, SettingsWord.load());
         dir = (std::filesystem::temp_directory_path() / ("kavro-results-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -92,14 +92,14 @@ protected:
         DropWindow();
         window = std::make_unique<GameWindow>(&display, nullptr, windowed);
         globals->SetWindow(window.get());
-        display.endFlag = &window->EndRequested;
-        ASSERT_EQ(window->CreateSurfaces(), 1);
-        window->InitInput();
-        ASSERT_TRUE(window->SelectInputDevice(1));
+        display.endFlag = &window->flags.EndRequested;
+        ASSERT_EQ(window->graphics.CreateSurfaces(), 1);
+        window->input.InitInput();
+        ASSERT_TRUE(window->input.SelectInputDevice(1));
     }
     void DropWindow() {
         if (!window) return;
-        window->ReleaseSurfaces();
+        window->graphics.ReleaseSurfaces();
         globals->SetWindow(nullptr);
         window.reset();
     }

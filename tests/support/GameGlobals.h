@@ -1,6 +1,6 @@
 // The game's process-wide state that a test harness points at its own
 // window, clock and race probe: theGameWindow, the tick source,
-// GraphicsAlive, the race probe and the settings word Mode. The
+// GraphicsAlive, the race probe and the settings word SettingsWord. The
 // constructor sets them; the destructor puts back what was there before
 // (the tick source: the system clock), so that no harness leaves a window
 // that is gone, or its settings, to the tests after it.
@@ -21,18 +21,18 @@ public:
     explicit GameGlobals(GameWindow* window, TickSource* clock = nullptr, RaceProbe* probe = nullptr,
                          uint32_t mode = MODE_DEFAULT)
         : window_(theGameWindow), graphicsAlive_(GraphicsAlive.load()), probe_(CurrentRaceProbe()),
-          mode_(Mode.load()) {
+          mode_(SettingsWord.load()) {
         SetTickSource(clock);
         SetWindow(window);
         SetRaceProbe(probe);
-        Mode = mode;
+        SettingsWord = mode;
     }
     ~GameGlobals() {
         SetRaceProbe(probe_);
         GraphicsAlive = graphicsAlive_;
         theGameWindow = window_;
         SetTickSource(nullptr);
-        Mode = mode_;
+        SettingsWord = mode_;
     }
     // Points the game at another window (or none), for a harness that
     // builds its window again in the middle of a test.
