@@ -27,7 +27,7 @@ int readyBlink = 0;
 
 namespace {
 
-constexpr const char* NO_MEMORY_MESSAGE = "メモリが不足しています。";
+constexpr const char* NO_MEMORY_MESSAGE = KAVRO_TEXT("Messages", "メモリが不足しています。");
 // The countdown: READY, then 3, 2, 1 a second apart, GO five seconds in.
 constexpr double COUNTDOWN_START = 4.0;
 constexpr uint32_t COUNTDOWN_MS = 5000;
