@@ -311,6 +311,66 @@ TEST_F(ShippedCopy, PaintingOnTheMapUndoesAndRedoesThroughTheWindow) {
     EXPECT_TRUE(window.Set().CurrentCourse().Map() == before);
 }
 
+// The start gate tool on the gate itself: a drag on its right edge moves
+// that edge, a drag inside it moves the gate by whole tiles, a click beside
+// it changes nothing, and a drag over tiles elsewhere makes a new gate.
+TEST_F(ShippedCopy, AGateIsResizedByItsEdgesAndMovedFromInside) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    EditCourse& course = window.Set().CurrentCourse();
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.SetTool(MapTool::StartGate);
+    const Gate g = course.Map().gates[0];
+    ASSERT_LT(g.left, g.right);
+    ASSERT_LT(g.top, g.bottom);
+    const int midX = (g.left + g.right) * 8, midY = (g.top + g.bottom) * 8;
+    view.CentreOn(midX, midY);
+    QApplication::processEvents();
+    QWidget* vp = view.viewport();
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        SendMouse(vp, QEvent::MouseButtonPress, ViewPoint(view, x0, y0), Qt::LeftButton, Qt::LeftButton);
+        if (x1 != x0 || y1 != y0) SendMouse(vp, QEvent::MouseMove, ViewPoint(view, x1, y1), Qt::NoButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseButtonRelease, ViewPoint(view, x1, y1), Qt::LeftButton, Qt::NoButton);
+    };
+    auto same = [](const Gate& a, int l, int t, int r, int b) {
+        return a.left == l && a.top == t && a.right == r && a.bottom == b;
+    };
+
+    // The right edge, two tiles further right (let go a few pixels off the tile line).
+    drag(g.right * 16 + 1, midY, g.right * 16 + 35, midY);
+    Gate now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, g.left, g.top, g.right + 2, g.bottom)) << now.left << " " << now.top << " " << now.right << " " << now.bottom;
+    EXPECT_EQ(now.dirX, g.dirX);
+    EXPECT_EQ(now.dirY, g.dirY);
+    // The left edge dragged past the right one keeps the gate a tile wide.
+    drag(g.left * 16, midY, (g.right + 6) * 16, midY);
+    now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, g.right + 1, g.top, g.right + 2, g.bottom)) << now.left << " " << now.right;
+    window.Undo();
+    // From inside: the whole gate a tile right and a tile down.
+    const int steps = int(course.UndoSteps());
+    drag(midX + 2, midY + 1, midX + 18, midY + 17);
+    now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, g.left + 1, g.top + 1, g.right + 3, g.bottom + 1)) << now.left << " " << now.top;
+    EXPECT_EQ(int(course.UndoSteps()), steps + 1);
+    // A click well beside the gate: no sliver gate, no step.
+    const int farY = (g.bottom + 4) * 16 + 8;
+    drag(midX, farY, midX, farY);
+    EXPECT_TRUE(same(course.Map().gates[0], g.left + 1, g.top + 1, g.right + 3, g.bottom + 1));
+    EXPECT_EQ(int(course.UndoSteps()), steps + 1);
+    // A drag over three tiles there: the new gate covers them.
+    drag(midX, farY, midX + 32, farY);
+    now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, midX / 16, farY / 16, midX / 16 + 3, farY / 16 + 1)) << now.left << " " << now.top;
+    // Each drag was one step: undone back to the gate as opened.
+    while (course.CanUndo()) window.Undo();
+    EXPECT_TRUE(same(course.Map().gates[0], g.left, g.top, g.right, g.bottom));
+}
+
 TEST_F(ShippedCopy, AClickOnAProblemCentresTheMapOnItsPlaceAndMarksIt) {
     EditorWindow window(BUILD);
     window.tell = [](const QString&) {};

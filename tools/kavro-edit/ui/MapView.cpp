@@ -306,6 +306,47 @@ void MapView::DrawGate(int index, const QColor& colour, const char* label) {
     p.fillPath(head, colour);
 }
 
+int MapView::GateIndex() const {
+    if (tool_ == MapTool::StartGate) return 0;
+    return course_ && course_->checkGate > 0 && course_->checkGate < MAX_GATES ? course_->checkGate : -1;
+}
+
+Gate MapView::DraggedGate() const {
+    const int w = course_->width, h = course_->height;
+    const int index = GateIndex();
+    Gate g = index >= 0 ? course_->gates[index] : Gate{};
+    auto clampTile = [](TilePoint c, int cw, int ch) {
+        return TilePoint{std::clamp(c.column, 0, cw - 1), std::clamp(c.row, 0, ch - 1)};
+    };
+    if (gateDrag_ == GateDrag::New) {
+        const TilePoint a = clampTile(anchor_, w, h), b = clampTile(current_, w, h);
+        g.left = int16_t(std::min(a.column, b.column));
+        g.top = int16_t(std::min(a.row, b.row));
+        g.right = int16_t(std::max(a.column, b.column) + 1);
+        g.bottom = int16_t(std::max(a.row, b.row) + 1);
+        return g;
+    }
+    int left = std::min(g.left, g.right), right = std::max(g.left, g.right);
+    int top = std::min(g.top, g.bottom), bottom = std::max(g.top, g.bottom);
+    if (gateDrag_ == GateDrag::Move) {
+        // Moved by whole tiles, kept on the map.
+        const int dc = std::clamp(current_.column - anchor_.column, -left, w - right);
+        const int dr = std::clamp(current_.row - anchor_.row, -top, h - bottom);
+        left += dc, right += dc, top += dr, bottom += dr;
+    } else {
+        // An edge goes to the tile line nearest the pointer; the gate keeps
+        // at least one tile each way.
+        const int x = std::clamp(static_cast<int>(std::lround(pointerMap_.x() / TILE)), 0, w);
+        const int y = std::clamp(static_cast<int>(std::lround(pointerMap_.y() / TILE)), 0, h);
+        if (gateEdges_ & 1) left = std::min(x, right - 1);
+        if (gateEdges_ & 4) right = std::max(x, left + 1);
+        if (gateEdges_ & 2) top = std::min(y, bottom - 1);
+        if (gateEdges_ & 8) bottom = std::max(y, top + 1);
+    }
+    g.left = int16_t(left), g.right = int16_t(right), g.top = int16_t(top), g.bottom = int16_t(bottom);
+    return g;
+}
+
 void MapView::DrawOverlays() {
     const double cell = TILE * zoom_;
     const int w = frame_.width(), h = frame_.height();
@@ -366,7 +407,12 @@ void MapView::DrawOverlays() {
         p.drawEllipse(tile.center(), ring, ring);
     }
     // The rectangle, line or gate under way.
-    if (dragging_ && tool_ != MapTool::Pencil) {
+    const bool gateTool = tool_ == MapTool::StartGate || tool_ == MapTool::CheckGate;
+    if (dragging_ && gateTool) {
+        const Gate g = DraggedGate();
+        p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(g.left * TILE, g.top * TILE)), ToView(QPointF(g.right * TILE, g.bottom * TILE))));
+    } else if (dragging_ && tool_ != MapTool::Pencil) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
         const QRectF area(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE)));
@@ -447,6 +493,26 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     }
     dragging_ = true;
     anchor_ = current_ = c;
+    pointerMap_ = ToMap(event->position());
+    if (tool_ == MapTool::StartGate || tool_ == MapTool::CheckGate) {
+        // On an edge of the tool's gate, inside it, or elsewhere.
+        gateDrag_ = GateDrag::New;
+        gateEdges_ = 0;
+        if (const int index = GateIndex(); index >= 0) {
+            const Gate& g = course_->gates[index];
+            const double l = std::min(g.left, g.right) * TILE, r = std::max(g.left, g.right) * TILE;
+            const double t = std::min(g.top, g.bottom) * TILE, b = std::max(g.top, g.bottom) * TILE;
+            const double tol = std::clamp(5 / zoom_, 2.0, std::max(2.0, std::min(r - l, b - t) / 3));
+            const double x = pointerMap_.x(), y = pointerMap_.y();
+            const bool near = x >= l - tol && x <= r + tol && y >= t - tol && y <= b + tol;
+            if (near) {
+                gateEdges_ = (std::abs(x - l) <= tol ? 1 : 0) | (std::abs(y - t) <= tol ? 2 : 0) |
+                             (std::abs(x - r) <= tol ? 4 : 0) | (std::abs(y - b) <= tol ? 8 : 0);
+                if (gateEdges_ != 0) gateDrag_ = GateDrag::Edges;
+                else if (x > l && x < r && y > t && y < b) gateDrag_ = GateDrag::Move;
+            }
+        }
+    }
     if (tool_ == MapTool::Pencil) {
         if (onStrokeBegin) onStrokeBegin();
         if (onStroke) onStroke({c});
@@ -467,6 +533,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     const TilePoint c = CellAt(event->position());
     if (onHover) onHover(c.column, c.row);
     if (!dragging_) return;
+    pointerMap_ = ToMap(event->position());
     if (tool_ == MapTool::Pencil && !(c == current_) && onStroke) {
         // The whole way from the last cell, so a fast stroke leaves no gaps.
         std::vector<TilePoint> way;
@@ -497,13 +564,14 @@ void MapView::Commit() {
         return;
     case MapTool::StartGate:
     case MapTool::CheckGate: {
-        const TilePoint a = clamp(anchor_), b = clamp(current_);
+        // A new gate needs a drag over two tiles at least: a click (or a
+        // drag within one tile) beside the gate is no new one-tile gate.
+        if (gateDrag_ == GateDrag::New && clamp(anchor_) == clamp(current_)) return;
         // A gate spans left * 16 to right * 16 pixels: right and bottom are
         // the edges after the last tile dragged over, so the gate covers
         // every tile of the drag (a car crosses it in any frame).
-        if (onGate)
-            onGate(tool_ == MapTool::CheckGate, std::min(a.column, b.column), std::min(a.row, b.row),
-                   std::max(a.column, b.column) + 1, std::max(a.row, b.row) + 1);
+        const Gate g = DraggedGate();
+        if (onGate) onGate(tool_ == MapTool::CheckGate, g.left, g.top, g.right, g.bottom);
         return;
     }
     default:

@@ -74,9 +74,12 @@ public:
 
     // What the tools hand to the editor: a pencil stroke as it goes (begin,
     // the cells of every move, end), a rectangle, a line or a fill when the
-    // button is let go; the start tile; gate 0 (start gate) or the check
-    // gate as the rectangle that covers the tiles dragged over (right and
-    // bottom one past the last tile); a tile picked with the right button.
+    // button is let go; the start tile; a tile picked with the right button.
+    // The gate tools work on gate 0 (start gate) or the check gate: a drag
+    // on an edge of the gate moves that edge (a corner both), a drag inside
+    // it moves the gate, and a drag over two tiles or more elsewhere makes
+    // the gate the rectangle that covers them (right and bottom one past the
+    // last tile); a click beside the gate changes nothing.
     std::function<void()> onStrokeBegin;
     std::function<void(const std::vector<TilePoint>&)> onStroke;
     std::function<void()> onStrokeEnd;
@@ -119,6 +122,9 @@ private:
     void Commit();
     void DrawOverlays();
     void DrawGate(int index, const QColor& colour, const char* label);
+    // The gate the gate tool works on, and the rectangle its drag makes.
+    int GateIndex() const;
+    Gate DraggedGate() const;
 
     MapPainter& painter_;
     const Course* course_ = nullptr;
@@ -135,6 +141,13 @@ private:
     // The tool under way (left button held).
     bool dragging_ = false;
     TilePoint anchor_, current_;
+    // A gate tool's drag: a new rectangle, the gate moved, or its edges
+    // (1 left, 2 top, 4 right, 8 bottom) moved; the map pixel under the
+    // pointer.
+    enum class GateDrag { New, Move, Edges };
+    GateDrag gateDrag_ = GateDrag::New;
+    int gateEdges_ = 0;
+    QPointF pointerMap_;
     // Panning with the middle button.
     bool panning_ = false;
     QPoint panFrom_;
