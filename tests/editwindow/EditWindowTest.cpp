@@ -491,3 +491,156 @@ TEST_F(ShippedCopy, ATestDriveRacesTheEditedCourseAndEscapeReturnsWhereTheCarSto
 }
 
 }  // namespace
+
+// The Select tool: a drag makes the selection, Copy and Paste float a stamp
+// that each click puts down, a drag from inside the selection moves it (the
+// place it left gets the fill tile), each change one undo step.
+TEST_F(ShippedCopy, ARegionIsSelectedCopiedStampedAndMoved) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    const int sc = before.startColumn, sr = before.startRow;
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.CentreOn(sc * 16 + 8, sr * 16 + 8);
+    QApplication::processEvents();
+    QWidget* vp = view.viewport();
+    auto at = [&](int column, int row) { return ViewPoint(view, column * 16 + 8, row * 16 + 8); };
+    auto drag = [&](QPoint a, QPoint b) {
+        SendMouse(vp, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    };
+    // The map expected: before with a block of before's tiles put at (c, r).
+    auto stamped = [&](CourseMap m, int c0, int r0, int w, int h, int c, int r) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) m.tiles[size_t(r + y) * size_t(m.width) + size_t(c + x)] = before.At(c0 + x, r0 + y);
+        return m;
+    };
+
+    // A drag from the start tile two tiles right and one down: 3 x 2 tiles.
+    view.SetTool(MapTool::Select);
+    drag(at(sc, sr), at(sc + 2, sr + 1));
+    EXPECT_EQ(view.Selection(), (TileRect{sc, sr, sc + 2, sr + 1}));
+    EXPECT_EQ(course.UndoSteps(), 0u);
+    window.CopySelection();
+    window.PasteClipboard();
+    ASSERT_TRUE(view.Floating());
+    // The stamp follows the pointer and goes down where it is clicked, twice.
+    SendMouse(vp, QEvent::MouseMove, at(sc + 5, sr + 4), Qt::NoButton, Qt::NoButton);
+    SendMouse(vp, QEvent::MouseButtonPress, at(sc + 5, sr + 4), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(sc + 5, sr + 4), Qt::LeftButton, Qt::NoButton);
+    const CourseMap once = stamped(before, sc, sr, 3, 2, sc + 5, sr + 4);
+    EXPECT_TRUE(course.Map() == once);
+    SendMouse(vp, QEvent::MouseMove, at(sc + 5, sr + 8), Qt::NoButton, Qt::NoButton);
+    SendMouse(vp, QEvent::MouseButtonPress, at(sc + 5, sr + 8), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(sc + 5, sr + 8), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(course.Map() == stamped(once, sc, sr, 3, 2, sc + 5, sr + 8));
+    EXPECT_EQ(course.UndoSteps(), 2u);
+    SendKey(&view, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_FALSE(view.Floating());
+    window.Undo();
+    EXPECT_TRUE(course.Map() == once);
+    window.Undo();
+    EXPECT_TRUE(course.Map() == before);
+
+    // A move: the selection dragged by its middle tile three rows down.
+    drag(at(sc, sr), at(sc + 2, sr + 1));
+    ASSERT_EQ(view.Selection(), (TileRect{sc, sr, sc + 2, sr + 1}));
+    const int fill = window.FillCode();
+    ASSERT_NE(window.Set().RoadMask()[fill], 0) << "the fill tile is a wall";
+    drag(at(sc + 1, sr), at(sc + 1, sr + 3));
+    CourseMap moved = before;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) moved.tiles[size_t(sr + y) * size_t(moved.width) + size_t(sc + x)] = uint16_t(fill);
+    moved = stamped(moved, sc, sr, 3, 2, sc, sr + 3);
+    EXPECT_TRUE(course.Map() == moved);
+    EXPECT_EQ(view.Selection(), (TileRect{sc, sr + 3, sc + 2, sr + 4}));
+    EXPECT_EQ(course.UndoSteps(), 1u);
+    window.Undo();
+    EXPECT_TRUE(course.Map() == before);
+}
+
+// The view shows the map's tiles after undo steps taken faster than it
+// paints, and a block whose tiles changed is drawn again even when nobody
+// said so.
+TEST_F(ShippedCopy, TheViewNeverShowsTilesTheMapNoLongerHas) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    MapPainter painter;
+    ASSERT_TRUE(painter.Load(BUILD));
+    EditCourse& course = window.Set().CurrentCourse();
+    // Two wall tiles side by side near the start, away from the gates (the
+    // driver's line keeps to the road): nothing is drawn over them.
+    const CourseMap& m = course.Map();
+    auto clear = [&](int c, int r) {
+        if (!m.Inside(c, r) || window.Set().RoadMask()[m.At(c, r)] == 0) return false;
+        for (int g : {0, m.checkGate}) {
+            const Gate& gate = m.gates[g];
+            if (c >= std::min(gate.left, gate.right) - 1 && c <= std::max(gate.left, gate.right) &&
+                r >= std::min(gate.top, gate.bottom) - 1 && r <= std::max(gate.top, gate.bottom))
+                return false;
+        }
+        return true;
+    };
+    int sc = -1, sr = -1;
+    for (int dr = -8; dr <= 8 && sc < 0; ++dr)
+        for (int dc = -8; dc <= 8 && sc < 0; ++dc) {
+            const int c = m.startColumn + dc, r = m.startRow + dr;
+            if (clear(c + 1, r) && clear(c + 2, r)) sc = c, sr = r;
+        }
+    ASSERT_GE(sc, 0);
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.SetGrid(false);
+    view.CentreOn(sc * 16 + 8, sr * 16 + 8);
+    QWidget* vp = view.viewport();
+    // The inner pixels of tile (c, r) in the frame are the sheet's picture of code.
+    auto shows = [&](int c, int r, int code) {
+        const QImage& f = view.LastFrame();
+        const QImage tile = painter.Tile(code).convertToFormat(QImage::Format_RGB32);
+        const QPoint o = ViewPoint(view, c * 16, r * 16);
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x)
+                if ((f.pixel(o.x() + x, o.y() + y) & 0xFFFFFF) != (tile.pixel(x, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    const uint16_t was = course.Map().At(sc + 1, sr);
+    const uint16_t notch = was == 143 ? 144 : 143;
+    ASSERT_NE(painter.Tile(notch), painter.Tile(was)) << "the two tiles look alike";
+    QApplication::processEvents();
+    vp->repaint();
+    ASSERT_TRUE(shows(sc + 1, sr, was));
+    // Two pencil steps, each shown, then both undone before the view paints.
+    view.SetTool(MapTool::Pencil);
+    view.SetTileCode(notch);
+    for (int c : {sc + 1, sc + 2}) {
+        const QPoint p = ViewPoint(view, c * 16 + 8, sr * 16 + 8);
+        SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        vp->repaint();
+    }
+    ASSERT_TRUE(shows(sc + 1, sr, notch));
+    window.Undo();
+    window.Undo();
+    vp->repaint();
+    EXPECT_TRUE(shows(sc + 1, sr, was));
+    EXPECT_TRUE(shows(sc + 2, sr, course.Map().At(sc + 2, sr)));
+
+    // A map swapped in without TilesChanged: the changed block is drawn anew.
+    CourseMap changed = course.Map();
+    changed.tiles[size_t(sr) * size_t(changed.width) + size_t(sc + 1)] = notch;
+    GameCourse other;
+    MakeGameCourse(changed, course.Times(), other);
+    view.SwapCourse(&other.course);
+    vp->repaint();
+    EXPECT_TRUE(shows(sc + 1, sr, notch));
+    window.SelectRound(0);  // the window's own map back in the view before other goes
+}

@@ -57,6 +57,7 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
     : picturesDir_(picturesDir), painter_(std::make_unique<MapPainter>()) {
     setWindowTitle(QStringLiteral("KAVRO course editor"));
     painter_->Load(picturesDir_);
+    BuildTurnTable();
 
     stack_ = new QStackedWidget(this);
     mapView_ = new MapView(*painter_, stack_);
@@ -121,6 +122,30 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
         const bool wall = code > 255 || set_.RoadMask()[code] != 0;
         status_->setText(QString::asprintf("column %d, row %d: tile %d (%s)", column, row, code, wall ? "wall" : "road"));
     };
+    mapView_->onSelect = [this](TileRect) { UpdateActions(); };
+    mapView_->onLift = [this](TileRect from, TilePoint grab) {
+        // A move: the region is cut and floats until let go, one undo step.
+        EditCourse* c = Current();
+        if (!c) return;
+        const TileBlock block = c->CopyRegion({from.c0, from.r0}, {from.c1, from.r1});
+        if (block.Empty()) return;
+        c->BeginGroup();
+        if (c->Rectangle({from.c0, from.r0}, {from.c1, from.r1}, static_cast<uint16_t>(FillCode()))) CourseEdited();
+        mapView_->SetFloating(block, grab);
+    };
+    mapView_->onPlace = [this](const TileBlock& block, TilePoint at, bool lifted) {
+        EditCourse* c = Current();
+        if (!c) return;
+        const bool changed = c->Paste(block, at);
+        if (lifted) c->EndGroup();
+        // The placed tiles, as far as they lie on the map, are the selection.
+        const CourseMap& m = c->Map();
+        const TileRect placed{std::max(at.column, 0), std::max(at.row, 0), std::min(at.column + block.width, m.width) - 1,
+                              std::min(at.row + block.height, m.height) - 1};
+        mapView_->SetSelection(placed);
+        if (changed) CourseEdited();
+        UpdateActions();
+    };
     palette_->onChoose = [this](int code) { mapView_->SetTileCode(code); };
     checkDock_->setMaximumHeight(170);
     mapView_->SetTileCode(palette_->Code());
@@ -165,7 +190,7 @@ void EditorWindow::BuildActions() {
     } toolList[] = {
         {"Pencil", MapTool::Pencil},       {"Rectangle", MapTool::Rectangle}, {"Fill", MapTool::Fill},
         {"Line", MapTool::Line},           {"Start", MapTool::Start},         {"Start Gate", MapTool::StartGate},
-        {"Check Gate", MapTool::CheckGate},
+        {"Check Gate", MapTool::CheckGate}, {"Select", MapTool::Select},
     };
     for (const auto& t : toolList) {
         QAction* a = bar->addAction(QString::fromLatin1(t.name));
@@ -175,6 +200,34 @@ void EditorWindow::BuildActions() {
         const MapTool tool = t.tool;
         connect(a, &QAction::triggered, this, [this, tool] { mapView_->SetTool(tool); });
     }
+    bar->addSeparator();
+    drive_Action_ = bar->addAction(QStringLiteral("Test Drive (F5)"));
+    drive_Action_->setShortcut(Qt::Key_F5);
+    connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
+
+    addToolBarBreak();
+    bar = addToolBar(QStringLiteral("Region"));
+    bar->setObjectName(QStringLiteral("region"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // The region tools: shortcuts for the map view only, so that a field's
+    // own copy and paste keep theirs.
+    auto regionAction = [this, bar](const char* name, QKeySequence key, auto fn) {
+        QAction* a = new QAction(QString::fromLatin1(name), this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        mapView_->addAction(a);
+        bar->addAction(a);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    copy_ = regionAction("Copy", QKeySequence::Copy, [this] { CopySelection(); });
+    cut_ = regionAction("Cut", QKeySequence::Cut, [this] { CutSelection(); });
+    paste_ = regionAction("Paste", QKeySequence::Paste, [this] { PasteClipboard(); });
+    turn_[0] = regionAction("Turn Right", QKeySequence(Qt::Key_R), [this] { TurnSelection(Turn::Clockwise); });
+    turn_[1] = regionAction("Turn Left", QKeySequence(Qt::SHIFT | Qt::Key_R), [this] { TurnSelection(Turn::Anticlockwise); });
+    turn_[2] = regionAction("Flip Across", QKeySequence(Qt::Key_H), [this] { TurnSelection(Turn::MirrorLeftRight); });
+    turn_[3] = regionAction("Flip Down", QKeySequence(Qt::Key_V), [this] { TurnSelection(Turn::MirrorTopBottom); });
     bar->addSeparator();
 
     QAction* zoomIn = bar->addAction(QStringLiteral("Zoom In"));
@@ -189,11 +242,6 @@ void EditorWindow::BuildActions() {
     grid->setCheckable(true);
     grid->setChecked(true);
     connect(grid, &QAction::toggled, this, [this](bool on) { mapView_->SetGrid(on); });
-    bar->addSeparator();
-
-    drive_Action_ = bar->addAction(QStringLiteral("Test Drive (F5)"));
-    drive_Action_->setShortcut(Qt::Key_F5);
-    connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
 }
 
 void EditorWindow::BuildDocks() {
@@ -218,7 +266,15 @@ void EditorWindow::BuildDocks() {
     height_ = new QSpinBox(fields);
     for (QSpinBox* s : {width_, height_}) s->setRange(MIN_MAP_SIZE, MAX_MAP_SIZE);
     applySize_ = new QPushButton(QStringLiteral("Apply Size"), fields);
-    applySize_->setToolTip(QStringLiteral("New tiles get the tile chosen in the palette"));
+    applySize_->setToolTip(QStringLiteral("The map grows or shrinks on the sides away from the anchor; new tiles get "
+                                          "the fill tile"));
+    anchor_ = new QComboBox(fields);
+    for (const char* name : {"top left", "top", "top right", "left", "middle", "right", "bottom left", "bottom",
+                             "bottom right"})
+        anchor_->addItem(QString::fromLatin1(name));
+    fill_ = new QSpinBox(fields);
+    fill_->setRange(0, 255);
+    fill_->setToolTip(QStringLiteral("The tile that new map area and cut, moved or turned regions get"));
     connect(form_, &QComboBox::currentIndexChanged, this, [this](int i) {
         width_->setEnabled(i == 1);
         height_->setEnabled(i == 1);
@@ -231,6 +287,8 @@ void EditorWindow::BuildDocks() {
     size->addWidget(applySize_);
     form->addRow(QStringLiteral("Map form"), form_);
     form->addRow(QStringLiteral("Size (tiles)"), size);
+    form->addRow(QStringLiteral("Resize anchor"), anchor_);
+    form->addRow(QStringLiteral("Fill tile"), fill_);
     startLabel_ = new QLabel(fields);
     form->addRow(QStringLiteral("Start"), startLabel_);
     const char* gateNames[2] = {"Start gate", "Check gate"};
@@ -368,6 +426,16 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
         palette_->resize(palette_->sizeHint());
     }
     palette_->SetRoadMask(set_.RoadMask());
+    BuildTurnTable();
+    // The fill tile: the set's first wall tile.
+    for (int code = 0; code < 256; ++code)
+        if (set_.RoadMask()[code] != 0) {
+            fill_->setValue(code);
+            break;
+        }
+    clipboard_ = TileBlock{};
+    mapView_->DropFloating();
+    mapView_->SetSelection({});
     const QRect chosen = palette_->CellRect(palette_->Code());
     paletteScroll_->ensureVisible(chosen.center().x(), chosen.center().y(), 8, 40);
     setWindowTitle(QStringLiteral("KAVRO course editor - %1%2")
@@ -383,21 +451,25 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
 void EditorWindow::FillCourseList() {
     filling_ = true;
     courses_->clear();
-    for (int i = 0; i < set_.CourseCount(); ++i) {
-        QString text = QString::asprintf("Round %02d", CourseSet::RoundOf(i));
-        const CourseMap& m = set_.CourseAt(i).Map();
-        text += QString::asprintf("  %dx%d", m.width, m.height);
-        if (set_.IsBonus(i)) text += QStringLiteral("  (bonus)");
-        if (set_.CourseAt(i).Edited()) text += QStringLiteral("  *");
-        courses_->addItem(text);
-    }
+    for (int i = 0; i < set_.CourseCount(); ++i) courses_->addItem(RoundText(i));
     if (set_.IsOpen()) courses_->setCurrentRow(set_.Current());
     filling_ = false;
+}
+
+QString EditorWindow::RoundText(int index) const {
+    QString text = QString::asprintf("Round %02d", CourseSet::RoundOf(index));
+    const CourseMap& m = set_.CourseAt(index).Map();
+    text += QString::asprintf("  %dx%d", m.width, m.height);
+    if (set_.IsBonus(index)) text += QStringLiteral("  (bonus)");
+    if (set_.CourseAt(index).Edited()) text += QStringLiteral("  *");
+    return text;
 }
 
 void EditorWindow::SelectRound(int index) {
     if (!set_.IsOpen() || index < 0 || index >= set_.CourseCount()) return;
     if (Current()) Current()->EndGroup();
+    mapView_->DropFloating();
+    mapView_->SetSelection({});
     set_.SetCurrent(index);
     mapView_->SetCarMark(std::nullopt);
     ShowCourse();
@@ -504,11 +576,110 @@ void EditorWindow::ApplySize() {
     if (!c) return;
     std::string refusal;
     const MapForm form = form_->currentIndex() == 0 ? MapForm::Bytes : MapForm::Words;
-    if (c->Resize(form, width_->value(), height_->value(), static_cast<uint16_t>(mapView_->TileCode()), &refusal)) {
+    const int a = anchor_->currentIndex();
+    ResizeCourse(form, width_->value(), height_->value(), EditCourse::Anchor{a % 3, a / 3});
+}
+
+bool EditorWindow::ResizeCourse(MapForm form, int width, int height, EditCourse::Anchor anchor) {
+    EditCourse* c = Current();
+    if (!c || TestDriveRunning()) return false;
+    std::string refusal;
+    c->EndGroup();
+    mapView_->DropFloating();
+    mapView_->SetSelection({});
+    if (c->Resize(form, width, height, static_cast<uint16_t>(FillCode()), anchor, &refusal)) {
         CourseEdited();
-    } else if (!refusal.empty()) {
-        Tell(QString::fromStdString(refusal));
-        FillFields();
+        return true;
+    }
+    if (!refusal.empty()) Tell(QString::fromStdString(refusal));
+    FillFields();
+    return false;
+}
+
+int EditorWindow::FillCode() const { return fill_->value(); }
+
+void EditorWindow::SetFillCode(int code) { fill_->setValue(code); }
+
+void EditorWindow::BuildTurnTable() {
+    std::vector<TilePixels> tiles;
+    const int count = painter_->Loaded() ? painter_->TileCount() : 0;
+    tiles.reserve(size_t(std::max(count, 0)));
+    for (int code = 0; code < count; ++code) {
+        const QImage t = painter_->Tile(code).convertToFormat(QImage::Format_RGB32);
+        TilePixels px{};
+        for (int y = 0; y < TURN_TILE && y < t.height(); ++y)
+            for (int x = 0; x < TURN_TILE && x < t.width(); ++x) px[size_t(y * TURN_TILE + x)] = t.pixel(x, y) & 0xFFFFFFu;
+        tiles.push_back(px);
+    }
+    turns_ = tiles.empty() ? TurnTable{} : ::BuildTurnTable(tiles);
+}
+
+void EditorWindow::CopySelection() {
+    EditCourse* c = Current();
+    const TileRect r = mapView_->Selection();
+    if (!c || r.Empty()) return;
+    clipboard_ = c->CopyRegion({r.c0, r.r0}, {r.c1, r.r1});
+    statusBar()->showMessage(QString::asprintf("Copied %d x %d tiles", clipboard_.width, clipboard_.height), 5000);
+    UpdateActions();
+}
+
+void EditorWindow::CutSelection() {
+    EditCourse* c = Current();
+    const TileRect r = mapView_->Selection();
+    if (!c || r.Empty() || TestDriveRunning()) return;
+    CopySelection();
+    c->EndGroup();
+    if (c->Rectangle({r.c0, r.r0}, {r.c1, r.r1}, static_cast<uint16_t>(FillCode()))) CourseEdited();
+}
+
+void EditorWindow::PasteClipboard() {
+    if (!Current() || clipboard_.Empty() || TestDriveRunning()) return;
+    // The stamp floats with the pointer; each click puts it down, Escape
+    // ends it.
+    mapView_->SetTool(MapTool::Select);
+    for (QAction* a : findChildren<QAction*>())
+        if (a->isCheckable() && a->text() == QStringLiteral("Select")) a->setChecked(true);
+    mapView_->SetSelection({});
+    mapView_->SetFloating(clipboard_);
+    mapView_->setFocus();
+    statusBar()->showMessage(QStringLiteral("Click to put the tiles down (again for more copies); Escape ends"), 5000);
+}
+
+void EditorWindow::TurnSelection(Turn turn) {
+    EditCourse* c = Current();
+    if (!c || TestDriveRunning()) return;
+    if (turns_.Empty()) {
+        Tell(QStringLiteral("Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell "
+                            "which tile is which turned."));
+        return;
+    }
+    std::vector<KeptTile> kept;
+    if (mapView_->Floating()) {
+        const TileBlock turned = TurnBlock(mapView_->FloatingBlock(), turn, turns_, &kept);
+        mapView_->ReplaceFloating(turned);
+    } else {
+        const TileRect r = mapView_->Selection();
+        if (r.Empty()) return;
+        c->EndGroup();
+        if (c->TurnRegion({r.c0, r.r0}, {r.c1, r.r1}, turn, turns_, static_cast<uint16_t>(FillCode()), &kept)) {
+            const bool quarter = turn == Turn::Clockwise || turn == Turn::Anticlockwise;
+            const int w = quarter ? r.r1 - r.r0 + 1 : r.c1 - r.c0 + 1, h = quarter ? r.c1 - r.c0 + 1 : r.r1 - r.r0 + 1;
+            const CourseMap& m = c->Map();
+            mapView_->SetSelection(
+                TileRect{r.c0, r.r0, std::min(r.c0 + w, m.width) - 1, std::min(r.r0 + h, m.height) - 1});
+            CourseEdited();
+        }
+    }
+    if (!kept.empty()) {
+        QString text = QString::asprintf("%zu tile%s %s no turned tile in the sheet and stayed as %s (tile %d",
+                                         kept.size(), kept.size() > 1 ? "s" : "", kept.size() > 1 ? "have" : "has",
+                                         kept.size() > 1 ? "they were" : "it was", int(kept.front().code));
+        text += mapView_->Floating() ? QStringLiteral(")")
+                                     : QString::asprintf(" at column %d, row %d)", kept.front().column, kept.front().row);
+        statusBar()->showMessage(text, 10000);
+        lastKept_ = text;
+    } else {
+        lastKept_.clear();
     }
 }
 
@@ -530,13 +701,8 @@ void EditorWindow::CourseEdited() {
         if (generation == driverGeneration_) StartDriverCheck();
     });
     UpdateActions();
-    // The round's mark of unsaved changes.
-    if (QListWidgetItem* item = courses_->item(set_.Current())) {
-        QString text = item->text();
-        const bool marked = text.endsWith(QStringLiteral("  *"));
-        if (Current()->Edited() && !marked) item->setText(text + QStringLiteral("  *"));
-        if (!Current()->Edited() && marked) item->setText(text.chopped(3));
-    }
+    // The round's size and mark of unsaved changes.
+    if (QListWidgetItem* item = courses_->item(set_.Current())) item->setText(RoundText(set_.Current()));
 }
 
 void EditorWindow::Undo() {
@@ -556,6 +722,11 @@ void EditorWindow::UpdateActions() {
     undo_->setEnabled(c && c->CanUndo() && !driving);
     redo_->setEnabled(c && c->CanRedo() && !driving);
     drive_Action_->setEnabled(c && !driving && painter_->Loaded());
+    const bool selected = c && !mapView_->Selection().Empty();
+    copy_->setEnabled(selected);
+    cut_->setEnabled(selected && !driving);
+    paste_->setEnabled(c && !clipboard_.Empty() && !driving);
+    for (QAction* a : turn_) a->setEnabled(c && !driving && (selected || mapView_->Floating()));
 }
 
 void EditorWindow::RunQuickChecks() {

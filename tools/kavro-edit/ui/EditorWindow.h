@@ -53,6 +53,22 @@ public:
     void Undo();
     void Redo();
 
+    // The region tools on the Select tool's selection (or, for the turns,
+    // on the floating stamp): copy, cut (the region gets the fill tile),
+    // paste as a floating stamp, quarter turns and mirror images through the
+    // sheet's turned tiles. Each change of the map is one undo step.
+    void CopySelection();
+    void CutSelection();
+    void PasteClipboard();
+    void TurnSelection(Turn turn);
+    // The tile that cut, moved and turned regions and new map area get
+    // (a wall tile of the set unless chosen otherwise).
+    int FillCode() const;
+    void SetFillCode(int code);
+    // Resizes the course shown with the content held at anchor (per axis
+    // 0 left/top, 1 middle, 2 right/bottom), new tiles the fill tile.
+    bool ResizeCourse(MapForm form, int width, int height, EditCourse::Anchor anchor);
+
     // Questions and messages; tests answer them without a dialog.
     std::function<bool(const QString& text)> ask;
     std::function<void(const QString& text)> tell;
@@ -63,6 +79,7 @@ public:
     GameView& Game() { return *gameView_; }
     TestDrive& Drive() { return *drive_; }
     QListWidget& Problems() { return *problems_; }
+    const QString& TurnNote() const { return lastKept_; }
     QString DriverText() const;
     // The automatic driver's check of the current revision is done.
     bool DriverCheckDone() const { return driverDone_; }
@@ -95,6 +112,9 @@ private:
     void SetAllowanceFromFields();
     void GateDirectionChanged(bool checkGate);
     void ApplySize();
+    void BuildTurnTable();
+    // The round list's line of course index.
+    QString RoundText(int index) const;
     bool Confirm(const QString& text);
     void Tell(const QString& text);
 
@@ -121,6 +141,8 @@ private:
     QSpinBox* width_ = nullptr;
     QSpinBox* height_ = nullptr;
     QPushButton* applySize_ = nullptr;
+    QComboBox* anchor_ = nullptr;
+    QSpinBox* fill_ = nullptr;
     QLabel* startLabel_ = nullptr;
     QSpinBox* checkIndex_ = nullptr;
     QComboBox* gateDir_[2][2] = {};  // [start, check][x, y]
@@ -134,6 +156,11 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QAction* drive_Action_ = nullptr;
+    QString lastKept_;  // what the last turn said of tiles kept as they were
+    QAction* copy_ = nullptr;
+    QAction* cut_ = nullptr;
+    QAction* paste_ = nullptr;
+    QAction* turn_[4] = {};
 
     std::thread driverThread_;
     std::atomic<bool> driverCancel_{false};
@@ -141,4 +168,7 @@ private:
     bool driverDone_ = false;
     std::optional<DriverReport> lastReport_;
     std::vector<Problem> quickProblems_;
+
+    TileBlock clipboard_;
+    TurnTable turns_;
 };
