@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -173,6 +174,22 @@ void EditorWindow::BuildActions() {
     save_ = bar->addAction(QStringLiteral("Save"));
     save_->setShortcut(QKeySequence::Save);
     connect(save_, &QAction::triggered, this, [this] { Save(); });
+    QAction* saveAs = bar->addAction(QStringLiteral("Save As..."));
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    connect(saveAs, &QAction::triggered, this, [this] {
+        if (!set_.IsOpen()) return;
+        const QString dir = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Save the course set into a new (empty) folder"), QString::fromStdString(set_.Folder()));
+        if (!dir.isEmpty()) SaveAs(dir.toStdString());
+    });
+    QAction* newSet = bar->addAction(QStringLiteral("New Set..."));
+    connect(newSet, &QAction::triggered, this, [this] {
+        if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Start a new set anyway?")))
+            return;
+        const QString dir = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("A new (empty) folder for a set made from the program's courses"));
+        if (!dir.isEmpty()) NewSet(dir.toStdString());
+    });
     bar->addSeparator();
 
     undo_ = bar->addAction(QStringLiteral("Undo"));
@@ -250,9 +267,35 @@ void EditorWindow::BuildDocks() {
     connect(courses_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0 && row != set_.Current()) SelectRound(row);
     });
+    QWidget* listBox = new QWidget(this);
+    QVBoxLayout* listLayout = new QVBoxLayout(listBox);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(courses_);
+    QGridLayout* roundButtons = new QGridLayout;
+    const struct {
+        const char* name;
+        const char* tip;
+        std::function<void()> run;
+    } buttons[] = {
+        {"Add", "A new round (a plain loop) after the main rounds", [this] { AddRound(); }},
+        {"Copy", "A copy of the round shown, after it", [this] { CopyRound(); }},
+        {"Delete", "Deletes the round shown", [this] { DeleteRound(); }},
+        {"Up", "Moves the round shown up", [this] { MoveRound(-1); }},
+        {"Down", "Moves the round shown down", [this] { MoveRound(1); }},
+        {"Bonus", "Makes the round shown a bonus round, or a bonus round a main round", [this] { ToggleBonus(); }},
+    };
+    int n = 0;
+    for (const auto& b : buttons) {
+        QPushButton* button = new QPushButton(QString::fromLatin1(b.name), listBox);
+        button->setToolTip(QString::fromLatin1(b.tip));
+        connect(button, &QPushButton::clicked, this, b.run);
+        roundButtons->addWidget(button, n / 3, n % 3);
+        ++n;
+    }
+    listLayout->addLayout(roundButtons);
     QDockWidget* list = new QDockWidget(QStringLiteral("Courses"), this);
     list->setObjectName(QStringLiteral("courses"));
-    list->setWidget(courses_);
+    list->setWidget(listBox);
     list->setFeatures(QDockWidget::DockWidgetMovable);
     addDockWidget(Qt::LeftDockWidgetArea, list);
 
@@ -829,6 +872,20 @@ bool EditorWindow::Save() {
         statusBar()->showMessage(QStringLiteral("Nothing to save: no course differs from the files"), 5000);
         return true;
     }
+    if (!ConfirmSave()) return false;
+    const SaveOutcome outcome = set_.Save();
+    if (!outcome.ok) {
+        Tell(QStringLiteral("The course set was not saved; the files are as they were.\n%1")
+                 .arg(QString::fromStdString(outcome.error)));
+        return false;
+    }
+    if (!outcome.warning.empty()) Tell(QString::fromStdString(outcome.warning));
+    FillCourseList();
+    statusBar()->showMessage(QStringLiteral("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    return true;
+}
+
+bool EditorWindow::ConfirmSave() {
     // A course that fails its checks may not run in the game: asked first.
     // The quick checks of every edited course, and the automatic driver's
     // findings for the course shown when it has finished.
@@ -854,14 +911,111 @@ bool EditorWindow::Save() {
                 .arg(rounds.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
         if (!Confirm(text)) return false;
     }
-    const SaveOutcome outcome = set_.Save();
+    return true;
+}
+
+bool EditorWindow::SaveAs(const std::string& dir) {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    if (Current()) Current()->EndGroup();
+    if (!ConfirmSave()) return false;
+    const SaveOutcome outcome = set_.SaveAs(dir, picturesDir_);
     if (!outcome.ok) {
-        Tell(QStringLiteral("The course set was not saved; the files are as they were.\n%1")
-                 .arg(QString::fromStdString(outcome.error)));
+        Tell(QStringLiteral("The course set was not saved into %1: %2")
+                 .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
         return false;
     }
+    if (!outcome.warning.empty()) Tell(QString::fromStdString(outcome.warning));
+    setWindowTitle(QStringLiteral("KAVRO course editor - %1").arg(QString::fromStdString(dir)));
     FillCourseList();
-    statusBar()->showMessage(QStringLiteral("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    UpdateActions();
+    statusBar()->showMessage(QStringLiteral("Saved as %1; the game runs on it with: kavro --courses %1")
+                                 .arg(QString::fromStdString(dir)),
+                             10000);
+    return true;
+}
+
+bool EditorWindow::NewSet(const std::string& dir) {
+    CourseSet shipped;
+    std::string error;
+    if (!shipped.Open(picturesDir_, &error, false)) {
+        Tell(QStringLiteral("The program's course set cannot be read: %1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    const SaveOutcome outcome = shipped.SaveAs(dir, picturesDir_);
+    if (!outcome.ok) {
+        Tell(QStringLiteral("No new set was made in %1: %2")
+                 .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
+        return false;
+    }
+    shipped.ReleaseLock();
+    return OpenFolder(dir);
+}
+
+void EditorWindow::RoundsChanged(int show) {
+    FillCourseList();
+    SelectRound(std::clamp(show, 0, set_.CourseCount() - 1));
+    const std::string note = set_.BonusNote();
+    statusBar()->showMessage(note.empty() ? QStringLiteral("The round list changes in the files at the next save")
+                                          : QString::fromStdString(note),
+                             10000);
+}
+
+bool EditorWindow::AddRound() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int at = set_.AddRound(static_cast<uint16_t>(FillCode()));
+    if (at < 0) {
+        Tell(QStringLiteral("The set holds 16 rounds, the most the game loads: delete one first."));
+        return false;
+    }
+    RoundsChanged(at);
+    return true;
+}
+
+bool EditorWindow::CopyRound() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    if (Current()) Current()->EndGroup();
+    const int at = set_.CopyRound(set_.Current());
+    if (at < 0) {
+        Tell(QStringLiteral("The set holds 16 rounds, the most the game loads: delete one first."));
+        return false;
+    }
+    RoundsChanged(at);
+    return true;
+}
+
+bool EditorWindow::DeleteRound() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int index = set_.Current();
+    if (!set_.IsBonus(index) && set_.MainRounds() == 1) {
+        Tell(QStringLiteral("A set keeps one main round at least."));
+        return false;
+    }
+    const QString name = QString::number(CourseSet::RoundOf(index));
+    if (!Confirm(set_.HasRecords(index)
+                     ? QStringLiteral("Delete round %1 with its rankings and replays?").arg(name)
+                     : QStringLiteral("Delete round %1?").arg(name)))
+        return false;
+    set_.DeleteRound(index);
+    RoundsChanged(index);
+    return true;
+}
+
+bool EditorWindow::MoveRound(int by) {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int index = set_.Current();
+    if (!set_.MoveRound(index, index + by)) return false;
+    RoundsChanged(index + by);
+    return true;
+}
+
+bool EditorWindow::ToggleBonus() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int at = set_.SetBonus(set_.Current(), !set_.IsBonus(set_.Current()));
+    if (at < 0) {
+        Tell(QStringLiteral("A set keeps one main round at least."));
+        return false;
+    }
+    RoundsChanged(at);
     return true;
 }
 

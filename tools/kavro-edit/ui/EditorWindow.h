@@ -46,6 +46,21 @@ public:
     // no course differs from the files it writes nothing, says so in the
     // status bar and is true.
     bool Save();
+    // Saves the set into folder dir (made, or empty) with the program files
+    // the game needs, and goes on editing it there; false when it was not
+    // saved (after its message).
+    bool SaveAs(const std::string& dir);
+    // A new set in folder dir made from the program folder's set, opened.
+    bool NewSet(const std::string& dir);
+    // The round list: a new round after the main rounds, a copy of the
+    // round shown after it, the round shown deleted (asked first when it
+    // holds records), moved up or down within its group, made a bonus or
+    // a main round. The set's files follow at the next save.
+    bool AddRound();
+    bool CopyRound();
+    bool DeleteRound();
+    bool MoveRound(int by);
+    bool ToggleBonus();
     void SelectRound(int index);
     // Starts the test drive of the course shown; false when none can start.
     bool StartTestDrive();
@@ -116,6 +131,10 @@ private:
     // The round list's line of course index.
     QString RoundText(int index) const;
     bool Confirm(const QString& text);
+    // Before a save: asks when an edited course fails its checks and when
+    // rankings will be cleared; false when the user says no.
+    bool ConfirmSave();
+    void RoundsChanged(int show);
     void Tell(const QString& text);
 
     CourseSet set_;
