@@ -644,3 +644,57 @@ TEST_F(ShippedCopy, TheViewNeverShowsTilesTheMapNoLongerHas) {
     EXPECT_TRUE(shows(sc + 1, sr, notch));
     window.SelectRound(0);  // the window's own map back in the view before other goes
 }
+
+// The round list through the window (a copy shown after its round, a
+// deleted round asked for first) and Save As into a new folder, where the
+// window goes on editing the set.
+TEST_F(ShippedCopy, RoundsChangedAndTheSetSavedAsANewFolder) {
+    EditorWindow window(BUILD);
+    QStringList asked;
+    bool answer = false;
+    window.tell = [](const QString&) {};
+    window.ask = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    CourseSet& set = window.Set();
+    ASSERT_EQ(set.CourseCount(), 16);
+    EXPECT_FALSE(window.CopyRound()) << "sixteen rounds is the most";
+    window.SelectRound(15);
+    EXPECT_FALSE(window.DeleteRound()) << "not without a yes";
+    EXPECT_EQ(set.CourseCount(), 16);
+    answer = true;
+    EXPECT_TRUE(window.DeleteRound());
+    ASSERT_EQ(set.CourseCount(), 15);
+    window.SelectRound(2);
+    const CourseMap third = set.CourseAt(2).Map();
+    ASSERT_TRUE(window.CopyRound());
+    EXPECT_EQ(set.Current(), 3);
+    EXPECT_TRUE(set.CourseAt(3).Map() == third);
+    ASSERT_TRUE(window.MoveRound(-1));
+    EXPECT_EQ(set.Current(), 2);
+    EXPECT_TRUE(window.ToggleBonus());
+    EXPECT_TRUE(set.IsBonus(set.Current()));
+    EXPECT_EQ(set.MainRounds(), 10);
+
+    const fs::path own = dir.parent_path() / (dir.filename().string() + "-own");
+    ASSERT_TRUE(window.SaveAs(own.string()));
+    EXPECT_EQ(set.Folder(), own.string());
+    EXPECT_FALSE(set.ReadOnly());
+    EXPECT_FALSE(set.Edited());
+    EXPECT_TRUE(fs::exists(own / "data" / "kavro.bmp"));
+    // The old folder's set is as it was; the new one is edited on.
+    for (const auto& [name, bytes] : ShippedFiles()) EXPECT_TRUE(ReadAll(dir / "data" / name) == bytes) << name;
+    ASSERT_TRUE(set.CurrentCourse().SetAllowance({88, 8}));
+    EXPECT_TRUE(window.Save());
+    CourseSet reread;
+    ASSERT_TRUE(reread.Open(own.string(), nullptr, false));
+    EXPECT_EQ(reread.CourseCount(), 16);
+    EXPECT_EQ(reread.MainRounds(), 10);
+    EXPECT_EQ(reread.CourseAt(10).Times().timeLimit, 88);
+    EXPECT_TRUE(reread.CourseAt(10).Map() == third);
+    std::error_code ec;
+    fs::remove_all(own, ec);
+}
