@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -697,4 +699,172 @@ TEST_F(ShippedCopy, RoundsChangedAndTheSetSavedAsANewFolder) {
     EXPECT_TRUE(reread.CourseAt(10).Map() == third);
     std::error_code ec;
     fs::remove_all(own, ec);
+}
+
+// The window as the display shows it: on xcb the picture the X server holds
+// (a run under Xvfb makes the README's pictures), elsewhere the window drawn.
+QImage WindowShot(QWidget& w) {
+    // Every widget drawn and handed to the display server first.
+    w.repaint();
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && w.screen())
+        return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture kept in build/editor-shots.
+void KeepShot(const QImage& shot, const char* name) {
+    const fs::path folder = fs::path(BUILD) / "editor-shots";
+    fs::create_directories(folder);
+    shot.save(QString::fromStdString((folder / name).string()));
+}
+
+// A pasted region with its stamp still floating, and a marked problem, are
+// in the window's picture on the screen where the map view drew them.
+TEST_F(ShippedCopy, APastedRegionAndAMarkedProblemShowOnTheScreen) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.Map().viewport()->width() > 400; }));
+    window.SelectRound(1);
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    QWidget* vp = view.viewport();
+    // An 8 x 6 region with the start line, pasted a little further in
+    // towards the map's middle, and its stamp floating below that.
+    const int c0 = std::clamp(before.gates[0].left - 1, 0, before.width - 8);
+    const int r0 = std::clamp(before.gates[0].top - 2, 0, before.height - 6);
+    const int dc = c0 < before.width / 2 ? 10 : -10, dr = r0 < before.height / 2 ? 4 : -4;
+    view.CentreOn((c0 + 4 + dc / 2) * 16, (r0 + 3 + dr) * 16);
+    QApplication::processEvents();
+    auto at = [&](int c, int r) { return ViewPoint(view, c * 16 + 8, r * 16 + 8); };
+    view.SetTool(MapTool::Select);
+    SendMouse(vp, QEvent::MouseButtonPress, at(c0, r0), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseMove, at(c0 + 7, r0 + 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(c0 + 7, r0 + 5), Qt::LeftButton, Qt::NoButton);
+    window.CopySelection();
+    window.PasteClipboard();
+    SendMouse(vp, QEvent::MouseMove, at(c0 + dc, r0), Qt::NoButton, Qt::NoButton);
+    SendMouse(vp, QEvent::MouseButtonPress, at(c0 + dc, r0), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(c0 + dc, r0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(course.Map().At(c0 + dc, r0), before.At(c0, r0));
+    SendMouse(vp, QEvent::MouseMove, at(c0 + dc, r0 + 2 * dr), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view.Floating());
+    vp->repaint();
+    const QImage paste = WindowShot(window);
+    const QPoint vpAt = vp->mapTo(&window, QPoint(0, 0));
+    auto sameAsView = [&](const QImage& shot, QPoint p) {
+        const QPoint s = vpAt + p;
+        return s.x() >= 0 && s.y() >= 0 && s.x() < shot.width() && s.y() < shot.height() &&
+               (shot.pixel(s) & 0xFFFFFF) == (view.LastFrame().pixel(p) & 0xFFFFFF);
+    };
+    // The middle of the pasted tiles and of the floating stamp.
+    EXPECT_TRUE(sameAsView(paste, at(c0 + dc + 3, r0 + 2)));
+    EXPECT_TRUE(sameAsView(paste, at(c0 + dc + 3, r0 + 2 * dr + 2)));
+    // Kept: the tool bars, the round list and the map.
+    KeepShot(paste.copy(QRect(0, 0, vpAt.x() + vp->width(), vpAt.y() + vp->height())), "editor-paste.png");
+    SendKey(&view, QEvent::KeyPress, Qt::Key_Escape);
+    while (course.CanUndo()) window.Undo();
+
+    // Round 4 with its check gate turned round; its problem clicked.
+    window.SelectRound(3);
+    EditCourse& four = window.Set().CurrentCourse();
+    Gate g = four.Map().gates[four.Map().checkGate];
+    g.dirX = int16_t(-g.dirX);
+    g.dirY = int16_t(-g.dirY);
+    ASSERT_TRUE(four.SetCheckGate(g));
+    window.SelectRound(3);
+    QListWidget& list = window.Problems();
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text().contains("(column")) item = list.item(i);
+    ASSERT_NE(item, nullptr);
+    list.scrollToItem(item);
+    const QPoint click = list.visualItemRect(item).center();
+    SendMouse(list.viewport(), QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(list.viewport(), QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(view.ProblemMark().has_value());
+    vp->repaint();
+    const QImage problem = WindowShot(window);
+    // The mark's frame: the middle of the marked tile's left edge.
+    const TilePoint m = *view.ProblemMark();
+    const QPoint edge(int(std::lround(m.column * 16 * view.Zoom())) - view.horizontalScrollBar()->value(),
+                      int(std::lround((m.row * 16 + 8) * view.Zoom())) - view.verticalScrollBar()->value());
+    EXPECT_TRUE(sameAsView(problem, edge));
+    EXPECT_EQ(problem.pixel(vpAt + edge) & 0xFFFFFF, qRgb(255, 40, 200) & 0xFFFFFF);
+    // Kept: the map and the checks below it.
+    const QPoint listEnd = list.viewport()->mapTo(&window, QPoint(0, list.visualItemRect(item).bottom() + 4));
+    KeepShot(problem.copy(QRect(0, vpAt.y(), vpAt.x() + vp->width(), listEnd.y() - vpAt.y())), "editor-problem.png");
+}
+
+// Turn Right on a selection: each tile becomes the sheet's tile whose
+// picture is its picture turned a quarter clockwise (found here with Qt's
+// own turning of the pictures), the block keeps its top-left corner, the
+// region's tiles it leaves get the fill tile, and tiles without a turned
+// picture are said to have stayed.
+TEST_F(ShippedCopy, TurnRightGoesThroughTheSheetsTurnedPictures) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    MapPainter painter;
+    ASSERT_TRUE(painter.Load(BUILD));
+    window.SelectRound(1);
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    auto picture = [&](int code) {
+        const QImage t = painter.Tile(code).convertToFormat(QImage::Format_RGB32);
+        QImage out(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) out.setPixel(x, y, t.pixel(x, y) | 0xFF000000u);
+        return out;
+    };
+    bool anyKept = false;
+    auto turned = [&](int code) {
+        const QImage want = picture(code).transformed(QTransform().rotate(90));
+        if (picture(code) == want) return code;  // its own turned picture
+        for (int c = 0; c < painter.TileCount(); ++c)
+            if (picture(c) == want) return c;
+        anyKept = true;
+        return code;
+    };
+    // The sheet's turned pairs are few: the first two tiles that have a
+    // turned tile other than themselves are painted into a 3 x 2 region
+    // near the start, with four tiles of the map beside them.
+    std::vector<int> pair;
+    for (int k = 0; k < painter.TileCount() && pair.size() < 2; ++k)
+        if (turned(k) != k) pair.push_back(k);
+    ASSERT_EQ(pair.size(), 2u);
+    const int c0 = before.startColumn, r0 = before.startRow;
+    ASSERT_TRUE(course.Pencil({TilePoint{c0, r0}}, uint16_t(pair[0])));
+    ASSERT_TRUE(course.Pencil({TilePoint{c0 + 2, r0 + 1}}, uint16_t(pair[1])));
+    const CourseMap painted = course.Map();
+    anyKept = false;
+    CourseMap expected = painted;
+    auto put = [&](int c, int r, int code) { expected.tiles[size_t(r) * size_t(expected.width) + size_t(c)] = uint16_t(code); };
+    for (int r = r0; r <= r0 + 1; ++r) put(c0 + 2, r, window.FillCode());  // left by the 2 x 3 block
+    // Turned clockwise, block tile (x, y) is the old (y, 1 - x).
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x) put(c0 + x, r0 + y, turned(painted.At(c0 + y, r0 + 1 - x)));
+
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.SetTool(MapTool::Select);
+    view.SetSelection(TileRect{c0, r0, c0 + 2, r0 + 1});
+    window.TurnSelection(Turn::Clockwise);
+    EXPECT_TRUE(course.Map() == expected);
+    EXPECT_EQ(view.Selection(), (TileRect{c0, r0, c0 + 1, r0 + 2}));
+    EXPECT_EQ(course.UndoSteps(), 3u);
+    EXPECT_EQ(window.TurnNote().isEmpty(), !anyKept) << window.TurnNote().toStdString();
+    window.Undo();
+    EXPECT_TRUE(course.Map() == painted);
 }

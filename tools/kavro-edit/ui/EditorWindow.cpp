@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "GameView.h"
@@ -470,12 +471,19 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
     }
     palette_->SetRoadMask(set_.RoadMask());
     BuildTurnTable();
-    // The fill tile: the set's first wall tile.
-    for (int code = 0; code < 256; ++code)
-        if (set_.RoadMask()[code] != 0) {
-            fill_->setValue(code);
-            break;
-        }
+    // The fill tile: the wall tile the set's maps use most.
+    {
+        std::vector<size_t> uses(256, 0);
+        for (int i = 0; i < set_.CourseCount(); ++i)
+            for (uint16_t code : set_.CourseAt(i).Map().tiles)
+                if (code < 256 && set_.RoadMask()[code] != 0) ++uses[code];
+        const auto most = std::max_element(uses.begin(), uses.end());
+        int fill = int(most - uses.begin());
+        if (*most == 0)
+            for (fill = 0; fill < 255 && set_.RoadMask()[fill] == 0; ++fill) {
+            }
+        fill_->setValue(fill);
+    }
     clipboard_ = TileBlock{};
     mapView_->DropFloating();
     mapView_->SetSelection({});
@@ -513,6 +521,7 @@ void EditorWindow::SelectRound(int index) {
     if (Current()) Current()->EndGroup();
     mapView_->DropFloating();
     mapView_->SetSelection({});
+    statusBar()->clearMessage();
     set_.SetCurrent(index);
     mapView_->SetCarMark(std::nullopt);
     ShowCourse();
