@@ -56,6 +56,18 @@ TEST(TileTurns, TheTableComesFromThePictures) {
     }
 }
 
+// Tiles 5 and 6 share a picture; with 5 a wall and 6 road, road tile 1
+// mirrors into 6 and wall tile 3 into 5.
+TEST(TileTurns, AMirroredTileKeepsItsKindWhereTheSheetHasBoth) {
+    uint8_t walls[256] = {};
+    walls[3] = walls[5] = 1;
+    const TurnTable t = BuildTurnTable(Sheet(), walls);
+    EXPECT_EQ(t.Of(Turn::MirrorLeftRight, 1), 6);
+    EXPECT_EQ(t.Of(Turn::MirrorTopBottom, 3), 5);
+    EXPECT_EQ(t.Of(Turn::MirrorLeftRight, 6), 1) << "one picture of 1: taken whatever its kind";
+    EXPECT_EQ(t.Of(Turn::Clockwise, 1), 2);
+}
+
 TEST(RegionCommands, CopyPasteIsOneStepClippedToTheMap) {
     EditCourse e(Plain(32), {});
     const TileBlock source{3, 2, {1, 2, 3, 4, 5, 6}};

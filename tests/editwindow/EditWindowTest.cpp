@@ -807,7 +807,7 @@ TEST_F(ShippedCopy, APastedRegionAndAMarkedProblemShowOnTheScreen) {
 
 // Turn Right on a selection: each tile becomes the sheet's tile whose
 // picture is its picture turned a quarter clockwise (found here with Qt's
-// own turning of the pictures), the block keeps its top-left corner, the
+// own turning of the pictures; road stays road where the sheet has both), the block keeps its top-left corner, the
 // region's tiles it leaves get the fill tile, and tiles without a turned
 // picture are said to have stayed.
 TEST_F(ShippedCopy, TurnRightGoesThroughTheSheetsTurnedPictures) {
@@ -832,8 +832,16 @@ TEST_F(ShippedCopy, TurnRightGoesThroughTheSheetsTurnedPictures) {
     auto turned = [&](int code) {
         const QImage want = picture(code).transformed(QTransform().rotate(90));
         if (picture(code) == want) return code;  // its own turned picture
+        // The lowest code with that picture, of the tile's kind where there is one.
+        const uint8_t* walls = window.Set().RoadMask();
+        auto wall = [&](int c) { return c < 256 && walls[c] != 0; };
+        int any = -1;
         for (int c = 0; c < painter.TileCount(); ++c)
-            if (picture(c) == want) return c;
+            if (picture(c) == want) {
+                if (wall(c) == wall(code)) return c;
+                if (any < 0) any = c;
+            }
+        if (any >= 0) return any;
         anyKept = true;
         return code;
     };

@@ -20,9 +20,10 @@ TilePixels TurnPixels(const TilePixels& in, Turn turn) {
     return out;
 }
 
-TurnTable BuildTurnTable(const std::vector<TilePixels>& tiles) {
-    std::map<TilePixels, int> first;  // picture -> lowest code
-    for (size_t k = 0; k < tiles.size(); ++k) first.emplace(tiles[k], int(k));
+TurnTable BuildTurnTable(const std::vector<TilePixels>& tiles, const uint8_t* wallMask) {
+    std::map<TilePixels, std::vector<int>> codes;  // picture -> its codes, lowest first
+    for (size_t k = 0; k < tiles.size(); ++k) codes[tiles[k]].push_back(int(k));
+    auto wall = [&](int code) { return wallMask && code < 256 && wallMask[code] != 0; };
     TurnTable t;
     for (int turn = 0; turn < 4; ++turn) {
         t.to[turn].assign(tiles.size(), -1);
@@ -32,8 +33,17 @@ TurnTable BuildTurnTable(const std::vector<TilePixels>& tiles) {
                 t.to[turn][k] = int(k);
                 continue;
             }
-            auto it = first.find(turned);
-            if (it != first.end()) t.to[turn][k] = it->second;
+            auto it = codes.find(turned);
+            if (it == codes.end()) continue;
+            // A road tile turns into road, a wall into wall, where the
+            // sheet has the picture both ways.
+            int chosen = it->second.front();
+            for (int c : it->second)
+                if (wall(c) == wall(int(k))) {
+                    chosen = c;
+                    break;
+                }
+            t.to[turn][k] = chosen;
         }
     }
     return t;

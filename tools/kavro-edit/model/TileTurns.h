@@ -18,7 +18,7 @@ enum class Turn { Clockwise, Anticlockwise, MirrorLeftRight, MirrorTopBottom };
 // For every tile code of the sheet, the code whose picture is the tile's
 // picture turned, or -1 when the sheet has none. A tile whose turned
 // picture is its own maps to itself; of several codes with the same
-// picture the lowest is taken.
+// picture the lowest is taken (see BuildTurnTable for road and wall).
 struct TurnTable {
     std::vector<int> to[4];  // by Turn
     int Of(Turn turn, int code) const {
@@ -32,8 +32,10 @@ struct TurnTable {
 TilePixels TurnPixels(const TilePixels& in, Turn turn);
 
 // The table of a sheet whose tile k has the picture tiles[k]; built once
-// per sheet.
-TurnTable BuildTurnTable(const std::vector<TilePixels>& tiles);
+// per sheet. With wallMask (256 flags, non-zero a wall), of several codes
+// with the turned picture the lowest of the tile's own kind (road or wall)
+// is taken.
+TurnTable BuildTurnTable(const std::vector<TilePixels>& tiles, const uint8_t* wallMask = nullptr);
 
 // A block of tile codes, row after row.
 struct TileBlock {

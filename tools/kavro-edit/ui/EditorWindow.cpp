@@ -663,7 +663,7 @@ void EditorWindow::BuildTurnTable() {
             for (int x = 0; x < TURN_TILE && x < t.width(); ++x) px[size_t(y * TURN_TILE + x)] = t.pixel(x, y) & 0xFFFFFFu;
         tiles.push_back(px);
     }
-    turns_ = tiles.empty() ? TurnTable{} : ::BuildTurnTable(tiles);
+    turns_ = tiles.empty() ? TurnTable{} : ::BuildTurnTable(tiles, set_.IsOpen() ? set_.RoadMask() : nullptr);
 }
 
 void EditorWindow::CopySelection() {
