@@ -165,3 +165,33 @@ TEST(SetRounds, SaveAsMakesAFolderTheGameRunsOnAndLeavesTheOldSet) {
     EXPECT_EQ(CourseTable.courses[1].lapRanking[0].time, 11000u);
     FreeCourses();
 }
+
+TEST(SetRounds, ANewSetStartsWithoutRecordsAndNoFolderInsideTheDataIsTaken) {
+    SetFolder set;
+    WriteAll(ReplayName(set.dir, "TT", 1), "TT1");
+    CourseSet s;
+    ASSERT_TRUE(s.Open(set.dir, nullptr, false));
+    ASSERT_TRUE(s.HasRecords(0));
+    // Inside the data folder it would copy from: refused, nothing made.
+    SaveOutcome out = s.SaveAs(set.dir + "/data/mine", KAVRO_BINARY_DIR);
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(fs::exists(set.dir + "/data/mine"));
+    EXPECT_EQ(s.Folder(), set.dir);
+
+    const std::string fresh = set.scratch / "fresh";
+    out = s.SaveAs(fresh, KAVRO_BINARY_DIR, false);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_FALSE(fs::exists(ReplayName(fresh, "TT", 1)));
+    s.ReleaseLock();
+    ASSERT_EQ(LoadWithGame(fresh), 0);
+    ASSERT_EQ(CourseTable.courseCount, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(CourseTable.courses[i].lapRanking[0].IsEmpty()) << i;
+        EXPECT_TRUE(CourseTable.courses[i].totalRanking[0].IsEmpty()) << i;
+    }
+    FreeCourses();
+    // The old set keeps its records.
+    ASSERT_EQ(LoadWithGame(set.dir), 0);
+    EXPECT_EQ(CourseTable.courses[0].lapRanking[0].time, 10000u);
+    FreeCourses();
+}

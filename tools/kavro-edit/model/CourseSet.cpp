@@ -865,7 +865,7 @@ void CourseSet::ReplaysFollow(std::string& error) {
     }
 }
 
-SaveOutcome CourseSet::SaveAs(const std::string& dir, const std::string& programDir) {
+SaveOutcome CourseSet::SaveAs(const std::string& dir, const std::string& programDir, bool withRecords) {
     namespace fs = std::filesystem;
     SaveOutcome out;
     if (!IsOpen()) {
@@ -873,6 +873,17 @@ SaveOutcome CourseSet::SaveAs(const std::string& dir, const std::string& program
         return out;
     }
     std::error_code ec;
+    // Not inside a folder it copies from.
+    const fs::path target = fs::weakly_canonical(dir, ec);
+    for (const std::string& from : {folder_ + "/data", programDir + "/data"}) {
+        const fs::path source = fs::weakly_canonical(from, ec);
+        const auto [end, rest] = std::mismatch(source.begin(), source.end(), target.begin(), target.end());
+        if (end == source.end()) {
+            out.error = dir + " lies inside " + from + ", which it would be copied from";
+            return out;
+        }
+        (void)rest;
+    }
     const bool existed = fs::exists(dir, ec);
     if (existed && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
         out.error = dir + " is not an empty folder";
@@ -927,7 +938,7 @@ SaveOutcome CourseSet::SaveAs(const std::string& dir, const std::string& program
             return fail(why.empty() ? "cannot write " + path : why);
     }
     const fs::path replays = fs::path(folder_) / RECORD_FOLDER;
-    if (fs::is_directory(replays, ec)) {
+    if (withRecords && fs::is_directory(replays, ec)) {
         fs::create_directories(fs::path(dir) / RECORD_FOLDER, ec);
         for (const auto& e : fs::directory_iterator(replays, ec))
             if (e.is_regular_file() && e.path().extension() == ".REP")
@@ -945,6 +956,13 @@ SaveOutcome CourseSet::SaveAs(const std::string& dir, const std::string& program
     std::swap(lock_, lock);
     const bool rounds = roundsChanged_;
     roundsChanged_ = true;  // every file written
+    std::vector<std::pair<std::vector<RankEntry>, std::vector<RankEntry>>> rankings;
+    if (!withRecords)
+        for (Entry& e : courses_) {
+            rankings.push_back({{e.lapRanking, e.lapRanking + RANK_PLACES}, {e.totalRanking, e.totalRanking + RANK_PLACES}});
+            ClearRanking(e.lapRanking);
+            ClearRanking(e.totalRanking);
+        }
     out = SaveRounds();
     if (!out.ok) {
         folder_ = oldFolder;
@@ -954,6 +972,10 @@ SaveOutcome CourseSet::SaveAs(const std::string& dir, const std::string& program
         std::swap(lock_, lock);
         lock.Release();
         roundsChanged_ = rounds;
+        for (size_t i = 0; i < rankings.size(); ++i) {
+            std::copy(rankings[i].first.begin(), rankings[i].first.end(), courses_[i].lapRanking);
+            std::copy(rankings[i].second.begin(), rankings[i].second.end(), courses_[i].totalRanking);
+        }
         SaveOutcome failed = out;
         fail(out.error);
         return failed;

@@ -150,8 +150,10 @@ public:
     // and songs), the records file, template, road mask and replays, then
     // the set as edited, as Save writes it. The set is then dir's: it takes
     // dir's lock and is no longer read only. A read-only set may be saved
-    // as. On failure nothing is left in dir and the set stays as it was.
-    SaveOutcome SaveAs(const std::string& dir, const std::string& programDir);
+    // as. Without withRecords the new set starts with every ranking cleared
+    // and no replays (a new set made from the shipped one). On failure
+    // nothing is left in dir and the set stays as it was.
+    SaveOutcome SaveAs(const std::string& dir, const std::string& programDir, bool withRecords = true);
 
     // Called before each step of a save that changes the disk ("records",
     // "template", "archive": the file is about to be replaced; "done").

@@ -950,7 +950,7 @@ bool EditorWindow::NewSet(const std::string& dir) {
         Tell(QStringLiteral("The program's course set cannot be read: %1").arg(QString::fromStdString(error)));
         return false;
     }
-    const SaveOutcome outcome = shipped.SaveAs(dir, picturesDir_);
+    const SaveOutcome outcome = shipped.SaveAs(dir, picturesDir_, false);
     if (!outcome.ok) {
         Tell(QStringLiteral("No new set was made in %1: %2")
                  .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
