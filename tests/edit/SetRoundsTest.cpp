@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "CourseSet.h"
+#include "Validation.h"
 #include "SetFolder.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
@@ -194,4 +195,20 @@ TEST(SetRounds, ANewSetStartsWithoutRecordsAndNoFolderInsideTheDataIsTaken) {
     ASSERT_EQ(LoadWithGame(set.dir), 0);
     EXPECT_EQ(CourseTable.courses[0].lapRanking[0].time, 10000u);
     FreeCourses();
+}
+
+// A new round is a course to start from: it passes every check, the
+// automatic driver's three laps included.
+TEST(SetRounds, ANewRoundPassesTheChecks) {
+    SetFolder set;
+    CourseSet s;
+    ASSERT_TRUE(s.Open(set.dir, nullptr, false));
+    int wall = 0;
+    while (wall < 255 && s.RoadMask()[wall] == 0) ++wall;
+    ASSERT_NE(s.RoadMask()[wall], 0);
+    const CourseMap m = CourseSet::NewCourseMap(uint16_t(wall));
+    for (const Problem& p : CheckCourse(m, s.RoadMask())) ADD_FAILURE() << p.text;
+    const DriverReport report = CheckWithDriver(m, s.RoadMask());
+    for (const Problem& p : report.problems) ADD_FAILURE() << p.text << " " << p.place.column << "," << p.place.row;
+    EXPECT_TRUE(report.full.finished);
 }

@@ -619,15 +619,26 @@ std::string CourseSet::BonusNote() const {
 }
 
 CourseMap CourseSet::NewCourseMap(uint16_t wall) {
-    // A loop six tiles wide round an island of wall, the start on its left
-    // side heading up, the check gate across its right side.
+    // A loop six tiles wide round an island of wall, its corners rounded
+    // (a square corner would hold the car), the start on its left side
+    // heading up, the check gate across its right side.
     CourseMap m;
     m.form = MapForm::Bytes;
     m.width = m.height = 64;
     m.tiles.assign(64 * 64, wall);
-    for (int r = 8; r < 56; ++r)
-        for (int c = 8; c < 56; ++c)
-            if (c < 14 || c >= 50 || r < 14 || r >= 50) m.tiles[size_t(r) * 64 + size_t(c)] = ASPHALT_FIRST;
+    // The tile's centre lies in the rectangle [x0, x1) x [y0, y1) with
+    // corners rounded to radius.
+    auto inside = [](int c, int r, double x0, double y0, double x1, double y1, double radius) {
+        const double x = c + 0.5, y = r + 0.5;
+        if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+        const double dx = x - std::clamp(x, x0 + radius, x1 - radius);
+        const double dy = y - std::clamp(y, y0 + radius, y1 - radius);
+        return dx * dx + dy * dy <= radius * radius;
+    };
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+            if (inside(c, r, 8, 8, 56, 56, 10) && !inside(c, r, 14, 14, 50, 50, 4))
+                m.tiles[size_t(r) * 64 + size_t(c)] = ASPHALT_FIRST;
     for (int c = 8; c < 14; ++c) m.tiles[size_t(32) * 64 + size_t(c)] = START_LINE_TILE;
     m.startColumn = 10;
     m.startRow = 34;

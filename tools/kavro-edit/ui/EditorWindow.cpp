@@ -899,8 +899,9 @@ bool EditorWindow::ConfirmSave() {
     // The quick checks of every edited course, and the automatic driver's
     // findings for the course shown when it has finished.
     QStringList failing;
+    // (Every course when the round list changed: new and copied rounds too.)
     for (int i = 0; i < set_.CourseCount(); ++i) {
-        if (!set_.CourseAt(i).Edited()) continue;
+        if (!set_.RoundsChanged() && !set_.CourseAt(i).Edited()) continue;
         std::vector<Problem> found = CheckCourse(set_.CourseAt(i).Map(), set_.RoadMask());
         if (i == set_.Current() && found.empty() && driverDone_ && lastReport_ && !lastReport_->cancelled)
             found = lastReport_->problems;
@@ -971,7 +972,10 @@ void EditorWindow::RoundsChanged(int show) {
 
 bool EditorWindow::AddRound() {
     if (!set_.IsOpen() || TestDriveRunning()) return false;
-    const int at = set_.AddRound(static_cast<uint16_t>(FillCode()));
+    // Its walls are the fill tile while that is a wall.
+    int wall = FillCode();
+    for (int code = 0; code < 256 && set_.RoadMask()[wall] == 0; ++code) wall = code;
+    const int at = set_.AddRound(static_cast<uint16_t>(wall));
     if (at < 0) {
         Tell(QStringLiteral("The set holds 16 rounds, the most the game loads: delete one first."));
         return false;
