@@ -188,7 +188,7 @@ void MainWindow::PostCommand(int commandId) {
 void MainWindow::PostQuitKey() {
     // An F12 key-down delivered to the window: its handler ends the program.
     QMetaObject::invokeMethod(this, [] {
-        if (theGameWindow) theGameWindow->OnKeyDown(KEY_F12);
+        if (theGameWindow) theGameWindow->input.OnKeyDown(KEY_F12);
     }, Qt::QueuedConnection);
 }
 
@@ -314,7 +314,7 @@ void MainWindow::WaitForRefresh() {
     }
     nextRefresh_ += refreshPeriod_;
     while (steady_clock::now() < nextRefresh_) {
-        if (theGameWindow && theGameWindow->EndRequested.load()) return;
+        if (theGameWindow && theGameWindow->flags.EndRequested.load()) return;
         auto left = nextRefresh_ - steady_clock::now();
         std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(5)));
     }
@@ -430,13 +430,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     // pair was misread) would otherwise be dropped, and the player's F12
     // lost. Ending twice is harmless.
     if (key == KEY_F12) repeat = false;
-    if (key != KEY_NONE) game->OnKeyDown(key, repeat);
+    if (key != KEY_NONE) game->input.OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;
     if (!game) return;
     const QString text = event->text();
     for (char32_t ch : text.toUcs4()) {
-        if (ch != U'\r' && ch != 0) game->OnChar(static_cast<uint32_t>(ch));
+        if (ch != U'\r' && ch != 0) game->input.OnChar(static_cast<uint32_t>(ch));
     }
 }
 
@@ -444,7 +444,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
     // Auto-repeat comes as release + press pairs: only the real release counts.
     if (event->isAutoRepeat()) return;
     lastRelease = LastRelease{event->key(), static_cast<unsigned long>(event->timestamp()), true};
-    if (GameWindow* game = theGameWindow) game->OnKeyUp(MapQtKey(event->key(), event->modifiers()));
+    if (GameWindow* game = theGameWindow) game->input.OnKeyUp(MapQtKey(event->key(), event->modifiers()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -456,7 +456,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::Activation(bool active) {
     if (GameWindow* game = theGameWindow) {
-        if (game->host == this) game->SetActive(active);
+        if (game->flags.host == this) game->SetActive(active);
     }
 }
 
@@ -464,7 +464,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         Activation(isActiveWindow());
     } else if (event->type() == QEvent::WindowStateChange) {
-        if (GameWindow* game = theGameWindow; game && game->host == this) {
+        if (GameWindow* game = theGameWindow; game && game->flags.host == this) {
             if (isMinimized()) {
                 game->OnMinimised();
             } else {
