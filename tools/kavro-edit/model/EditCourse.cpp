@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Messages.h"
+
 namespace {
 
 bool SameGate(const Gate& a, const Gate& b) {
@@ -268,13 +270,13 @@ bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, std:
 
 bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, Anchor anchor, std::string* refusal) {
     auto refuse = [&](const char* why) {
-        if (refusal) *refusal = why;
+        if (refusal) *refusal = TranslatedText("EditCourse", why);
         return false;
     };
     if (form == MapForm::Bytes) width = height = 64;
     if (width < MIN_MAP_SIZE || width > MAX_MAP_SIZE || height < MIN_MAP_SIZE || height > MAX_MAP_SIZE)
-        return refuse("a map is 32 to 511 tiles a side");
-    if (form == map_.form && width == map_.width && height == map_.height) return refuse("nothing changes");
+        return refuse(KAVRO_TEXT("EditCourse", "a map is 32 to 511 tiles a side"));
+    if (form == map_.form && width == map_.width && height == map_.height) return refuse(KAVRO_TEXT("EditCourse", "nothing changes"));
     // Where the old column 0 and row 0 land.
     auto shift = [](int now, int next, int a) { return a <= 0 ? 0 : a == 1 ? (next - now) / 2 : next - now; };
     const int dx = shift(map_.width, width, anchor.x), dy = shift(map_.height, height, anchor.y);
@@ -288,7 +290,7 @@ bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, Anch
             if (next.Inside(c + dx, r + dy)) next.tiles[size_t(r + dy) * size_t(width) + size_t(c + dx)] = map_.At(c, r);
     if (form == MapForm::Bytes)
         for (uint16_t t : next.tiles)
-            if (t > 255) return refuse("a byte map holds tile codes 0 to 255 only");
+            if (t > 255) return refuse(KAVRO_TEXT("EditCourse", "a byte map holds tile codes 0 to 255 only"));
     next.startColumn += dx;
     next.startRow += dy;
     for (Gate& g : next.gates) {

@@ -9,6 +9,7 @@
 #include "DriveLaps.h"
 #include "RaceCoreLock.h"
 #include "TrapCheck.h"
+#include "base/Messages.h"
 #include "base/Settings.h"
 #include "race/Car.h"
 #include "race/Laps.h"
@@ -17,6 +18,12 @@
 #include "race/Walls.h"
 
 namespace {
+
+// A problem's text in the player's language (as it stands without a
+// translator: --check and the tests).
+std::string Text(const char* text, std::initializer_list<std::string> args = {}) {
+    return TranslatedText("Validation", text, args);
+}
 
 Problem Make(Rule rule, std::string text) { return Problem{rule, std::move(text), false, {}}; }
 Problem Make(Rule rule, std::string text, int column, int row) {
@@ -230,14 +237,15 @@ private:
 
 bool GateUsable(const Gate& g, const char* name, const CourseMap& map, const MapCheck& check, Rule rule,
                 std::vector<Problem>& out) {
-    const std::string n = name;
+    const std::string n = Text(name);
     if (g.dirX == 0 && g.dirY == 0) {
-        out.push_back(Make(rule, n + " has no direction", g.left, g.top));
+        out.push_back(Make(rule, Text(KAVRO_TEXT("Validation", "%1 has no direction"), {n}), g.left, g.top));
     } else if (g.left > g.right || g.top > g.bottom) {
-        out.push_back(Make(rule, n + " is an empty rectangle", g.left, g.top));
+        out.push_back(Make(rule, Text(KAVRO_TEXT("Validation", "%1 is an empty rectangle"), {n}), g.left, g.top));
     } else if (!check.GateOnRoad(g)) {
-        if (map.Inside(g.left, g.top)) out.push_back(Make(rule, n + " does not lie on the road", g.left, g.top));
-        else out.push_back(Make(rule, n + " does not lie on the road"));
+        const std::string offRoad = Text(KAVRO_TEXT("Validation", "%1 does not lie on the road"), {n});
+        if (map.Inside(g.left, g.top)) out.push_back(Make(rule, offRoad, g.left, g.top));
+        else out.push_back(Make(rule, offRoad));
     } else {
         return true;
     }
@@ -246,8 +254,9 @@ bool GateUsable(const Gate& g, const char* name, const CourseMap& map, const Map
 
 // Words for a gate's required sense and for a motion in map pixels.
 std::string SenseWords(int dirX, int dirY) {
-    std::string y = dirY > 0 ? "down" : dirY < 0 ? "up" : "", x = dirX > 0 ? "right" : dirX < 0 ? "left" : "";
-    if (!x.empty() && !y.empty()) return y + " or " + x;
+    const std::string y = dirY > 0 ? Text(KAVRO_TEXT("Validation", "down")) : dirY < 0 ? Text(KAVRO_TEXT("Validation", "up")) : "";
+    const std::string x = dirX > 0 ? Text(KAVRO_TEXT("Validation", "right")) : dirX < 0 ? Text(KAVRO_TEXT("Validation", "left")) : "";
+    if (!x.empty() && !y.empty()) return Text(KAVRO_TEXT("Validation", "%1 or %2"), {y, x});
     return x.empty() ? y : x;
 }
 // What a drive's car did at a gate: its leading point (as the race tests
@@ -283,54 +292,58 @@ struct GateCrossing {
 std::vector<Problem> CheckCourse(const CourseMap& map, const uint8_t roadMask[256]) {
     std::vector<Problem> out;
     if (map.width <= 0 || map.height <= 0 || map.tiles.size() != size_t(map.width) * size_t(map.height)) {
-        out.push_back(Make(Rule::NotClosed, "the map has no tiles"));
+        out.push_back(Make(Rule::NotClosed, Text(KAVRO_TEXT("Validation", "the map has no tiles"))));
         return out;
     }
     MapCheck check(map, roadMask);
     const int sc = map.startColumn, sr = map.startRow;
     if (!map.Inside(sc, sr) || check.Wall(sc, sr)) {
-        out.push_back(map.Inside(sc, sr) ? Make(Rule::StartOffRoad, "the start tile is not on the road", sc, sr)
-                                         : Make(Rule::StartOffRoad, "the start tile lies outside the map"));
+        out.push_back(map.Inside(sc, sr) ? Make(Rule::StartOffRoad, Text(KAVRO_TEXT("Validation", "the start tile is not on the road")), sc, sr)
+                                         : Make(Rule::StartOffRoad, Text(KAVRO_TEXT("Validation", "the start tile lies outside the map"))));
         return out;  // nothing else can be judged without a start
     }
     // The car's box on the start tile covers the tile and those right of
     // and below it: the wall probe would hit at once.
     if (check.Wall(sc + 1, sr) || check.Wall(sc, sr + 1) || check.Wall(sc + 1, sr + 1))
-        out.push_back(Make(Rule::StartOffRoad, "the car's box on the start tile touches a wall", sc, sr));
+        out.push_back(Make(Rule::StartOffRoad, Text(KAVRO_TEXT("Validation", "the car's box on the start tile touches a wall")), sc, sr));
 
     TilePoint edge;
-    if (!check.Reach(edge)) out.push_back(Make(Rule::NotClosed, "the road reaches the map's edge", edge.column, edge.row));
+    if (!check.Reach(edge)) out.push_back(Make(Rule::NotClosed, Text(KAVRO_TEXT("Validation", "the road reaches the map's edge")), edge.column, edge.row));
 
     const Gate& start = map.gates[0];
-    bool gatesOk = GateUsable(start, "the start gate", map, check, Rule::StartGateOffRoad, out);
+    bool gatesOk = GateUsable(start, KAVRO_TEXT("Validation", "the start gate"), map, check, Rule::StartGateOffRoad, out);
     if (map.checkGate <= 0 || map.checkGate >= MAX_GATES) {
-        out.push_back(Make(Rule::CheckGateOffRoad, "the check gate is the start gate"));
+        out.push_back(Make(Rule::CheckGateOffRoad, Text(KAVRO_TEXT("Validation", "the check gate is the start gate"))));
         return out;
     }
     const Gate& checkGate = map.gates[map.checkGate];
-    gatesOk = GateUsable(checkGate, "the check gate", map, check, Rule::CheckGateOffRoad, out) && gatesOk;
+    gatesOk = GateUsable(checkGate, KAVRO_TEXT("Validation", "the check gate"), map, check, Rule::CheckGateOffRoad, out) && gatesOk;
     if (!gatesOk) return out;
     // The way round the lap below takes the gates as cuts across the road:
     // with road beside a gate it could go round it, so it is not judged.
     bool gaps = false;
-    for (const auto& [g, name] : {std::pair{&start, "the start gate"}, std::pair{&checkGate, "the check gate"}}) {
+    for (const auto& [g, name] : {std::pair{&start, KAVRO_TEXT("Validation", "the start gate")},
+                                  std::pair{&checkGate, KAVRO_TEXT("Validation", "the check gate")}}) {
         TilePoint gap;
         if (!check.GateGap(*g, &gap)) continue;
-        out.push_back(Make(Rule::GateGap, std::string(name) + " does not reach from wall to wall", gap.column, gap.row));
+        out.push_back(Make(Rule::GateGap, Text(KAVRO_TEXT("Validation", "%1 does not reach from wall to wall"), {Text(name)}),
+                           gap.column, gap.row));
         gaps = true;
     }
     if (gaps) return out;
 
     if (!check.StartBeforeGate())
-        out.push_back(Make(Rule::StartNotBeforeGate, "the start does not lie before the start gate", sc, sr));
+        out.push_back(Make(Rule::StartNotBeforeGate, Text(KAVRO_TEXT("Validation", "the start does not lie before the start gate")), sc, sr));
     bool closes = false;
     const std::vector<int> dist = check.LapDistance(&closes);
     if (!check.WayPasses(checkGate, dist))
-        out.push_back(Make(Rule::GatesNotOnTheWay, "the way round the lap does not pass the check gate in its direction",
+        out.push_back(Make(Rule::GatesNotOnTheWay,
+                           Text(KAVRO_TEXT("Validation", "the way round the lap does not pass the check gate in its direction")),
                            checkGate.left, checkGate.top));
     if (!closes)
         out.push_back(Make(Rule::GatesNotOnTheWay,
-                           "the way round the lap does not come back through the start gate in its direction",
+                           Text(KAVRO_TEXT("Validation",
+                                           "the way round the lap does not come back through the start gate in its direction")),
                            start.left, start.top));
     return out;
 }
@@ -373,7 +386,7 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
         std::set<std::pair<int, int>> places;
         for (const Trap& t : FindTraps(course, roadMask, o)) {
             if (!places.insert({t.row, t.column}).second) continue;
-            report.problems.push_back(Make(Rule::Trap, "a wall shape holds the car", t.column, t.row));
+            report.problems.push_back(Make(Rule::Trap, Text(KAVRO_TEXT("Validation", "a wall shape holds the car")), t.column, t.row));
         }
     }
 
@@ -402,23 +415,24 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
     };
     if (options.drive && !cancelled()) {
         if (!drive(FULL_SKILL, report.full, &report.line)) {
-            report.problems.push_back(Make(Rule::DriverFails, "the automatic driver finds no way round the lap"));
+            report.problems.push_back(Make(Rule::DriverFails, Text(KAVRO_TEXT("Validation", "the automatic driver finds no way round the lap"))));
         } else if (!report.full.finished && !cancelled()) {
             // A gate the car ran through but never in its sense: the gate's
             // direction is what stops the laps.
-            const char* names[2] = {"the start gate", "the check gate"};
+            const char* names[2] = {KAVRO_TEXT("Validation", "the start gate"), KAVRO_TEXT("Validation", "the check gate")};
             const int index[2] = {0, map.checkGate};
             for (int k = 0; k < 2; ++k) {
                 const GateCrossing& x = crossings[k];
                 if (index[k] < 0 || index[k] >= MAX_GATES || !x.way || x.passed) continue;
                 const Gate& g = map.gates[index[k]];
                 report.problems.push_back(Make(Rule::GateDirection,
-                                               std::string(names[k]) + "'s direction is " + SenseWords(g.dirX, g.dirY) +
-                                                   ", but the laps cross it going " + x.way,
+                                               Text(KAVRO_TEXT("Validation", "%1's direction is %2, but the laps cross it going %3"),
+                                                    {Text(names[k]), SenseWords(g.dirX, g.dirY), Text(x.way)}),
                                                std::clamp<int>(g.left, 0, map.width - 1), std::clamp<int>(g.top, 0, map.height - 1)));
             }
-            report.problems.push_back(Make(Rule::DriverFails, "the automatic driver does not finish three laps (" +
-                                                                  std::to_string(report.full.lapsDone) + " done)"));
+            report.problems.push_back(Make(Rule::DriverFails,
+                                                Text(KAVRO_TEXT("Validation", "the automatic driver does not finish three laps (%1 done)"),
+                                                     {std::to_string(report.full.lapsDone)})));
         }
     }
     if (options.drive && !cancelled() && report.full.finished && drive(NOVICE, report.novice, nullptr) && report.novice.finished) {

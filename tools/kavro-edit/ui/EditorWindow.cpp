@@ -40,12 +40,11 @@ QString TimeText(uint32_t ms) {
     return QString::asprintf("%u:%02u.%03u", ms / 60000, (ms / 1000) % 60, ms % 1000);
 }
 
-QString DriveText(const char* who, const DriveResult& r) {
-    QString text = QString::fromLatin1(who) + ": ";
-    if (!r.finished) return text + QString::asprintf("did not finish (%d of 3 laps)", r.lapsDone);
+QString DriveText(const QString& who, const DriveResult& r) {
+    if (!r.finished) return EditorWindow::tr("%1: did not finish (%2 of 3 laps)").arg(who).arg(r.lapsDone);
     QStringList laps;
     for (uint32_t t : r.lapTimes) laps << TimeText(t);
-    return text + laps.join(QStringLiteral("  ")) + QStringLiteral("  total ") + TimeText(r.totalMs);
+    return EditorWindow::tr("%1: %2  total %3").arg(who, laps.join(QStringLiteral("  ")), TimeText(r.totalMs));
 }
 
 // The direction choices of a gate axis: -1, 0, +1.
@@ -57,7 +56,7 @@ int DirectionIndex(int v) { return v < 0 ? 0 : (v == 0 ? 1 : 2); }
 
 EditorWindow::EditorWindow(const std::string& picturesDir)
     : picturesDir_(picturesDir), painter_(std::make_unique<MapPainter>()) {
-    setWindowTitle(QStringLiteral("KAVRO course editor"));
+    setWindowTitle(tr("KAVRO course editor"));
     painter_->Load(picturesDir_);
     BuildTurnTable();
 
@@ -122,7 +121,7 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
         }
         const int code = c->Map().At(column, row);
         const bool wall = code > 255 || set_.RoadMask()[code] != 0;
-        status_->setText(QString::asprintf("column %d, row %d: tile %d (%s)", column, row, code, wall ? "wall" : "road"));
+        status_->setText(tr("column %1, row %2: tile %3 (%4)").arg(column).arg(row).arg(code).arg(wall ? tr("wall") : tr("road")));
     };
     mapView_->onSelect = [this](TileRect) { UpdateActions(); };
     mapView_->onLift = [this](TileRect from, TilePoint grab) {
@@ -163,40 +162,40 @@ EditorWindow::~EditorWindow() {
 }
 
 void EditorWindow::BuildActions() {
-    QToolBar* bar = addToolBar(QStringLiteral("Editor"));
+    QToolBar* bar = addToolBar(tr("Editor"));
     bar->setObjectName(QStringLiteral("editor"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    QAction* openProgram = bar->addAction(QStringLiteral("Open Program Folder..."));
+    QAction* openProgram = bar->addAction(tr("Open Program Folder..."));
     openProgram->setShortcut(QKeySequence::Open);
     connect(openProgram, &QAction::triggered, this, [this] { ChooseFolder(true); });
-    QAction* openOwn = bar->addAction(QStringLiteral("Open Course Folder..."));
+    QAction* openOwn = bar->addAction(tr("Open Course Folder..."));
     connect(openOwn, &QAction::triggered, this, [this] { ChooseFolder(false); });
-    save_ = bar->addAction(QStringLiteral("Save"));
+    save_ = bar->addAction(tr("Save"));
     save_->setShortcut(QKeySequence::Save);
     connect(save_, &QAction::triggered, this, [this] { Save(); });
-    QAction* saveAs = bar->addAction(QStringLiteral("Save As..."));
+    QAction* saveAs = bar->addAction(tr("Save As..."));
     saveAs->setShortcut(QKeySequence::SaveAs);
     connect(saveAs, &QAction::triggered, this, [this] {
         if (!set_.IsOpen()) return;
         const QString dir = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Save the course set into a new (empty) folder"), QString::fromStdString(set_.Folder()));
+            this, tr("Save the course set into a new (empty) folder"), QString::fromStdString(set_.Folder()));
         if (!dir.isEmpty()) SaveAs(dir.toStdString());
     });
-    QAction* newSet = bar->addAction(QStringLiteral("New Set..."));
+    QAction* newSet = bar->addAction(tr("New Set..."));
     connect(newSet, &QAction::triggered, this, [this] {
-        if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Start a new set anyway?")))
+        if (set_.Edited() && !Confirm(tr("Some courses have changes that are not saved. Start a new set anyway?")))
             return;
         const QString dir = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("A new (empty) folder for a set made from the program's courses"));
+            this, tr("A new (empty) folder for a set made from the program's courses"));
         if (!dir.isEmpty()) NewSet(dir.toStdString());
     });
     bar->addSeparator();
 
-    undo_ = bar->addAction(QStringLiteral("Undo"));
+    undo_ = bar->addAction(tr("Undo"));
     undo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
     connect(undo_, &QAction::triggered, this, [this] { Undo(); });
-    redo_ = bar->addAction(QStringLiteral("Redo"));
+    redo_ = bar->addAction(tr("Redo"));
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(redo_, &QAction::triggered, this, [this] { Redo(); });
     bar->addSeparator();
@@ -206,12 +205,17 @@ void EditorWindow::BuildActions() {
         const char* name;
         MapTool tool;
     } toolList[] = {
-        {"Pencil", MapTool::Pencil},       {"Rectangle", MapTool::Rectangle}, {"Fill", MapTool::Fill},
-        {"Line", MapTool::Line},           {"Start", MapTool::Start},         {"Start Gate", MapTool::StartGate},
-        {"Check Gate", MapTool::CheckGate}, {"Select", MapTool::Select},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Pencil"), MapTool::Pencil},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Rectangle"), MapTool::Rectangle},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Fill"), MapTool::Fill},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Line"), MapTool::Line},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Start"), MapTool::Start},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Start Gate"), MapTool::StartGate},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Check Gate"), MapTool::CheckGate},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Select"), MapTool::Select},
     };
     for (const auto& t : toolList) {
-        QAction* a = bar->addAction(QString::fromLatin1(t.name));
+        QAction* a = bar->addAction(tr(t.name));
         a->setCheckable(true);
         a->setChecked(t.tool == MapTool::Pencil);
         tools->addAction(a);
@@ -219,19 +223,19 @@ void EditorWindow::BuildActions() {
         connect(a, &QAction::triggered, this, [this, tool] { mapView_->SetTool(tool); });
     }
     bar->addSeparator();
-    drive_Action_ = bar->addAction(QStringLiteral("Test Drive (F5)"));
+    drive_Action_ = bar->addAction(tr("Test Drive (F5)"));
     drive_Action_->setShortcut(Qt::Key_F5);
     connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
 
     addToolBarBreak();
-    bar = addToolBar(QStringLiteral("Region"));
+    bar = addToolBar(tr("Region"));
     bar->setObjectName(QStringLiteral("region"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     // The region tools: shortcuts for the map view only, so that a field's
     // own copy and paste keep theirs.
     auto regionAction = [this, bar](const char* name, QKeySequence key, auto fn) {
-        QAction* a = new QAction(QString::fromLatin1(name), this);
+        QAction* a = new QAction(tr(name), this);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         mapView_->addAction(a);
@@ -239,24 +243,24 @@ void EditorWindow::BuildActions() {
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    copy_ = regionAction("Copy", QKeySequence::Copy, [this] { CopySelection(); });
-    cut_ = regionAction("Cut", QKeySequence::Cut, [this] { CutSelection(); });
-    paste_ = regionAction("Paste", QKeySequence::Paste, [this] { PasteClipboard(); });
-    turn_[0] = regionAction("Turn Right", QKeySequence(Qt::Key_R), [this] { TurnSelection(Turn::Clockwise); });
-    turn_[1] = regionAction("Turn Left", QKeySequence(Qt::SHIFT | Qt::Key_R), [this] { TurnSelection(Turn::Anticlockwise); });
-    turn_[2] = regionAction("Flip Across", QKeySequence(Qt::Key_H), [this] { TurnSelection(Turn::MirrorLeftRight); });
-    turn_[3] = regionAction("Flip Down", QKeySequence(Qt::Key_V), [this] { TurnSelection(Turn::MirrorTopBottom); });
+    copy_ = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Copy"), QKeySequence::Copy, [this] { CopySelection(); });
+    cut_ = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Cut"), QKeySequence::Cut, [this] { CutSelection(); });
+    paste_ = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Paste"), QKeySequence::Paste, [this] { PasteClipboard(); });
+    turn_[0] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Turn Right"), QKeySequence(Qt::Key_R), [this] { TurnSelection(Turn::Clockwise); });
+    turn_[1] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Turn Left"), QKeySequence(Qt::SHIFT | Qt::Key_R), [this] { TurnSelection(Turn::Anticlockwise); });
+    turn_[2] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Flip Across"), QKeySequence(Qt::Key_H), [this] { TurnSelection(Turn::MirrorLeftRight); });
+    turn_[3] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Flip Down"), QKeySequence(Qt::Key_V), [this] { TurnSelection(Turn::MirrorTopBottom); });
     bar->addSeparator();
 
-    QAction* zoomIn = bar->addAction(QStringLiteral("Zoom In"));
+    QAction* zoomIn = bar->addAction(tr("Zoom In"));
     zoomIn->setShortcut(QKeySequence::ZoomIn);
     connect(zoomIn, &QAction::triggered, this, [this] { mapView_->ZoomIn(); });
-    QAction* zoomOut = bar->addAction(QStringLiteral("Zoom Out"));
+    QAction* zoomOut = bar->addAction(tr("Zoom Out"));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     connect(zoomOut, &QAction::triggered, this, [this] { mapView_->ZoomOut(); });
-    QAction* fit = bar->addAction(QStringLiteral("Whole Map"));
+    QAction* fit = bar->addAction(tr("Whole Map"));
     connect(fit, &QAction::triggered, this, [this] { mapView_->ZoomToFit(); });
-    QAction* grid = bar->addAction(QStringLiteral("Grid"));
+    QAction* grid = bar->addAction(tr("Grid"));
     grid->setCheckable(true);
     grid->setChecked(true);
     connect(grid, &QAction::toggled, this, [this](bool on) { mapView_->SetGrid(on); });
@@ -278,23 +282,30 @@ void EditorWindow::BuildDocks() {
         const char* tip;
         std::function<void()> run;
     } buttons[] = {
-        {"Add", "A new round (a plain loop) after the main rounds", [this] { AddRound(); }},
-        {"Copy", "A copy of the round shown, after it", [this] { CopyRound(); }},
-        {"Delete", "Deletes the round shown", [this] { DeleteRound(); }},
-        {"Up", "Moves the round shown up", [this] { MoveRound(-1); }},
-        {"Down", "Moves the round shown down", [this] { MoveRound(1); }},
-        {"Bonus", "Makes the round shown a bonus round, or a bonus round a main round", [this] { ToggleBonus(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Add"),
+         QT_TRANSLATE_NOOP("EditorWindow", "A new round (a plain loop) after the main rounds"), [this] { AddRound(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Copy"), QT_TRANSLATE_NOOP("EditorWindow", "A copy of the round shown, after it"),
+         [this] { CopyRound(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Delete"), QT_TRANSLATE_NOOP("EditorWindow", "Deletes the round shown"),
+         [this] { DeleteRound(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Up"), QT_TRANSLATE_NOOP("EditorWindow", "Moves the round shown up"),
+         [this] { MoveRound(-1); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Down"), QT_TRANSLATE_NOOP("EditorWindow", "Moves the round shown down"),
+         [this] { MoveRound(1); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Bonus"),
+         QT_TRANSLATE_NOOP("EditorWindow", "Makes the round shown a bonus round, or a bonus round a main round"),
+         [this] { ToggleBonus(); }},
     };
     int n = 0;
     for (const auto& b : buttons) {
-        QPushButton* button = new QPushButton(QString::fromLatin1(b.name), listBox);
-        button->setToolTip(QString::fromLatin1(b.tip));
+        QPushButton* button = new QPushButton(tr(b.name), listBox);
+        button->setToolTip(tr(b.tip));
         connect(button, &QPushButton::clicked, this, b.run);
         roundButtons->addWidget(button, n / 3, n % 3);
         ++n;
     }
     listLayout->addLayout(roundButtons);
-    QDockWidget* list = new QDockWidget(QStringLiteral("Courses"), this);
+    QDockWidget* list = new QDockWidget(tr("Courses"), this);
     list->setObjectName(QStringLiteral("courses"));
     list->setWidget(listBox);
     list->setFeatures(QDockWidget::DockWidgetMovable);
@@ -304,21 +315,24 @@ void EditorWindow::BuildDocks() {
     QWidget* fields = new QWidget(this);
     QFormLayout* form = new QFormLayout(fields);
     form_ = new QComboBox(fields);
-    form_->addItem(QStringLiteral("byte map (me2, 64 x 64)"));
-    form_->addItem(QStringLiteral("word map (me3)"));
+    form_->addItem(tr("byte map (me2, 64 x 64)"));
+    form_->addItem(tr("word map (me3)"));
     width_ = new QSpinBox(fields);
     height_ = new QSpinBox(fields);
     for (QSpinBox* s : {width_, height_}) s->setRange(MIN_MAP_SIZE, MAX_MAP_SIZE);
-    applySize_ = new QPushButton(QStringLiteral("Apply Size"), fields);
-    applySize_->setToolTip(QStringLiteral("The map grows or shrinks on the sides away from the anchor; new tiles get "
-                                          "the fill tile"));
+    applySize_ = new QPushButton(tr("Apply Size"), fields);
+    applySize_->setToolTip(tr("The map grows or shrinks on the sides away from the anchor; new tiles get the fill tile"));
     anchor_ = new QComboBox(fields);
-    for (const char* name : {"top left", "top", "top right", "left", "middle", "right", "bottom left", "bottom",
-                             "bottom right"})
-        anchor_->addItem(QString::fromLatin1(name));
+    for (const char* name :
+         {QT_TRANSLATE_NOOP("EditorWindow", "top left"), QT_TRANSLATE_NOOP("EditorWindow", "top"),
+          QT_TRANSLATE_NOOP("EditorWindow", "top right"), QT_TRANSLATE_NOOP("EditorWindow", "left"),
+          QT_TRANSLATE_NOOP("EditorWindow", "middle"), QT_TRANSLATE_NOOP("EditorWindow", "right"),
+          QT_TRANSLATE_NOOP("EditorWindow", "bottom left"), QT_TRANSLATE_NOOP("EditorWindow", "bottom"),
+          QT_TRANSLATE_NOOP("EditorWindow", "bottom right")})
+        anchor_->addItem(tr(name));
     fill_ = new QSpinBox(fields);
     fill_->setRange(0, 255);
-    fill_->setToolTip(QStringLiteral("The tile that new map area and cut, moved or turned regions get"));
+    fill_->setToolTip(tr("The tile that new map area and cut, moved or turned regions get"));
     connect(form_, &QComboBox::currentIndexChanged, this, [this](int i) {
         width_->setEnabled(i == 1);
         height_->setEnabled(i == 1);
@@ -329,48 +343,48 @@ void EditorWindow::BuildDocks() {
     size->addWidget(new QLabel(QStringLiteral("x"), fields));
     size->addWidget(height_);
     size->addWidget(applySize_);
-    form->addRow(QStringLiteral("Map form"), form_);
-    form->addRow(QStringLiteral("Size (tiles)"), size);
-    form->addRow(QStringLiteral("Resize anchor"), anchor_);
-    form->addRow(QStringLiteral("Fill tile"), fill_);
+    form->addRow(tr("Map form"), form_);
+    form->addRow(tr("Size (tiles)"), size);
+    form->addRow(tr("Resize anchor"), anchor_);
+    form->addRow(tr("Fill tile"), fill_);
     startLabel_ = new QLabel(fields);
-    form->addRow(QStringLiteral("Start"), startLabel_);
-    const char* gateNames[2] = {"Start gate", "Check gate"};
+    form->addRow(tr("Start"), startLabel_);
+    const QString gateDirections[2] = {tr("Start gate direction"), tr("Check gate direction")};
     for (int g = 0; g < 2; ++g) {
         QHBoxLayout* dirs = new QHBoxLayout;
         for (int axis = 0; axis < 2; ++axis) {
             QComboBox* box = new QComboBox(fields);
             if (axis == 0) {
-                box->addItems({QStringLiteral("left"), QStringLiteral("any x"), QStringLiteral("right")});
+                box->addItems({tr("left"), tr("any x"), tr("right")});
             } else {
-                box->addItems({QStringLiteral("up"), QStringLiteral("any y"), QStringLiteral("down")});
+                box->addItems({tr("up"), tr("any y"), tr("down")});
             }
             gateDir_[g][axis] = box;
             dirs->addWidget(box);
             connect(box, &QComboBox::activated, this, [this, g] { GateDirectionChanged(g == 1); });
         }
-        form->addRow(QString::fromLatin1(gateNames[g]) + QStringLiteral(" direction"), dirs);
+        form->addRow(gateDirections[g], dirs);
     }
     checkIndex_ = new QSpinBox(fields);
     checkIndex_->setRange(1, MAX_GATES - 1);
     connect(checkIndex_, &QSpinBox::editingFinished, this, [this] {
         if (EditCourse* c = Current(); c && !filling_ && c->SetCheckGateIndex(checkIndex_->value())) CourseEdited();
     });
-    form->addRow(QStringLiteral("Check gate number"), checkIndex_);
+    form->addRow(tr("Check gate number"), checkIndex_);
     timeLimit_ = new QSpinBox(fields);
     lapExtension_ = new QSpinBox(fields);
     for (QSpinBox* s : {timeLimit_, lapExtension_}) {
         s->setRange(0, 9999);
-        s->setSuffix(QStringLiteral(" s"));
+        s->setSuffix(tr(" s"));
         connect(s, &QSpinBox::editingFinished, this, [this] { SetAllowanceFromFields(); });
     }
-    form->addRow(QStringLiteral("Time allowance"), timeLimit_);
-    form->addRow(QStringLiteral("Lap extension"), lapExtension_);
+    form->addRow(tr("Time allowance"), timeLimit_);
+    form->addRow(tr("Lap extension"), lapExtension_);
     laps_ = new QSpinBox(fields);
     laps_->setRange(1, MAX_LAPS);
     laps_->setValue(3);
-    form->addRow(QStringLiteral("Test drive laps"), laps_);
-    QDockWidget* fieldDock = new QDockWidget(QStringLiteral("Course"), this);
+    form->addRow(tr("Test drive laps"), laps_);
+    QDockWidget* fieldDock = new QDockWidget(tr("Course"), this);
     fieldDock->setObjectName(QStringLiteral("course"));
     fieldDock->setWidget(fields);
     fieldDock->setFeatures(QDockWidget::DockWidgetMovable);
@@ -383,7 +397,7 @@ void EditorWindow::BuildDocks() {
     scroll->setWidget(palette_);
     scroll->setWidgetResizable(false);
     palette_->resize(palette_->sizeHint());
-    QDockWidget* tiles = new QDockWidget(QStringLiteral("Tiles"), this);
+    QDockWidget* tiles = new QDockWidget(tr("Tiles"), this);
     tiles->setObjectName(QStringLiteral("tiles"));
     tiles->setWidget(scroll);
     tiles->setFeatures(QDockWidget::DockWidgetMovable);
@@ -399,7 +413,7 @@ void EditorWindow::BuildDocks() {
     connect(problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ShowProblem(item); });
     driverLabel_ = new QLabel(checks);
     driverLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    useSuggestion_ = new QPushButton(QStringLiteral("Use Suggested Allowance"), checks);
+    useSuggestion_ = new QPushButton(tr("Use Suggested Allowance"), checks);
     useSuggestion_->setEnabled(false);
     connect(useSuggestion_, &QPushButton::clicked, this, [this] {
         EditCourse* c = Current();
@@ -410,7 +424,7 @@ void EditorWindow::BuildDocks() {
     driverRow->addWidget(useSuggestion_);
     v->addWidget(problems_);
     v->addLayout(driverRow);
-    checkDock_ = new QDockWidget(QStringLiteral("Checks"), this);
+    checkDock_ = new QDockWidget(tr("Checks"), this);
     checkDock_->setObjectName(QStringLiteral("checks"));
     checkDock_->setWidget(checks);
     checkDock_->setFeatures(QDockWidget::DockWidgetMovable);
@@ -437,10 +451,10 @@ EditCourse* EditorWindow::Current() {
 }
 
 void EditorWindow::ChooseFolder(bool programFolder) {
-    if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Open another set anyway?")))
+    if (set_.Edited() && !Confirm(tr("Some courses have changes that are not saved. Open another set anyway?")))
         return;
-    const QString title = programFolder ? QStringLiteral("Open a program folder (the folder that holds data/)")
-                                        : QStringLiteral("Open a folder of your own course set");
+    const QString title = programFolder ? tr("Open a program folder (the folder that holds data/)")
+                                        : tr("Open a folder of your own course set");
     const QString start = set_.IsOpen() ? QString::fromStdString(set_.Folder()) : QString::fromStdString(picturesDir_);
     const QString dir = QFileDialog::getExistingDirectory(this, title, start);
     if (!dir.isEmpty()) OpenFolder(dir.toStdString());
@@ -454,7 +468,7 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
     CourseSet next;
     std::string error;
     if (!next.Open(dir, &error)) {
-        Tell(QStringLiteral("The course set of %1 cannot be opened: %2")
+        Tell(tr("The course set of %1 cannot be opened: %2")
                  .arg(QString::fromStdString(dir), QString::fromStdString(error)));
         return false;
     }
@@ -489,12 +503,12 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
     mapView_->SetSelection({});
     const QRect chosen = palette_->CellRect(palette_->Code());
     paletteScroll_->ensureVisible(chosen.center().x(), chosen.center().y(), 8, 40);
-    setWindowTitle(QStringLiteral("KAVRO course editor - %1%2")
-                       .arg(QString::fromStdString(dir), set_.ReadOnly() ? QStringLiteral(" [read only]") : QString()));
+    setWindowTitle(tr("KAVRO course editor - %1%2")
+                       .arg(QString::fromStdString(dir), set_.ReadOnly() ? tr(" [read only]") : QString()));
     FillCourseList();
     SelectRound(0);
     if (set_.ReadOnly())
-        Tell(QStringLiteral("The course set of %1 is open read only: %2. It can be viewed and tried, not saved.")
+        Tell(tr("The course set of %1 is open read only: %2. It can be viewed and tried, not saved.")
                  .arg(QString::fromStdString(dir), QString::fromStdString(set_.ReadOnlyReason())));
     return true;
 }
@@ -508,10 +522,10 @@ void EditorWindow::FillCourseList() {
 }
 
 QString EditorWindow::RoundText(int index) const {
-    QString text = QString::asprintf("Round %02d", CourseSet::RoundOf(index));
+    QString text = tr("Round %1").arg(CourseSet::RoundOf(index), 2, 10, QLatin1Char('0'));
     const CourseMap& m = set_.CourseAt(index).Map();
     text += QString::asprintf("  %dx%d", m.width, m.height);
-    if (set_.IsBonus(index)) text += QStringLiteral("  (bonus)");
+    if (set_.IsBonus(index)) text += tr("  (bonus)");
     if (set_.CourseAt(index).Edited()) text += QStringLiteral("  *");
     return text;
 }
@@ -590,7 +604,7 @@ void EditorWindow::FillFields() {
         height_->setValue(m.height);
         width_->setEnabled(m.form == MapForm::Words);
         height_->setEnabled(m.form == MapForm::Words);
-        startLabel_->setText(QString::asprintf("column %d, row %d", m.startColumn, m.startRow));
+        startLabel_->setText(tr("column %1, row %2").arg(m.startColumn).arg(m.startRow));
         checkIndex_->setValue(m.checkGate);
         const Gate* gates[2] = {&m.gates[0], &m.gates[m.checkGate]};
         for (int g = 0; g < 2; ++g) {
@@ -671,7 +685,7 @@ void EditorWindow::CopySelection() {
     const TileRect r = mapView_->Selection();
     if (!c || r.Empty()) return;
     clipboard_ = c->CopyRegion({r.c0, r.r0}, {r.c1, r.r1});
-    statusBar()->showMessage(QString::asprintf("Copied %d x %d tiles", clipboard_.width, clipboard_.height), 5000);
+    statusBar()->showMessage(tr("Copied %1 x %2 tiles").arg(clipboard_.width).arg(clipboard_.height), 5000);
     UpdateActions();
 }
 
@@ -690,18 +704,18 @@ void EditorWindow::PasteClipboard() {
     // ends it.
     mapView_->SetTool(MapTool::Select);
     for (QAction* a : findChildren<QAction*>())
-        if (a->isCheckable() && a->text() == QStringLiteral("Select")) a->setChecked(true);
+        if (a->isCheckable() && a->text() == tr("Select")) a->setChecked(true);
     mapView_->SetSelection({});
     mapView_->SetFloating(clipboard_);
     mapView_->setFocus();
-    statusBar()->showMessage(QStringLiteral("Click to put the tiles down (again for more copies); Escape ends"), 5000);
+    statusBar()->showMessage(tr("Click to put the tiles down (again for more copies); Escape ends"), 5000);
 }
 
 void EditorWindow::TurnSelection(Turn turn) {
     EditCourse* c = Current();
     if (!c || TestDriveRunning()) return;
     if (turns_.Empty()) {
-        Tell(QStringLiteral("Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell "
+        Tell(tr("Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell "
                             "which tile is which turned."));
         return;
     }
@@ -723,11 +737,28 @@ void EditorWindow::TurnSelection(Turn turn) {
         }
     }
     if (!kept.empty()) {
-        QString text = QString::asprintf("%zu tile%s %s no turned tile in the sheet and stayed as %s (tile %d",
-                                         kept.size(), kept.size() > 1 ? "s" : "", kept.size() > 1 ? "have" : "has",
-                                         kept.size() > 1 ? "they were" : "it was", int(kept.front().code));
-        text += mapView_->Floating() ? QStringLiteral(")")
-                                     : QString::asprintf(" at column %d, row %d)", kept.front().column, kept.front().row);
+        const KeptTile& k = kept.front();
+        const QString count = QString::number(kept.size());
+        QString text;
+        if (mapView_->Floating()) {
+            text = kept.size() == 1
+                       ? tr("One tile had no turned tile in the sheet and stayed as it was (tile %1)").arg(k.code)
+                       : tr("%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2)")
+                             .arg(count)
+                             .arg(k.code);
+        } else {
+            text = kept.size() == 1
+                       ? tr("One tile had no turned tile in the sheet and stayed as it was (tile %1 at column %2, row %3)")
+                             .arg(k.code)
+                             .arg(k.column)
+                             .arg(k.row)
+                       : tr("%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2 at "
+                            "column %3, row %4)")
+                             .arg(count)
+                             .arg(k.code)
+                             .arg(k.column)
+                             .arg(k.row);
+        }
         statusBar()->showMessage(text, 10000);
         lastKept_ = text;
     } else {
@@ -748,7 +779,7 @@ void EditorWindow::CourseEdited() {
     // The line of the map as it was would mislead.
     mapView_->SetDriverLine({});
     useSuggestion_->setEnabled(false);
-    driverLabel_->setText(QStringLiteral("automatic driver: waits for the editing to pause"));
+    driverLabel_->setText(tr("automatic driver: waits for the editing to pause"));
     QTimer::singleShot(600, this, [this, generation] {
         if (generation == driverGeneration_) StartDriverCheck();
     });
@@ -789,15 +820,15 @@ void EditorWindow::RunQuickChecks() {
         QListWidgetItem* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
         if (p.placed) {
             item->setData(Qt::UserRole, QPoint(p.place.column, p.place.row));
-            item->setText(item->text() + QString::asprintf("  (column %d, row %d)", p.place.column, p.place.row));
+            item->setText(item->text() + tr("  (column %1, row %2)").arg(p.place.column).arg(p.place.row));
         }
     };
     for (const Problem& p : quickProblems_) add(p);
     if (lastReport_ && !lastReport_->cancelled && driverDone_)
         for (const Problem& p : lastReport_->problems) add(p);
     if (c && problems_->count() == 0) {
-        new QListWidgetItem(driverDone_ ? QStringLiteral("all checks pass")
-                                        : QStringLiteral("the quick checks pass; the automatic driver is on its way"),
+        new QListWidgetItem(driverDone_ ? tr("all checks pass")
+                                        : tr("the quick checks pass; the automatic driver is on its way"),
                             problems_);
     }
 }
@@ -820,11 +851,11 @@ void EditorWindow::StartDriverCheck() {
     const uint64_t generation = ++driverGeneration_;
     if (!quickProblems_.empty()) {
         driverDone_ = true;
-        driverLabel_->setText(QStringLiteral("automatic driver: waits until the checks above pass"));
+        driverLabel_->setText(tr("automatic driver: waits until the checks above pass"));
         return;
     }
     driverDone_ = false;
-    driverLabel_->setText(QStringLiteral("automatic driver: driving three laps..."));
+    driverLabel_->setText(tr("automatic driver: driving three laps..."));
     CourseMap map = c->Map();
     std::vector<uint8_t> mask(set_.RoadMask(), set_.RoadMask() + 256);
     driverThread_ = std::thread([this, generation, map = std::move(map), mask = std::move(mask)] {
@@ -847,10 +878,11 @@ void EditorWindow::DriverCheckFinished(uint64_t generation, DriverReport report)
     for (const LinePoint& p : report.line) line.emplace_back(p.x + 8, p.y + 8);
     mapView_->SetDriverLine(std::move(line));
     QStringList text;
-    text << DriveText("full skill", report.full) << DriveText("novice", report.novice);
+    text << DriveText(tr("full skill"), report.full) << DriveText(tr("novice"), report.novice);
     if (report.hasSuggestion) {
-        text << QString::asprintf("suggested allowance: %d s, lap extension %d s", report.suggested.timeLimit,
-                                  report.suggested.lapExtension);
+        text << tr("suggested allowance: %1 s, lap extension %2 s")
+                    .arg(report.suggested.timeLimit)
+                    .arg(report.suggested.lapExtension);
     }
     driverLabel_->setText(text.join(QStringLiteral("\n")));
     useSuggestion_->setEnabled(report.hasSuggestion);
@@ -871,26 +903,26 @@ QString EditorWindow::DriverText() const { return driverLabel_->text(); }
 bool EditorWindow::Save() {
     if (!set_.IsOpen() || TestDriveRunning()) return false;
     if (set_.ReadOnly()) {
-        Tell(QStringLiteral("The course set was not saved: it is open read only (%1).")
+        Tell(tr("The course set was not saved: it is open read only (%1).")
                  .arg(QString::fromStdString(set_.ReadOnlyReason())));
         return false;
     }
     if (Current()) Current()->EndGroup();
     if (!set_.Edited()) {
         // Every course is as its files hold it (an edit undone counts as none).
-        statusBar()->showMessage(QStringLiteral("Nothing to save: no course differs from the files"), 5000);
+        statusBar()->showMessage(tr("Nothing to save: no course differs from the files"), 5000);
         return true;
     }
     if (!ConfirmSave()) return false;
     const SaveOutcome outcome = set_.Save();
     if (!outcome.ok) {
-        Tell(QStringLiteral("The course set was not saved; the files are as they were.\n%1")
+        Tell(tr("The course set was not saved; the files are as they were.\n%1")
                  .arg(QString::fromStdString(outcome.error)));
         return false;
     }
     if (!outcome.warning.empty()) Tell(QString::fromStdString(outcome.warning));
     FillCourseList();
-    statusBar()->showMessage(QStringLiteral("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    statusBar()->showMessage(tr("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
     return true;
 }
 
@@ -906,19 +938,21 @@ bool EditorWindow::ConfirmSave() {
         if (i == set_.Current() && found.empty() && driverDone_ && lastReport_ && !lastReport_->cancelled)
             found = lastReport_->problems;
         if (!found.empty())
-            failing << QStringLiteral("round %1: %2").arg(CourseSet::RoundOf(i)).arg(QString::fromStdString(found[0].text));
+            failing << tr("round %1: %2").arg(CourseSet::RoundOf(i)).arg(QString::fromStdString(found[0].text));
     }
     if (!failing.isEmpty() &&
-        !Confirm(QStringLiteral("Some courses fail their checks:\n%1\nSave anyway?").arg(failing.join(QStringLiteral("\n")))))
+        !Confirm(tr("Some courses fail their checks:\n%1\nSave anyway?").arg(failing.join(QStringLiteral("\n")))))
         return false;
     const std::vector<int> rounds = set_.RoundsToClear();
     if (!rounds.empty()) {
         QStringList names;
         for (int r : rounds) names << QString::number(r);
         const QString text =
-            QStringLiteral("Saving clears the rankings of round%1 %2: the map was changed, so the times "
-                           "recorded on it no longer stand.\nSave now?")
-                .arg(rounds.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
+            (rounds.size() > 1 ? tr("Saving clears the rankings of rounds %1: the map was changed, so the times "
+                                    "recorded on it no longer stand.\nSave now?")
+                               : tr("Saving clears the rankings of round %1: the map was changed, so the times "
+                                    "recorded on it no longer stand.\nSave now?"))
+                .arg(names.join(QStringLiteral(", ")));
         if (!Confirm(text)) return false;
     }
     return true;
@@ -930,15 +964,15 @@ bool EditorWindow::SaveAs(const std::string& dir) {
     if (!ConfirmSave()) return false;
     const SaveOutcome outcome = set_.SaveAs(dir, picturesDir_);
     if (!outcome.ok) {
-        Tell(QStringLiteral("The course set was not saved into %1: %2")
+        Tell(tr("The course set was not saved into %1: %2")
                  .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
         return false;
     }
     if (!outcome.warning.empty()) Tell(QString::fromStdString(outcome.warning));
-    setWindowTitle(QStringLiteral("KAVRO course editor - %1").arg(QString::fromStdString(dir)));
+    setWindowTitle(tr("KAVRO course editor - %1%2").arg(QString::fromStdString(dir), QString()));
     FillCourseList();
     UpdateActions();
-    statusBar()->showMessage(QStringLiteral("Saved as %1; the game runs on it with: kavro --courses %1")
+    statusBar()->showMessage(tr("Saved as %1; the game runs on it with: kavro --courses %1")
                                  .arg(QString::fromStdString(dir)),
                              10000);
     return true;
@@ -948,12 +982,12 @@ bool EditorWindow::NewSet(const std::string& dir) {
     CourseSet shipped;
     std::string error;
     if (!shipped.Open(picturesDir_, &error, false)) {
-        Tell(QStringLiteral("The program's course set cannot be read: %1").arg(QString::fromStdString(error)));
+        Tell(tr("The program's course set cannot be read: %1").arg(QString::fromStdString(error)));
         return false;
     }
     const SaveOutcome outcome = shipped.SaveAs(dir, picturesDir_, false);
     if (!outcome.ok) {
-        Tell(QStringLiteral("No new set was made in %1: %2")
+        Tell(tr("No new set was made in %1: %2")
                  .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
         return false;
     }
@@ -965,7 +999,7 @@ void EditorWindow::RoundsChanged(int show) {
     FillCourseList();
     SelectRound(std::clamp(show, 0, set_.CourseCount() - 1));
     const std::string note = set_.BonusNote();
-    statusBar()->showMessage(note.empty() ? QStringLiteral("The round list changes in the files at the next save")
+    statusBar()->showMessage(note.empty() ? tr("The round list changes in the files at the next save")
                                           : QString::fromStdString(note),
                              10000);
 }
@@ -977,7 +1011,7 @@ bool EditorWindow::AddRound() {
     for (int code = 0; code < 256 && set_.RoadMask()[wall] == 0; ++code) wall = code;
     const int at = set_.AddRound(static_cast<uint16_t>(wall));
     if (at < 0) {
-        Tell(QStringLiteral("The set holds 16 rounds, the most the game loads: delete one first."));
+        Tell(tr("The set holds 16 rounds, the most the game loads: delete one first."));
         return false;
     }
     RoundsChanged(at);
@@ -989,7 +1023,7 @@ bool EditorWindow::CopyRound() {
     if (Current()) Current()->EndGroup();
     const int at = set_.CopyRound(set_.Current());
     if (at < 0) {
-        Tell(QStringLiteral("The set holds 16 rounds, the most the game loads: delete one first."));
+        Tell(tr("The set holds 16 rounds, the most the game loads: delete one first."));
         return false;
     }
     RoundsChanged(at);
@@ -1000,13 +1034,13 @@ bool EditorWindow::DeleteRound() {
     if (!set_.IsOpen() || TestDriveRunning()) return false;
     const int index = set_.Current();
     if (!set_.IsBonus(index) && set_.MainRounds() == 1) {
-        Tell(QStringLiteral("A set keeps one main round at least."));
+        Tell(tr("A set keeps one main round at least."));
         return false;
     }
     const QString name = QString::number(CourseSet::RoundOf(index));
     if (!Confirm(set_.HasRecords(index)
-                     ? QStringLiteral("Delete round %1 with its rankings and replays?").arg(name)
-                     : QStringLiteral("Delete round %1?").arg(name)))
+                     ? tr("Delete round %1 with its rankings and replays?").arg(name)
+                     : tr("Delete round %1?").arg(name)))
         return false;
     set_.DeleteRound(index);
     RoundsChanged(index);
@@ -1025,7 +1059,7 @@ bool EditorWindow::ToggleBonus() {
     if (!set_.IsOpen() || TestDriveRunning()) return false;
     const int at = set_.SetBonus(set_.Current(), !set_.IsBonus(set_.Current()));
     if (at < 0) {
-        Tell(QStringLiteral("A set keeps one main round at least."));
+        Tell(tr("A set keeps one main round at least."));
         return false;
     }
     RoundsChanged(at);
@@ -1059,7 +1093,7 @@ bool EditorWindow::StartTestDrive() {
     stack_->setCurrentWidget(gameView_);
     gameView_->setFocus();
     UpdateActions();
-    statusBar()->showMessage(QStringLiteral("Test drive: Escape returns to the editor"));
+    statusBar()->showMessage(tr("Test drive: Escape returns to the editor"));
     return true;
 }
 
@@ -1070,8 +1104,9 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
     mapView_->setFocus();
     // The car's position is its box's top-left, which lies on the start
     // tile at the start: the tile under it is the one named.
-    statusBar()->showMessage(QString::asprintf("The car stopped at column %d, row %d", static_cast<int>(std::floor(x / TILE)),
-                                               static_cast<int>(std::floor(y / TILE))),
+    statusBar()->showMessage(tr("The car stopped at column %1, row %2")
+                                 .arg(static_cast<int>(std::floor(x / TILE)))
+                                 .arg(static_cast<int>(std::floor(y / TILE))),
                              5000);
     UpdateActions();
     if (!closing_) StartDriverCheck();
@@ -1079,7 +1114,7 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
     drive_->Stop();
-    if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Quit anyway?"))) {
+    if (set_.Edited() && !Confirm(tr("Some courses have changes that are not saved. Quit anyway?"))) {
         event->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPointF>
 #include <functional>
@@ -36,6 +37,8 @@ struct TileRect {
 };
 
 class MapView : public QAbstractScrollArea {
+    Q_DECLARE_TR_FUNCTIONS(MapView)
+
 public:
     MapView(MapPainter& painter, QWidget* parent = nullptr);
 
@@ -153,7 +156,7 @@ private:
     void DropBlock(int key);
     void Commit();
     void DrawOverlays();
-    void DrawGate(int index, const QColor& colour, const char* label);
+    void DrawGate(int index, const QColor& colour, const QString& label);
     // The gate the gate tool works on, and the rectangle its drag makes.
     int GateIndex() const;
     Gate DraggedGate() const;
