@@ -913,3 +913,40 @@ TEST_F(ShippedCopy, TurnRightGoesThroughTheSheetsTurnedPictures) {
     window.Undo();
     EXPECT_TRUE(course.Map() == painted);
 }
+
+// Apply Size with the anchor at the bottom right: the map grows on the top
+// and left, new tiles the fill tile (a wall), and the round list shows the
+// new size at once.
+TEST_F(ShippedCopy, AResizeHeldAtTheBottomRightGrowsUpAndLeftAndShowsAtOnce) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    ASSERT_EQ(before.width, 64);
+    ASSERT_EQ(before.height, 64);
+    const int fill = window.FillCode();
+    ASSERT_NE(window.Set().RoadMask()[fill], 0);
+    ASSERT_TRUE(window.ResizeCourse(MapForm::Words, 80, 72, EditCourse::Anchor{2, 2}));
+    const CourseMap& m = course.Map();
+    ASSERT_EQ(m.width, 80);
+    ASSERT_EQ(m.height, 72);
+    // Old (c, r) is now (c + 16, r + 8); the first 16 columns and 8 rows are new.
+    for (int r = 0; r < 72; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const int want = c < 16 || r < 8 ? fill : before.At(c - 16, r - 8);
+            ASSERT_EQ(m.At(c, r), want) << c << "," << r;
+        }
+    EXPECT_EQ(m.startColumn, before.startColumn + 16);
+    EXPECT_EQ(m.startRow, before.startRow + 8);
+    QListWidget* rounds = nullptr;
+    for (QListWidget* l : window.findChildren<QListWidget*>())
+        if (l != &window.Problems()) rounds = l;
+    ASSERT_NE(rounds, nullptr);
+    EXPECT_TRUE(rounds->item(0)->text().contains("80x72  *")) << rounds->item(0)->text().toStdString();
+    window.Undo();
+    EXPECT_TRUE(course.Map() == before);
+    EXPECT_FALSE(rounds->item(0)->text().contains("*")) << rounds->item(0)->text().toStdString();
+}
