@@ -1,5 +1,6 @@
 #include "MapView.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int TILE = 16;
 constexpr double ZOOMS[] = {0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8};
 constexpr int ZOOM_COUNT = sizeof ZOOMS / sizeof ZOOMS[0];
 // Blocks kept drawn: about 60 MB of pictures.
@@ -93,12 +93,12 @@ MapView::MapView(MapPainter& painter, QWidget* parent) : QAbstractScrollArea(par
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    horizontalScrollBar()->setSingleStep(TILE);
-    verticalScrollBar()->setSingleStep(TILE);
+    horizontalScrollBar()->setSingleStep(TILE_SIZE);
+    verticalScrollBar()->setSingleStep(TILE_SIZE);
 }
 
-int MapView::MapWidthPx() const { return course_ ? course_->width * TILE : 0; }
-int MapView::MapHeightPx() const { return course_ ? course_->height * TILE : 0; }
+int MapView::MapWidthPx() const { return course_ ? course_->width * TILE_SIZE : 0; }
+int MapView::MapHeightPx() const { return course_ ? course_->height * TILE_SIZE : 0; }
 
 void MapView::SetCourse(const Course* course) {
     course_ = course;
@@ -128,15 +128,34 @@ void MapView::DropBlock(int key) {
 void MapView::TilesChanged(int c0, int r0, int c1, int r1) {
     if (c0 > c1) std::swap(c0, c1);
     if (r0 > r1) std::swap(r0, r1);
-    for (int by = (r0 * TILE) / PLAYFIELD_H; by <= (r1 * TILE + TILE - 1) / PLAYFIELD_H; ++by)
-        for (int bx = (c0 * TILE) / PLAYFIELD_W; bx <= (c1 * TILE + TILE - 1) / PLAYFIELD_W; ++bx)
+    for (int by = (r0 * TILE_SIZE) / PLAYFIELD_H; by <= (r1 * TILE_SIZE + TILE_SIZE - 1) / PLAYFIELD_H; ++by)
+        for (int bx = (c0 * TILE_SIZE) / PLAYFIELD_W; bx <= (c1 * TILE_SIZE + TILE_SIZE - 1) / PLAYFIELD_W; ++bx)
             DropBlock(BlockKey(bx, by));
     viewport()->update();
 }
 
+std::vector<uint16_t> MapView::BlockTiles(int bx, int by) const {
+    const int c0 = bx * PLAYFIELD_W / TILE_SIZE, r0 = by * PLAYFIELD_H / TILE_SIZE;
+    const int c1 = std::min(int(course_->width), (bx + 1) * PLAYFIELD_W / TILE_SIZE);
+    const int r1 = std::min(int(course_->height), (by + 1) * PLAYFIELD_H / TILE_SIZE);
+    std::vector<uint16_t> out;
+    out.reserve(size_t(std::max(0, c1 - c0)) * size_t(std::max(0, r1 - r0)));
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) out.push_back(course_->TileAt(c, r));
+    return out;
+}
+
 const QImage& MapView::BlockImage(int bx, int by) {
     const int key = BlockKey(bx, by);
+    // A block is drawn again whenever its tiles are not those it was drawn
+    // from, so the view never shows tiles the map no longer has, whatever
+    // TilesChanged was told.
+    std::vector<uint16_t> tiles = BlockTiles(bx, by);
     auto it = blocks_.find(key);
+    if (it != blocks_.end() && it->second.tiles != tiles) {
+        DropBlock(key);
+        it = blocks_.end();
+    }
     if (it != blocks_.end()) {
         ages_.splice(ages_.begin(), ages_, it->second.age);
         return it->second.image;
@@ -147,9 +166,45 @@ const QImage& MapView::BlockImage(int bx, int by) {
     ages_.push_front(key);
     Block& b = blocks_[key];
     b.image = painter_.Area(*course_, x, y, w, h);
+    b.tiles = std::move(tiles);
     b.age = ages_.begin();
     ++blocksDrawn_;
     return b.image;
+}
+
+void MapView::SetTool(MapTool tool) {
+    tool_ = tool;
+    if (tool != MapTool::Select) {
+        DropFloating();
+        SetSelection({});
+    }
+}
+
+void MapView::SetSelection(TileRect r) {
+    selection_ = r;
+    viewport()->update();
+}
+
+void MapView::SetFloating(const TileBlock& block, TilePoint grab) {
+    floating_ = block;
+    floatGrab_ = grab;
+    lifted_ = false;
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    const TilePoint c = viewport()->rect().contains(at) ? CellAt(at) : CellAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+    floatAt_ = TilePoint{c.column - grab.column, c.row - grab.row};
+    viewport()->update();
+}
+
+void MapView::ReplaceFloating(const TileBlock& block) {
+    floating_ = block;
+    floatGrab_ = TilePoint{std::min(floatGrab_.column, block.width - 1), std::min(floatGrab_.row, block.height - 1)};
+    viewport()->update();
+}
+
+void MapView::DropFloating() {
+    floating_ = TileBlock{};
+    lifted_ = false;
+    viewport()->update();
 }
 
 void MapView::SetGrid(bool on) {
@@ -177,7 +232,7 @@ QPointF MapView::ToView(QPointF m) const {
 
 TilePoint MapView::CellAt(QPointF v) const {
     QPointF m = ToMap(v);
-    return TilePoint{static_cast<int>(std::floor(m.x() / TILE)), static_cast<int>(std::floor(m.y() / TILE))};
+    return TilePoint{static_cast<int>(std::floor(m.x() / TILE_SIZE)), static_cast<int>(std::floor(m.y() / TILE_SIZE))};
 }
 
 QPointF MapView::Centre() const {
@@ -275,8 +330,8 @@ void MapView::paintEvent(QPaintEvent*) {
 
 void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
     const Gate& g = course_->gates[index];
-    const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE, std::min(g.top, g.bottom) * TILE));
-    const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE, std::max(g.top, g.bottom) * TILE));
+    const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE_SIZE, std::min(g.top, g.bottom) * TILE_SIZE));
+    const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE_SIZE, std::max(g.top, g.bottom) * TILE_SIZE));
     QRectF r(a, b);
     BlendRect(frame_, r.adjusted(0, 0, 1, 1), colour.rgb(), 60);
     QPainter p(&frame_);
@@ -291,7 +346,7 @@ void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
         p.drawEllipse(c, 5, 5);
         return;
     }
-    const double len = std::max(28.0, 2.5 * TILE * zoom_);
+    const double len = std::max(28.0, 2.5 * TILE_SIZE * zoom_);
     const double n = std::hypot(dx, dy);
     const QPointF u(dx / n, dy / n);
     const QPointF tip = c + u * len;
@@ -306,8 +361,49 @@ void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
     p.fillPath(head, colour);
 }
 
+int MapView::GateIndex() const {
+    if (tool_ == MapTool::StartGate) return 0;
+    return course_ && course_->checkGate > 0 && course_->checkGate < MAX_GATES ? course_->checkGate : -1;
+}
+
+Gate MapView::DraggedGate() const {
+    const int w = course_->width, h = course_->height;
+    const int index = GateIndex();
+    Gate g = index >= 0 ? course_->gates[index] : Gate{};
+    auto clampTile = [](TilePoint c, int cw, int ch) {
+        return TilePoint{std::clamp(c.column, 0, cw - 1), std::clamp(c.row, 0, ch - 1)};
+    };
+    if (gateDrag_ == GateDrag::New) {
+        const TilePoint a = clampTile(anchor_, w, h), b = clampTile(current_, w, h);
+        g.left = int16_t(std::min(a.column, b.column));
+        g.top = int16_t(std::min(a.row, b.row));
+        g.right = int16_t(std::max(a.column, b.column) + 1);
+        g.bottom = int16_t(std::max(a.row, b.row) + 1);
+        return g;
+    }
+    int left = std::min(g.left, g.right), right = std::max(g.left, g.right);
+    int top = std::min(g.top, g.bottom), bottom = std::max(g.top, g.bottom);
+    if (gateDrag_ == GateDrag::Move) {
+        // Moved by whole tiles, kept on the map.
+        const int dc = std::clamp(current_.column - anchor_.column, -left, w - right);
+        const int dr = std::clamp(current_.row - anchor_.row, -top, h - bottom);
+        left += dc, right += dc, top += dr, bottom += dr;
+    } else {
+        // An edge goes to the tile line nearest the pointer; the gate keeps
+        // at least one tile each way.
+        const int x = std::clamp(static_cast<int>(std::lround(pointerMap_.x() / TILE_SIZE)), 0, w);
+        const int y = std::clamp(static_cast<int>(std::lround(pointerMap_.y() / TILE_SIZE)), 0, h);
+        if (gateEdges_ & 1) left = std::min(x, right - 1);
+        if (gateEdges_ & 4) right = std::max(x, left + 1);
+        if (gateEdges_ & 2) top = std::min(y, bottom - 1);
+        if (gateEdges_ & 8) bottom = std::max(y, top + 1);
+    }
+    g.left = int16_t(left), g.right = int16_t(right), g.top = int16_t(top), g.bottom = int16_t(bottom);
+    return g;
+}
+
 void MapView::DrawOverlays() {
-    const double cell = TILE * zoom_;
+    const double cell = TILE_SIZE * zoom_;
     const int w = frame_.width(), h = frame_.height();
     if (grid_ && cell >= 6) {
         const QRgb white = qRgb(255, 255, 255);
@@ -342,8 +438,8 @@ void MapView::DrawOverlays() {
     // The start: the car as the race shows it before GO (its box's top-left
     // at the start tile's centre, the sprite 8 pixels up and left of it).
     const QImage car = painter_.Car(0);
-    const QPointF start(course_->startColumn * TILE, course_->startRow * TILE);
-    const QSizeF carSize(2 * TILE * zoom_, 2 * TILE * zoom_);
+    const QPointF start(course_->startColumn * TILE_SIZE, course_->startRow * TILE_SIZE);
+    const QSizeF carSize(2 * TILE_SIZE * zoom_, 2 * TILE_SIZE * zoom_);
     DrawScaled(frame_, car, QRectF(ToView(start), carSize));
     std::optional<QPointF> mark;
     if (carMark_) {
@@ -358,23 +454,56 @@ void MapView::DrawOverlays() {
         p.drawRect(QRectF(*mark, carSize));
     }
     if (problemMark_) {
-        const QRectF tile(ToView(QPointF(problemMark_->column * TILE, problemMark_->row * TILE)), QSizeF(cell, cell));
+        const QRectF tile(ToView(QPointF(problemMark_->column * TILE_SIZE, problemMark_->row * TILE_SIZE)), QSizeF(cell, cell));
         p.setPen(QPen(QColor(255, 40, 200), 3));
         p.drawRect(tile);
         const double ring = std::max(cell, 14.0);
         p.setPen(QPen(QColor(255, 40, 200), 2));
         p.drawEllipse(tile.center(), ring, ring);
     }
+    // The floating stamp, its tiles as the sheet has them, and the selection.
+    if (!floating_.Empty()) {
+        p.end();
+        for (int y = 0; y < floating_.height; ++y)
+            for (int x = 0; x < floating_.width; ++x) {
+                const QPointF at = ToView(QPointF((floatAt_.column + x) * TILE_SIZE, (floatAt_.row + y) * TILE_SIZE));
+                if (at.x() > w || at.y() > h || at.x() + cell < 0 || at.y() + cell < 0) continue;
+                DrawScaled(frame_, painter_.Tile(floating_.At(x, y)), QRectF(at, QSizeF(cell, cell)));
+            }
+        p.begin(&frame_);
+        p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(floatAt_.column * TILE_SIZE, floatAt_.row * TILE_SIZE)),
+                          QSizeF(floating_.width * cell, floating_.height * cell)));
+    }
+    if (!selection_.Empty() && floating_.Empty()) {
+        const QRectF area(ToView(QPointF(selection_.c0 * TILE_SIZE, selection_.r0 * TILE_SIZE)),
+                          ToView(QPointF((selection_.c1 + 1) * TILE_SIZE, (selection_.r1 + 1) * TILE_SIZE)));
+        p.end();
+        BlendRect(frame_, area, qRgb(80, 200, 255), 50);
+        p.begin(&frame_);
+        p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
+        p.drawRect(area);
+    }
     // The rectangle, line or gate under way.
-    if (dragging_ && tool_ != MapTool::Pencil) {
+    const bool gateTool = tool_ == MapTool::StartGate || tool_ == MapTool::CheckGate;
+    if (dragging_ && gateTool) {
+        const Gate g = DraggedGate();
+        p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(g.left * TILE_SIZE, g.top * TILE_SIZE)), ToView(QPointF(g.right * TILE_SIZE, g.bottom * TILE_SIZE))));
+    } else if (dragging_ && tool_ == MapTool::Select && floating_.Empty()) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
-        const QRectF area(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE)));
+        p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(l * TILE_SIZE, t * TILE_SIZE)), ToView(QPointF((r + 1) * TILE_SIZE, (b + 1) * TILE_SIZE))));
+    } else if (dragging_ && tool_ != MapTool::Pencil && tool_ != MapTool::Select) {
+        const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
+        const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
+        const QRectF area(ToView(QPointF(l * TILE_SIZE, t * TILE_SIZE)), ToView(QPointF((r + 1) * TILE_SIZE, (b + 1) * TILE_SIZE)));
         p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
         if (tool_ == MapTool::Line) {
-            const QPointF half(TILE / 2.0, TILE / 2.0);
-            p.drawLine(ToView(QPointF(anchor_.column * TILE, anchor_.row * TILE) + half),
-                       ToView(QPointF(current_.column * TILE, current_.row * TILE) + half));
+            const QPointF half(TILE_SIZE / 2.0, TILE_SIZE / 2.0);
+            p.drawLine(ToView(QPointF(anchor_.column * TILE_SIZE, anchor_.row * TILE_SIZE) + half),
+                       ToView(QPointF(current_.column * TILE_SIZE, current_.row * TILE_SIZE) + half));
         } else {
             if (tool_ == MapTool::Rectangle) {
                 p.end();
@@ -416,6 +545,15 @@ void MapView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
         ZoomOut();
         return;
+    case Qt::Key_Escape:
+        if (dragging_) return;  // a selection being moved goes down where it is let go
+        if (Floating()) {
+            DropFloating();
+        } else if (!selection_.Empty()) {
+            SetSelection({});
+            if (onSelect) onSelect({});
+        }
+        return;
     default:
         QAbstractScrollArea::keyPressEvent(event);
     }
@@ -434,7 +572,23 @@ void MapView::mousePressEvent(QMouseEvent* event) {
         if (inside && onPick) onPick(course_->TileAt(c.column, c.row));
         return;
     }
+    if (event->button() == Qt::LeftButton && !floating_.Empty()) {
+        // A stamp goes down where it floats; a lifted selection when let go.
+        if (!lifted_ && onPlace) onPlace(floating_, floatAt_, false);
+        if (!lifted_) return;
+    }
     if (event->button() != Qt::LeftButton || !inside) return;
+    if (tool_ == MapTool::Select && floating_.Empty() && selection_.Contains(c) && onLift) {
+        const TilePoint grab{c.column - selection_.c0, c.row - selection_.r0};
+        const TileRect from = selection_;
+        onLift(from, grab);  // the editor floats the lifted tiles
+        lifted_ = !floating_.Empty();
+        floatAt_ = TilePoint{from.c0, from.r0};
+        dragging_ = lifted_;
+        anchor_ = current_ = c;
+        viewport()->update();
+        return;
+    }
     switch (tool_) {
     case MapTool::Fill:
         if (onFill) onFill(c);
@@ -447,6 +601,26 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     }
     dragging_ = true;
     anchor_ = current_ = c;
+    pointerMap_ = ToMap(event->position());
+    if (tool_ == MapTool::StartGate || tool_ == MapTool::CheckGate) {
+        // On an edge of the tool's gate, inside it, or elsewhere.
+        gateDrag_ = GateDrag::New;
+        gateEdges_ = 0;
+        if (const int index = GateIndex(); index >= 0) {
+            const Gate& g = course_->gates[index];
+            const double l = std::min(g.left, g.right) * TILE_SIZE, r = std::max(g.left, g.right) * TILE_SIZE;
+            const double t = std::min(g.top, g.bottom) * TILE_SIZE, b = std::max(g.top, g.bottom) * TILE_SIZE;
+            const double tol = std::clamp(5 / zoom_, 2.0, std::max(2.0, std::min(r - l, b - t) / 3));
+            const double x = pointerMap_.x(), y = pointerMap_.y();
+            const bool near = x >= l - tol && x <= r + tol && y >= t - tol && y <= b + tol;
+            if (near) {
+                gateEdges_ = (std::abs(x - l) <= tol ? 1 : 0) | (std::abs(y - t) <= tol ? 2 : 0) |
+                             (std::abs(x - r) <= tol ? 4 : 0) | (std::abs(y - b) <= tol ? 8 : 0);
+                if (gateEdges_ != 0) gateDrag_ = GateDrag::Edges;
+                else if (x > l && x < r && y > t && y < b) gateDrag_ = GateDrag::Move;
+            }
+        }
+    }
     if (tool_ == MapTool::Pencil) {
         if (onStrokeBegin) onStrokeBegin();
         if (onStroke) onStroke({c});
@@ -466,7 +640,15 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!course_) return;
     const TilePoint c = CellAt(event->position());
     if (onHover) onHover(c.column, c.row);
+    if (!floating_.Empty()) {
+        const TilePoint at{c.column - floatGrab_.column, c.row - floatGrab_.row};
+        if (!(at == floatAt_)) {
+            floatAt_ = at;
+            viewport()->update();
+        }
+    }
     if (!dragging_) return;
+    pointerMap_ = ToMap(event->position());
     if (tool_ == MapTool::Pencil && !(c == current_) && onStroke) {
         // The whole way from the last cell, so a fast stroke leaves no gaps.
         std::vector<TilePoint> way;
@@ -495,15 +677,32 @@ void MapView::Commit() {
     case MapTool::Line:
         if (onLine) onLine(anchor_, current_);
         return;
+    case MapTool::Select: {
+        if (lifted_) {
+            // The moved selection goes down where it was let go.
+            const TileBlock block = floating_;
+            const TilePoint at = floatAt_;
+            floating_ = TileBlock{};
+            lifted_ = false;
+            if (onPlace) onPlace(block, at, true);
+            return;
+        }
+        const TilePoint a = clamp(anchor_), b = clamp(current_);
+        selection_ = TileRect{std::min(a.column, b.column), std::min(a.row, b.row), std::max(a.column, b.column),
+                              std::max(a.row, b.row)};
+        if (onSelect) onSelect(selection_);
+        return;
+    }
     case MapTool::StartGate:
     case MapTool::CheckGate: {
-        const TilePoint a = clamp(anchor_), b = clamp(current_);
+        // A new gate needs a drag over two tiles at least: a click (or a
+        // drag within one tile) beside the gate is no new one-tile gate.
+        if (gateDrag_ == GateDrag::New && clamp(anchor_) == clamp(current_)) return;
         // A gate spans left * 16 to right * 16 pixels: right and bottom are
         // the edges after the last tile dragged over, so the gate covers
         // every tile of the drag (a car crosses it in any frame).
-        if (onGate)
-            onGate(tool_ == MapTool::CheckGate, std::min(a.column, b.column), std::min(a.row, b.row),
-                   std::max(a.column, b.column) + 1, std::max(a.row, b.row) + 1);
+        const Gate g = DraggedGate();
+        if (onGate) onGate(tool_ == MapTool::CheckGate, g.left, g.top, g.right, g.bottom);
         return;
     }
     default:
