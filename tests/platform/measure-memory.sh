@@ -55,15 +55,16 @@ for run in $(seq "$RUNS"); do
   echo "run $run"
   start
   echo "switches|start|$(rss "$game")" >>"$all"
+  each=""
   for i in $(seq "$SWITCHES"); do
     xdotool windowactivate --sync "$(window)" key F4 >/dev/null 2>&1 || true
     sleep 2.5
-    if [ "$i" = 1 ]; then a=$(rss "$game"); echo "switches|after 1|$a" >>"$all"; fi
+    b=$(rss "$game"); each="$each $b"
+    if [ "$i" = 1 ]; then a=$b; echo "switches|after 1|$a" >>"$all"; fi
   done
-  b=$(rss "$game")
   echo "switches|after $SWITCHES|$b" >>"$all"
   echo "switches|growth|$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", b - a }')" >>"$all"
-  echo "  switches: after 1 $a MiB, after $SWITCHES $b MiB"
+  echo "  switches: after 1 $a MiB, after $SWITCHES $b MiB (after each:$each)"
   stop
 
   if [ "$RACES" -gt 0 ]; then
