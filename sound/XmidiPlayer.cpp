@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +49,7 @@ void TimerBody() {
     // thread sleeps without a deadline: the grid points it sleeps through
     // are ticks that would do nothing.
     using namespace std::chrono;
+    prctl(PR_SET_NAME, "xmidi-fade", 0, 0, 0);  // so measurements can find it
     const milliseconds period(FADE_TICK_MS);
     auto next = steady_clock::now() + period;
     std::unique_lock<std::mutex> lock(timerLock);
