@@ -29,7 +29,16 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-d
 openbox >"$work/openbox.log" 2>&1 & wm=$!
 sleep 1
 
-window() { timeout 10 xdotool search --sync --name 'KAVRO for Windows' | tail -1; }
+# The game's window; xdotool's search can fail when a window goes away
+# while it looks (the switch between window and full screen): look again.
+window() {
+  local id
+  for _ in 1 2 3 4 5; do
+    id=$(timeout 10 xdotool search --sync --name 'KAVRO for Windows' 2>/dev/null | tail -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
 # switches PID: "tid name count" per thread.
 switches() {
   local d

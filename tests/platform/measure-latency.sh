@@ -38,7 +38,16 @@ m=64; [ "$MUSIC" = NONE ] && m=67
 printf '[General]\nMode=%d\n' "$m" >"$XDG_CONFIG_HOME/Pelvan/KAVROW.conf"
 
 press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.1; xdotool keyup "$k"; sleep 0.3; done; }
-window() { timeout 10 xdotool search --sync --name 'KAVRO for Windows' | tail -1; }
+# The game's window; xdotool's search can fail when a window goes away
+# while it looks (the switch between window and full screen): look again.
+window() {
+  local id
+  for _ in 1 2 3 4 5; do
+    id=$(timeout 10 xdotool search --sync --name 'KAVRO for Windows' 2>/dev/null | tail -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
 # Phase marks go into the program's own report (both append to it).
 mark() { echo "phase $1" >>"$log"; }
 keys() {  # phase name
