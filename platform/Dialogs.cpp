@@ -145,7 +145,7 @@ void InstallMessageBoxes() {
         // joining this one: wait in slices and leave when asked to end.
         while (shown.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
             GameWindow* window = theGameWindow;
-            if (window && window->OnGameThread()) window->CheckEnd();
+            if (window && window->OnGameThread()) window->flags.CheckEnd();
         }
     });
 }

@@ -198,7 +198,7 @@ void MainWindow::PostCommand(int commandId) {
 void MainWindow::PostQuitKey() {
     // An F12 key-down delivered to the window: its handler ends the program.
     QMetaObject::invokeMethod(this, [] {
-        if (theGameWindow) theGameWindow->OnKeyDown(KEY_F12);
+        if (theGameWindow) theGameWindow->input.OnKeyDown(KEY_F12);
     }, Qt::QueuedConnection);
 }
 
@@ -333,7 +333,7 @@ void MainWindow::WaitForRefresh() {
     // does, instead of following at once.
     if (nextRefresh_ <= now) nextRefresh_ += refreshPeriod_ * ((now - nextRefresh_) / refreshPeriod_ + 1);
     for (;;) {
-        if (theGameWindow && theGameWindow->EndRequested.load()) return;
+        if (theGameWindow && theGameWindow->flags.EndRequested.load()) return;
         now = steady_clock::now();
         if (now >= nextRefresh_) return;
         std::this_thread::sleep_until(std::min<steady_clock::time_point>(nextRefresh_, now + milliseconds(5)));
@@ -452,13 +452,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     // lost. Ending twice is harmless.
     if (key == KEY_F12) repeat = false;
     if (reportTimes_ && !repeat) ReportTime("key");
-    if (key != KEY_NONE) game->OnKeyDown(key, repeat);
+    if (key != KEY_NONE) game->input.OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;
     if (!game) return;
     const QString text = event->text();
     for (char32_t ch : text.toUcs4()) {
-        if (ch != U'\r' && ch != 0) game->OnChar(static_cast<uint32_t>(ch));
+        if (ch != U'\r' && ch != 0) game->input.OnChar(static_cast<uint32_t>(ch));
     }
 }
 
@@ -466,7 +466,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
     // Auto-repeat comes as release + press pairs: only the real release counts.
     if (event->isAutoRepeat()) return;
     lastRelease = LastRelease{event->key(), static_cast<unsigned long>(event->timestamp()), true};
-    if (GameWindow* game = theGameWindow) game->OnKeyUp(MapQtKey(event->key(), event->modifiers()));
+    if (GameWindow* game = theGameWindow) game->input.OnKeyUp(MapQtKey(event->key(), event->modifiers()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -478,7 +478,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::Activation(bool active) {
     if (GameWindow* game = theGameWindow) {
-        if (game->host == this) game->SetActive(active);
+        if (game->flags.host == this) game->SetActive(active);
     }
 }
 
@@ -486,7 +486,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         Activation(isActiveWindow());
     } else if (event->type() == QEvent::WindowStateChange) {
-        if (GameWindow* game = theGameWindow; game && game->host == this) {
+        if (GameWindow* game = theGameWindow; game && game->flags.host == this) {
             if (isMinimized()) {
                 game->OnMinimised();
             } else {

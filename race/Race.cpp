@@ -65,9 +65,9 @@ int PresentFailed() {
 // Escape during the countdown or the race.
 int Abandon() {
     RaceFadeOutBgm(1000);
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     theGameWindow->WaitMs(300);
-    theGameWindow->EscapeRequested = false;
+    theGameWindow->flags.EscapeRequested = false;
     return -1;
 }
 
@@ -85,7 +85,7 @@ int RunRace(int courseIndex, RaceMode mode) {
     // Set-up.
     LoadCarTuning(CarTune());
     BuildDirectionTable();
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     run.totalLaps = mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
     run.remainingMs = InitialAllowance(course, mode);
     run.car.x = static_cast<double>(course.startColumn * 16 + 8);
@@ -101,7 +101,7 @@ int RunRace(int courseIndex, RaceMode mode) {
         ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
         if (ReplayBuffer == nullptr) {
             ShowMessage(NO_MEMORY_MESSAGE);
-            if (theGameWindow->host) theGameWindow->host->PostQuitKey();
+            if (theGameWindow->flags.host) theGameWindow->flags.host->PostQuitKey();
             replayLength = 0;
             return -1;
         }
@@ -119,7 +119,7 @@ int RunRace(int courseIndex, RaceMode mode) {
         const uint32_t frameStart = GetTickCount();
         if (DrawCountdownFrame(run) == 0) return PresentFailed();
         FrameDrawn(run, frameStart);
-        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
         const uint32_t now = GetTickCount();
         const int count = static_cast<int>(std::trunc(run.raceTicks));
         if (static_cast<int32_t>(now - (countdownStart + 5000u - 1000u * static_cast<uint32_t>(count))) > 0) {
@@ -127,7 +127,7 @@ int RunRace(int courseIndex, RaceMode mode) {
             if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
         }
         AddFrameToAverage(now - frameStart);
-        if (theGameWindow->EscapeRequested) {
+        if (theGameWindow->flags.EscapeRequested) {
             FreeReplay();
             return Abandon();
         }
@@ -160,7 +160,7 @@ int RunRace(int courseIndex, RaceMode mode) {
     for (;;) {
         const uint32_t frameStart = GetTickCount();
         const InputBits input = RaceGetInput();
-        if (theGameWindow->EscapeRequested) {
+        if (theGameWindow->flags.EscapeRequested) {
             if (run.state == Finished) return 0;
             return Abandon();
         }
@@ -173,7 +173,7 @@ int RunRace(int courseIndex, RaceMode mode) {
         if (mode == TimeAttack) AppendReplayRecord(run);
         if (DrawRacingFrame(run) == 0) return PresentFailed();
         FrameDrawn(run, frameStart);
-        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
 
         const uint32_t ft = GetTickCount() - frameStart;
         AddFrameToAverage(ft);
@@ -222,8 +222,8 @@ int RunRace(int courseIndex, RaceMode mode) {
             exitArmed = true;
             run.finishTicks = 0;
         }
-        if (theGameWindow->EscapeRequested) {
-            theGameWindow->EscapeRequested = false;
+        if (theGameWindow->flags.EscapeRequested) {
+            theGameWindow->flags.EscapeRequested = false;
             break;
         }
     }
@@ -234,7 +234,7 @@ int RunRace(int courseIndex, RaceMode mode) {
         return -1;
     }
     if (mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
-    if ((MusicType() & 1) == 1) {
+    if (MusicGsOrNone()) {
         FadeOutScreen(350, 3);
         theGameWindow->WaitMs(900);
     } else {

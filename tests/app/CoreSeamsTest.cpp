@@ -36,14 +36,14 @@ TEST(WindowFlags, WaitEndsTheGameThreadWhenAsked) {
 }
 
 TEST(Settings, FieldsReplaceOnlyTheirBits) {
-    Mode = 0x30041;
+    SettingsWord = 0x30041;
     SetModeField(MODE_KEYS_SHIFT, 3, KEYS_REV2);
-    EXPECT_EQ(Mode.load(), 0x30049u);
+    EXPECT_EQ(SettingsWord.load(), 0x30049u);
     EXPECT_EQ(KeyConfig(), KEYS_REV2);
     EXPECT_EQ(MusicType(), MUSIC_GS);
     EXPECT_EQ(CarTune(), TUNE_SEMI_DR);
     EXPECT_EQ(WindowMode(), 1);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 TEST(Messages, SinkSeesIdAndText) {

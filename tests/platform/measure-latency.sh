@@ -37,7 +37,10 @@ sleep 1
 m=64; [ "$MUSIC" = NONE ] && m=67
 printf '[General]\nMode=%d\n' "$m" >"$XDG_CONFIG_HOME/Pelvan/KAVROW.conf"
 
-press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.1; xdotool keyup "$k"; sleep 0.3; done; }
+# Keys go to the focused window; xdotool gives up (an X error) while no
+# window has the focus, so the game's window is made active first, and a
+# key that is lost all the same only makes the sample smaller.
+press() { for k in "$@"; do xdotool keydown "$k" || true; sleep 0.1; xdotool keyup "$k" || true; sleep 0.3; done; }
 # The game's window; xdotool's search can fail when a window goes away
 # while it looks (the switch between window and full screen): look again.
 window() {
@@ -48,29 +51,41 @@ window() {
   done
   return 1
 }
+# Makes the game's window the active one, looking again while no window
+# has the focus yet (the keys would then be lost).
+activate() {
+  local id
+  for _ in $(seq 10); do
+    if id=$(window); then
+      xdotool windowactivate --sync "$id" >/dev/null 2>&1 && xdotool getactivewindow >/dev/null 2>&1 && return 0
+    fi
+    sleep 0.3
+  done
+  echo "the game's window did not become active" >&2
+}
 # Phase marks go into the program's own report (both append to it).
 mark() { echo "phase $1" >>"$log"; }
 keys() {  # phase name
   mark "$1"
   for _ in $(seq "$KEYS"); do
-    xdotool keydown Down; sleep 0.1; xdotool keyup Down
+    xdotool keydown Down || true; sleep 0.1; xdotool keyup Down || true
     # An uneven pause, so the presses fall on every part of the frame.
     sleep "0.$((25 + RANDOM % 20))"
   done
   mark idle
 }
 race() {  # phase name
-  xdotool windowactivate --sync "$(window)"
+  activate
   press Down Return   # FREE RUN
   sleep 0.5
   press Return
   sleep 6             # the countdown
-  xdotool keydown x
+  xdotool keydown x || true
   sleep 1
   mark "$1"
   sleep "$SECONDS_EACH"
   mark idle
-  xdotool keyup x
+  xdotool keyup x || true
 }
 
 all=$work/all
@@ -80,10 +95,13 @@ for run in $(seq "$RUNS"); do
   log=$work/run-$run.log
   : >"$log"
   KAVRO_REPORT_TIMES=1 "$PROGRAM" >/dev/null 2>>"$log" & game=$!
-  xdotool windowactivate --sync "$(window)" >/dev/null 2>&1 || true
+  activate
   sleep 2
   keys "keys-window"
-  xdotool windowactivate --sync "$(window)" key F4
+  activate
+  xdotool key F4 || true
+  sleep 2
+  activate
   sleep 2
   keys "keys-full"
   race "frames-full"
