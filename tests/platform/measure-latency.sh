@@ -3,8 +3,8 @@
 # frames, in a 1920x1080 Xvfb with openbox. The program reports the moments
 # of every key press, frame hand-over and paint (KAVRO_REPORT_TIMES=1, the
 # monotonic clock); from them, per phase:
-#   key to changed pixels: from a key press (Down in the main menu, which
-#     moves the cursor) to the end of the first paint after it, KEYS presses
+#   key to changed pixels: from a key press (Down or Up in the main menu,
+#     which moves the cursor) to the end of the first paint after it, KEYS presses
 #     in a window and KEYS in full screen: p10, p50, p90, max;
 #   frame intervals: the time between paints during SECONDS of a FREE RUN
 #     race with the throttle held, in full screen and in a window: mean, sd,
@@ -12,7 +12,7 @@
 #     or 1.5 times 13 ms (window).
 #   tests/platform/measure-latency.sh [PROGRAM] [SECONDS]
 # Environment: RUNS (3; the figures are the medians over the runs), KEYS
-# (30), MUSIC (NONE or GM, default NONE).
+# (30, even), MUSIC (NONE or GM, default NONE).
 set -euo pipefail
 PROGRAM=$(realpath "${1:-build/kavro}")
 SECONDS_EACH=${2:-10}
@@ -67,8 +67,12 @@ activate() {
 mark() { echo "phase $1" >>"$log"; }
 keys() {  # phase name
   mark "$1"
-  for _ in $(seq "$KEYS"); do
-    xdotool keydown Down || true; sleep 0.1; xdotool keyup Down || true
+  local i k
+  for i in $(seq "$KEYS"); do
+    # Down and Up by turns from the top item: each press moves the cursor,
+    # and the race below finds the menu as it was.
+    k=Down; [ $((i % 2)) = 0 ] && k=Up
+    xdotool keydown $k || true; sleep 0.1; xdotool keyup $k || true
     # An uneven pause, so the presses fall on every part of the frame.
     sleep "0.$((25 + RANDOM % 20))"
   done
