@@ -105,8 +105,8 @@ MainWindow::MainWindow(bool windowed) : windowed_(windowed), view_(new FrameView
 MainWindow::~MainWindow() { view_->Detach(); }
 
 void MainWindow::BuildActions() {
-    auto make = [this](int id, const char* text, bool checkable) {
-        QAction* action = new QAction(QString::fromUtf8(text), this);
+    auto make = [this](int id, const QString& text, bool checkable) {
+        QAction* action = new QAction(text, this);
         action->setCheckable(checkable);
         connect(action, &QAction::triggered, this, [this, id] {
             HandleCommand(id);
@@ -119,29 +119,29 @@ void MainWindow::BuildActions() {
         addAction(action);
         return action;
     };
-    QAction* quit = make(ID_QUIT_GAME, "&Quit Game", false);
-    QAction* full = make(ID_FULL_SCREEN, "&Full Screen", true);
-    QAction* window = make(ID_WINDOW_MODE, "&Window Mode", true);
-    QAction* normal = make(ID_KEYS_NORMAL, "Normal", true);
-    QAction* rev1 = make(ID_KEYS_REVERSE1, "Reverse1", true);
-    QAction* rev2 = make(ID_KEYS_REVERSE2, "Reverse2", true);
-    QAction* about = make(ID_ABOUT, "&About...", false);
-    QAction* ghost = make(ID_GHOST_CAR, "Ghost Car", true);
+    QAction* quit = make(ID_QUIT_GAME, tr("&Quit Game"), false);
+    QAction* full = make(ID_FULL_SCREEN, tr("&Full Screen"), true);
+    QAction* window = make(ID_WINDOW_MODE, tr("&Window Mode"), true);
+    QAction* normal = make(ID_KEYS_NORMAL, tr("Normal"), true);
+    QAction* rev1 = make(ID_KEYS_REVERSE1, tr("Reverse1"), true);
+    QAction* rev2 = make(ID_KEYS_REVERSE2, tr("Reverse2"), true);
+    QAction* about = make(ID_ABOUT, tr("&About..."), false);
+    QAction* ghost = make(ID_GHOST_CAR, tr("Ghost Car"), true);
     ghost->setChecked(GhostCarOn.load());
 
-    QMenu* game = menuBar()->addMenu("&Game");
+    QMenu* game = menuBar()->addMenu(tr("&Game"));
     game->addAction(quit);
-    QMenu* option = menuBar()->addMenu("&Option");
+    QMenu* option = menuBar()->addMenu(tr("&Option"));
     option->addAction(full);
     option->addAction(window);
     option->addSeparator();
-    QMenu* keys = option->addMenu("Key Config");
+    QMenu* keys = option->addMenu(tr("Key Config"));
     keys->addAction(normal);
     keys->addAction(rev1);
     keys->addAction(rev2);
     option->addSeparator();
     option->addAction(ghost);
-    QMenu* help = menuBar()->addMenu("&Help");
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(about);
 
     // A closed menu gives the keys back to the game: Escape in a menu would

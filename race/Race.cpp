@@ -26,7 +26,7 @@ int readyBlink = 0;
 
 namespace {
 
-constexpr const char* NO_MEMORY_MESSAGE = "メモリが不足しています。";
+constexpr const char* NO_MEMORY_MESSAGE = KAVRO_TEXT("Messages", "メモリが不足しています。");
 
 void FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     if (RaceProbe* probe = CurrentRaceProbe()) probe->FrameDrawn(run, frameStart);

@@ -23,7 +23,7 @@ namespace {
 constexpr int BROWSE_LEAVE_P = 116;
 constexpr int BROWSE_HELP_P = 80;
 constexpr int BROWSE_FULL_P = 123;
-constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = "リプレイファイルが保存できませんでした。";
+constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = KAVRO_TEXT("Messages", "リプレイファイルが保存できませんでした。");
 
 int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
 
