@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QSocketNotifier>
 
+#include "course/CourseLoader.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "platform/Dialogs.h"
@@ -141,6 +142,14 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::InitInstance() { return ::InitInstance(*this); }
+
+void GameApp::SetupFolders() {
+    if (courseFolder_.empty()) {
+        AppPlatform::SetupFolders();
+    } else {
+        SetupPaths(courseFolder_);  // data, records and replays all in the set's folder
+    }
+}
 
 int GameApp::ExitInstance() {
     // From here on an exit() is no longer early.
