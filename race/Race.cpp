@@ -11,6 +11,7 @@
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "race/Car.h"
+#include "race/FramePacer.h"
 #include "race/Laps.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceProbe.h"
@@ -27,24 +28,34 @@ int readyBlink = 0;
 namespace {
 
 constexpr const char* NO_MEMORY_MESSAGE = KAVRO_TEXT("Messages", "メモリが不足しています。");
+// The countdown: READY, then 3, 2, 1 a second apart, GO five seconds in.
+constexpr double COUNTDOWN_START = 4.0;
+constexpr uint32_t COUNTDOWN_MS = 5000;
+// FREE RUN's extra allowance and its cap.
+constexpr int64_t FREE_RUN_EXTRA_MS = 70000;
+constexpr int64_t FREE_RUN_MAX_MS = 100000;
+// After the finish or the time-up the picture runs on until the lap
+// clock's millisecond part passes this, then the finish phase begins.
+constexpr int FINISH_PHASE_AFTER_MS = 700;
+// The closing fade of a finished race: with the GS or NONE finish effect a
+// longer fade and a wait, otherwise a shorter fade.
+constexpr int CLOSING_FADE_LONG_MS = 350;
+constexpr int CLOSING_WAIT_MS = 900;
+constexpr int CLOSING_FADE_MS = 250;
+constexpr int CLOSING_FADE_STEP = 3;
+// The music's fade-out at Escape, and the black screen after it.
+constexpr int MUSIC_FADE_MS = 1000;
+constexpr int ABANDON_WAIT_MS = 300;
 
 void FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     if (RaceProbe* probe = CurrentRaceProbe()) probe->FrameDrawn(run, frameStart);
 }
 
-// Running average of the frame durations since the last reset.
-void AddFrameToAverage(uint32_t ft) {
-    FrameStats.avgCount += 1;
-    FrameStats.avgFrameMs =
-        (static_cast<double>(FrameStats.avgCount - 1) * FrameStats.avgFrameMs + static_cast<double>(ft)) /
-        static_cast<double>(FrameStats.avgCount);
-}
-
 int32_t InitialAllowance(const Course& course, RaceMode mode) {
     int64_t ms = static_cast<int64_t>(course.timeLimit) * 1000;
     if (mode == FreeRun) {
-        ms += 70000;
-        if (ms > 100000) ms = 100000;
+        ms += FREE_RUN_EXTRA_MS;
+        if (ms > FREE_RUN_MAX_MS) ms = FREE_RUN_MAX_MS;
     }
     if (ms > INT32_MAX) ms = INT32_MAX;
     if (ms < INT32_MIN) ms = INT32_MIN;
@@ -64,32 +75,33 @@ int PresentFailed() {
 
 // Escape during the countdown or the race.
 int Abandon() {
-    RaceFadeOutBgm(1000);
+    RaceFadeOutBgm(MUSIC_FADE_MS);
     theGameWindow->graphics.ClearScreen();
-    theGameWindow->WaitMs(300);
+    theGameWindow->WaitMs(ABANDON_WAIT_MS);
     theGameWindow->flags.EscapeRequested = false;
     return -1;
 }
 
-}  // namespace
+// How a step of the race ends: the race goes on (into the finish phase
+// when finishPhase), or RunRace returns result.
+struct Step {
+    bool done = false;
+    int result = 0;
+    bool finishPhase = false;
+};
+constexpr Step GO_ON{};
+Step Return(int result) { return Step{true, result, false}; }
 
-int RunRace(int courseIndex, RaceMode mode) {
-    if (courseIndex < 0 || courseIndex >= CourseTable.courseCount || courseIndex >= MAX_COURSES) return -1;
-    const Course& course = CourseTable.courses[courseIndex];
-    if (course.tiles == nullptr) return -1;
-
-    RaceRun run;
-    run.course = courseIndex;
-    run.mode = mode;
-
-    // Set-up.
+// Set-up: the tune, the car on its start, the first picture and the replay
+// buffer with its head.
+Step SetUpRace(RaceRun& run, const Course& course) {
     LoadCarTuning(CarTune());
     BuildDirectionTable();
     theGameWindow->graphics.ClearScreen();
-    run.totalLaps = mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
-    run.remainingMs = InitialAllowance(course, mode);
-    run.car.x = static_cast<double>(course.startColumn * 16 + 8);
-    run.car.y = static_cast<double>(course.startRow * 16 + 8);
+    run.totalLaps = run.mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
+    run.remainingMs = InitialAllowance(course, run.mode);
+    run.car.x = static_cast<double>(course.startColumn * TILE_SIZE + TILE_SIZE / 2);
+    run.car.y = static_cast<double>(course.startRow * TILE_SIZE + TILE_SIZE / 2);
     run.car.prevX = run.car.x;
     run.car.prevY = run.car.y;
     SetUpView(run);
@@ -97,114 +109,101 @@ int RunRace(int courseIndex, RaceMode mode) {
     run.lastRecordedY = TruncToInt(run.car.y);
 
     FreeReplay();
-    if (mode == TimeAttack) {
+    if (run.mode == TimeAttack) {
         ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
         if (ReplayBuffer == nullptr) {
             ShowMessage(NO_MEMORY_MESSAGE);
             if (theGameWindow->flags.host) theGameWindow->flags.host->PostQuitKey();
             replayLength = 0;
-            return -1;
+            return Return(-1);
         }
         WriteReplayHead(ReplayBuffer, run.lastRecordedX, run.lastRecordedY);
         replayLength = REPLAY_HEAD_SIZE;
-        if (GhostCarOn.load()) LoadGhost(courseIndex, run.ghost);
+        if (GhostCarOn.load()) LoadGhost(run.course, run.ghost);
     }
+    return GO_ON;
+}
 
+// READY, 3, 2, 1, with the frame rate measured meanwhile.
+Step RunCountdown(RaceRun& run) {
     const uint32_t countdownStart = GetTickCount();
     RacePlaySe(0);
-    run.raceTicks = 4.0;
-
-    // Countdown: READY, 3, 2, 1; the frame rate is measured meanwhile.
+    run.raceTicks = COUNTDOWN_START;
     do {
         const uint32_t frameStart = GetTickCount();
-        if (DrawCountdownFrame(run) == 0) return PresentFailed();
+        if (DrawCountdownFrame(run) == 0) return Return(PresentFailed());
         FrameDrawn(run, frameStart);
         theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
         const uint32_t now = GetTickCount();
         const int count = static_cast<int>(std::trunc(run.raceTicks));
-        if (static_cast<int32_t>(now - (countdownStart + 5000u - 1000u * static_cast<uint32_t>(count))) > 0) {
+        if (static_cast<int32_t>(now - (countdownStart + COUNTDOWN_MS - 1000u * static_cast<uint32_t>(count))) > 0) {
             run.raceTicks -= 1;
             if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
         }
-        AddFrameToAverage(now - frameStart);
+        AddFrameToAverage(FrameStats, now - frameStart);
         if (theGameWindow->flags.EscapeRequested) {
             FreeReplay();
-            return Abandon();
+            return Return(Abandon());
         }
     } while (std::trunc(run.raceTicks) >= 0);
+    return GO_ON;
+}
 
-    // GO.
+// GO: the speed factor from the countdown, the gates, the music and the
+// practice switch.
+void StartRacing(RaceRun& run, const Course& course) {
     RacePlaySe(2);
-    SpeedFactor = REF_FRAME_MS / FrameStats.avgFrameMs;
-    if (SpeedFactor <= 0.46) SpeedFactor = 0.46;
+    SpeedFactor = SpeedFactorAtGo(FrameStats);
     BuildGateRects(run, course);
-    FrameStats.avgFrameMs = 0;
-    FrameStats.avgCount = 0;
-    FrameStats.maxFrameMs = 0;
-    FrameStats.minFrameMs = 50000;
-    FrameStats.jamCount = 0;
-    RacePlayBgm(SongFor(courseIndex, mode));
+    ResetFrameStats(FrameStats);
+    RacePlayBgm(SongFor(run.course, run.mode));
     if (GraphicConfig() != GRAPHIC_NORMAL) {
         SpeedFactor = 1.0;
         adaptSpeedFactor = false;
     } else {
         adaptSpeedFactor = true;
     }
-    {
-        const uint8_t typed = RaceGetTypedChar();
-        const InputBits held = RaceGetInput();
-        run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
+    const uint8_t typed = RaceGetTypedChar();
+    const InputBits held = RaceGetInput();
+    run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
+}
+
+// One racing frame; done when Escape ended the race or a present failed.
+Step RacingFrame(RaceRun& run, const Course& course) {
+    const uint32_t frameStart = GetTickCount();
+    const InputBits input = RaceGetInput();
+    if (theGameWindow->flags.EscapeRequested) {
+        if (run.state == Finished) return Return(0);
+        return Return(Abandon());
     }
+    UpdateCar(run.car, input, run.state, run.remainingMs, CarTuning, SpeedFactor);
+    TestGates(run, course, CourseTable.lapTimes);
+    TestWalls(run.car, course, CourseTable.roadMask);
+    UpdateView(run);
+    StepGhost(run.ghost, SpeedFactor);
+    UpdateGhostSplit(run.ghost, run.lapsDone, CourseTable.lapTimes);
+    if (run.mode == TimeAttack) AppendReplayRecord(run);
+    if (DrawRacingFrame(run) == 0) return Return(PresentFailed());
+    FrameDrawn(run, frameStart);
+    theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
 
-    // Racing frames until the finish phase.
-    for (;;) {
-        const uint32_t frameStart = GetTickCount();
-        const InputBits input = RaceGetInput();
-        if (theGameWindow->flags.EscapeRequested) {
-            if (run.state == Finished) return 0;
-            return Abandon();
-        }
-        UpdateCar(run.car, input, run.state, run.remainingMs);
-        TestGates(run, course);
-        TestWalls(run.car, course, CourseTable.roadMask);
-        UpdateView(run);
-        StepGhost(run.ghost, SpeedFactor);
-        UpdateGhostSplit(run.ghost, run.lapsDone, CourseTable.lapTimes);
-        if (mode == TimeAttack) AppendReplayRecord(run);
-        if (DrawRacingFrame(run) == 0) return PresentFailed();
-        FrameDrawn(run, frameStart);
-        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
+    AddRacingFrame(FrameStats, GetTickCount() - frameStart);
+    ReestimateSpeedFactor(SpeedFactor, adaptSpeedFactor, FrameStats);
+    UpdateClocks(run, SpeedFactor);
 
-        const uint32_t ft = GetTickCount() - frameStart;
-        AddFrameToAverage(ft);
-        if (ft > FrameStats.maxFrameMs) FrameStats.maxFrameMs = ft;
-        if (ft < FrameStats.minFrameMs) FrameStats.minFrameMs = ft;
-
-        if (FrameStats.avgCount > 15 && adaptSpeedFactor) {
-            double t = REF_FRAME_MS / FrameStats.avgFrameMs;
-            if (t <= 0.2) t = 0.2;
-            if (SpeedFactor - t > 1.2) {
-                FrameStats.jamCount += 1;
-            } else {
-                SpeedFactor = t;
-            }
-            FrameStats.avgCount = 0;
-            FrameStats.avgFrameMs = 0;
-        }
-
-        UpdateClocks(run);
-
-        run.raceTicks += 1 / SpeedFactor;
-        bool finishPhase = false;
-        if (run.state == Finished || run.state == TimeUp) {
-            run.finishTicks += 1 / SpeedFactor;
-            finishPhase = run.lapClock[LAP_MILLIS] > 700;
-        }
-        if (RaceProbe* probe = CurrentRaceProbe()) probe->RacingFrameDone(run);
-        if (finishPhase) break;
+    run.raceTicks += 1 / SpeedFactor;
+    bool finishPhase = false;
+    if (run.state == Finished || run.state == TimeUp) {
+        run.finishTicks += 1 / SpeedFactor;
+        finishPhase = run.lapClock[LAP_MILLIS] > FINISH_PHASE_AFTER_MS;
     }
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->RacingFrameDone(run);
+    return Step{false, 0, finishPhase};
+}
 
-    // Finish phase: the picture stays until a control is pressed and released.
+// The picture stays until a control is pressed and released (or Escape).
+// 0 when it ended so, -1 after a failed present.
+int RunFinishPhase(RaceRun& run) {
     if (RaceProbe* probe = CurrentRaceProbe()) probe->FinishPhaseBegins(run);
     RaceWaitInputRelease();
     bool exitArmed = false;
@@ -228,17 +227,43 @@ int RunRace(int courseIndex, RaceMode mode) {
         }
     }
     RaceWaitInputRelease();
+    return 0;
+}
 
+// After the finish phase: a time-up leaves nothing; a finished race gets
+// its speed word and the closing fade.
+int CloseRace(const RaceRun& run) {
     if (run.state == TimeUp) {
         FreeReplay();
         return -1;
     }
-    if (mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
+    if (run.mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
     if (MusicGsOrNone()) {
-        FadeOutScreen(350, 3);
-        theGameWindow->WaitMs(900);
+        FadeOutScreen(CLOSING_FADE_LONG_MS, CLOSING_FADE_STEP);
+        theGameWindow->WaitMs(CLOSING_WAIT_MS);
     } else {
-        FadeOutScreen(250, 3);
+        FadeOutScreen(CLOSING_FADE_MS, CLOSING_FADE_STEP);
     }
     return 0;
+}
+
+}  // namespace
+
+int RunRace(int courseIndex, RaceMode mode) {
+    if (courseIndex < 0 || courseIndex >= CourseTable.courseCount || courseIndex >= MAX_COURSES) return -1;
+    const Course& course = CourseTable.courses[courseIndex];
+    if (course.tiles == nullptr) return -1;
+
+    RaceRun run;
+    run.course = courseIndex;
+    run.mode = mode;
+    if (Step s = SetUpRace(run, course); s.done) return s.result;
+    if (Step s = RunCountdown(run); s.done) return s.result;
+    StartRacing(run, course);
+    for (Step s; !s.finishPhase;) {
+        s = RacingFrame(run, course);
+        if (s.done) return s.result;
+    }
+    if (RunFinishPhase(run) != 0) return -1;
+    return CloseRace(run);
 }

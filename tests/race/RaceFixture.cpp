@@ -86,21 +86,11 @@ int TestProbe::Count(RaceSoundCall call, int a) const {
 }
 
 RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
-    SetTickSource(&clock);
     display.refreshHz = 0;
-    theGameWindow = &window;
     window.graphics.CreateSurfaces();
-    GraphicsAlive = 1;
-    SetRaceProbe(&probe);
-    SettingsWord = MODE_DEFAULT;
 }
 
 RaceHarness::~RaceHarness() {
-    SetRaceProbe(nullptr);
-    GraphicsAlive = 0;
     window.graphics.ReleaseSurfaces();
-    theGameWindow = nullptr;
-    SetTickSource(nullptr);
     FreeReplay();
-    SettingsWord = MODE_DEFAULT;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "base/Tick.h"
 #include "base/WindowHost.h"
 #include "course/CourseModel.h"
+#include "tests/support/GameGlobals.h"
 
 namespace racedisplay {
 
@@ -183,13 +185,11 @@ struct FixtureCourse {
 class WindowFixture {
 public:
     explicit WindowFixture(bool windowed) {
-        SetTickSource(&clock);
-        GraphicsAlive = 1;
         dir = (std::filesystem::temp_directory_path() / ("kavro-racedisplay-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(dir);
         WriteRaceBitmaps(dir);
         window = std::make_unique<GameWindow>(&display, &host, windowed);
-        theGameWindow = window.get();
+        globals.emplace(window.get(), &clock, nullptr, SettingsWord.load());
         ok = window->graphics.CreateSurfaces() == 1;
         BitmapSet set;
         const char* names[4] = {"kavro.bmp", "font1.bmp", "road5.bmp", "medal_d.bmp"};
@@ -200,10 +200,8 @@ public:
     }
     ~WindowFixture() {
         window->graphics.ReleaseSurfaces();
-        theGameWindow = nullptr;
+        globals.reset();
         window.reset();
-        GraphicsAlive = 0;
-        SetTickSource(nullptr);
         std::filesystem::remove_all(dir);
     }
     GameWindow& w() { return *window; }
@@ -212,6 +210,7 @@ public:
     RecordingDisplay display;
     RecordingHost host;
     std::unique_ptr<GameWindow> window;
+    std::optional<GameGlobals> globals;
     std::string dir;
     bool ok = false;
 };
