@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/Messages.h"
+#include "app/PlayerSettings.h"
 #include "app/Settings.h"
 #include "app/SoundStart.h"
 #include "app/WindowHost.h"
@@ -98,6 +99,7 @@ bool InitInstance(AppPlatform& platform) {
     startupFailed = false;
     Mode = platform.Store().ReadDword("Mode", MODE_DEFAULT);
     GhostCarOn = platform.Store().ReadDword(GHOST_CAR_VALUE, 1) != 0;
+    LoadPlayerSettings(platform.Store());
     // Every start is in a window with the NORMAL graphic configuration.
     Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
     platform.SetupFolders();
@@ -140,6 +142,7 @@ int ExitInstance() {
     if (thePlatform) {
         thePlatform->Store().WriteDword("Mode", Mode.load());
         thePlatform->Store().WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
+        StorePlayerSettings(thePlatform->Store());
     }
     FreeReplay();
     FreeCourses();

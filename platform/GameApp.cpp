@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include "app/Messages.h"
+#include "app/PlayerSettings.h"
 #include "app/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/MainWindow.h"
@@ -98,11 +99,16 @@ void GameApp::EndAfterEarlyExit() {
     // the rest are written, and the process ends here, so none of those
     // destructors runs.
     if (QThread::currentThread() == thread()) {
+        // The window stays as it is: hiding it while the pointer is over it
+        // makes Qt send synthetic leave events, whose set-up uses objects
+        // exit() has already destroyed.
+        if (window_) window_->KeepShownAtExit();
         ::ExitInstance();
     } else {
         // Not the window thread: the windows are not ours to touch here.
         store_->WriteDword("Mode", Mode.load());
         store_->WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
+        StorePlayerSettings(*store_);
     }
     instance_.Release();
     std::fputs(displayLost ? "kavro: the connection to the display was lost; the game has ended\n"

@@ -5,6 +5,7 @@
 #include "app/GameWindow.h"
 #include "app/Settings.h"
 #include "course/CourseModel.h"
+#include "input/Controls.h"
 #include "race/ModeHooks.h"
 #include "race/Race.h"
 #include "race/RaceState.h"
@@ -91,7 +92,7 @@ int RaceWithPlayerKeys(int round, RaceMode mode) {
     w.FadeOutBgm(1500);
     w.ClearScreen();
     w.WaitMs(300);
-    w.SetKeyConfig(KeyConfig());
+    w.SetKeyConfig(RaceKeyLayout(KeyConfig()));
     w.EnableKeyConfigMenu(0);
     int r = RunRace(round, mode);
     w.SetKeyConfig(0);
