@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 
 GameWindow* theGameWindow = nullptr;
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/WindowFlags.h"
+#include "base/WindowFlags.h"
 #include "gfx/Graphics.h"
 #include "input/Input.h"
 #include "sound/SoundService.h"
@@ -63,3 +63,6 @@ private:
 };
 
 extern GameWindow* theGameWindow;
+
+// The game window the game thread's screens draw on; only while one lives.
+inline GameWindow& TheGameWindow() { return *theGameWindow; }

@@ -1,7 +1,7 @@
 #include "app/PlayerSettings.h"
 
-#include "app/Settings.h"
-#include "app/SettingsStore.h"
+#include "base/Settings.h"
+#include "base/SettingsStore.h"
 #include "gfx/FrameScale.h"
 #include "input/Controls.h"
 

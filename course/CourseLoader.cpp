@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/Records.h"
 #include "course/ReplaceFile.h"
 #include "course/SetLock.h"

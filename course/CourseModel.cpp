@@ -1,9 +1,6 @@
 #include "course/CourseModel.h"
 
 CourseTableType CourseTable;
-std::string installDir;
-std::string recordDir;
-std::string recordPath;
 
 int ClampLapCount(int laps) {
     if (laps < 1) return 1;

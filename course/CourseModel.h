@@ -1,10 +1,12 @@
 // The one in-memory course model: every loaded course with its map, gates,
-// time allowances and rankings, the road mask, the last race's lap times,
-// and the folders the course and record files live in.
+// time allowances and rankings, the road mask and the last race's lap times.
+// The folders the course and record files live in come with it (base/Folders.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "base/Folders.h"
 
 constexpr int MAX_COURSES = 16;
 constexpr int MAX_GATES = 16;
@@ -53,10 +55,6 @@ struct CourseTableType {
 
 extern CourseTableType CourseTable;
 
-// Folders without a trailing '/'; recordPath is recordDir + "/RECORD.DAT".
-extern std::string installDir;
-extern std::string recordDir;
-extern std::string recordPath;
 
 // A race's lap count kept to 1..MAX_LAPS (lapTimes holds MAX_LAPS laps).
 int ClampLapCount(int laps);

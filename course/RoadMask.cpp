@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseModel.h"
 
 int LoadRoadMask(const char* path) {

@@ -4,8 +4,8 @@
 #include <new>
 #include <unordered_map>
 
-#include "app/Messages.h"
-#include "app/WindowFlags.h"
+#include "base/Messages.h"
+#include "base/WindowFlags.h"
 #include "gfx/BmpFile.h"
 #include "gfx/ColorBar.h"
 #include "gfx/Palette.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Tick.h"
+#include "base/Tick.h"
 #include "gfx/PngWriter.h"
 
 HeadlessDisplay::HeadlessDisplay(size_t keepLast) : keepLast_(keepLast) {}

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "app/Tick.h"
-#include "app/WindowFlags.h"
+#include "base/Tick.h"
+#include "base/WindowFlags.h"
 #include "gfx/Graphics.h"
 #include "gfx/Palette.h"
 #include "gfx/Surface.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/WindowFlags.h"
-#include "app/WindowHost.h"
+#include "base/WindowFlags.h"
+#include "base/WindowHost.h"
 #include "input/Controls.h"
 #include "input/KeyBindings.h"
 

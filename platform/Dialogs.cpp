@@ -18,10 +18,10 @@
 #include <memory>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "platform/Artwork.h"
 #include "platform/LibraryVersions.h"
-#include "results/RecordFolder.h"
+#include "base/RecordFolder.h"
 
 QFont DialogFont() {
     QFont font("IPAPGothic");

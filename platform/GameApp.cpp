@@ -13,9 +13,9 @@
 #include <QThread>
 #include <QSocketNotifier>
 
-#include "app/Messages.h"
 #include "app/PlayerSettings.h"
-#include "app/Settings.h"
+#include "base/Messages.h"
+#include "base/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/MainWindow.h"
 #include "platform/SdlJoystick.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/SdlJoystick.h"
 #include "platform/SingleInstance.h"

@@ -17,9 +17,9 @@
 #include <ctime>
 #include <thread>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "gfx/FrameScale.h"
 #include "platform/Artwork.h"
 #include "platform/KeyMap.h"

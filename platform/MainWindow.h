@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/WindowHost.h"
+#include "base/WindowHost.h"
 #include "gfx/ChangedCells.h"
 #include "gfx/DisplayBackend.h"
 

@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "gfx/DisplayBackend.h"
 #include "gfx/FrameScale.h"
 #include "platform/ControlsDialog.h"

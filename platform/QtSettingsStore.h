@@ -4,7 +4,7 @@
 
 #include <QSettings>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 class QtSettingsStore : public SettingsStore {
 public:

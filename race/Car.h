@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "input/Input.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 struct CarTuningType {
     double yawLimitGrip;     // yaw-rate limit while gripping (value / f)

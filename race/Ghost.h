@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "course/CourseModel.h"
-#include "results/ReplayMenu.h"
+#include "screens/ReplayMenu.h"
 
 struct GhostCar {
     bool active = false;           // a replay is driven in this race

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/Replays.h"
 #include "race/RaceProbe.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "course/CourseModel.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 constexpr int REPLAY_HEAD_SIZE = 13;
 constexpr int REPLAY_RECORD_SIZE = 3;

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Messages.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "race/Car.h"

@@ -2,7 +2,7 @@
 // or the player's abandonment.
 #pragma once
 
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 // Runs the race on course index course (0 <= course < courseCount) in mode.
 // Returns 0 when all laps were completed (lap times in CourseTable.lapTimes),

@@ -10,7 +10,7 @@
 // sprite and the tiles under the centre messages.
 #pragma once
 
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 struct Course;
 class Graphics;

@@ -4,7 +4,7 @@
 
 #include "app/GameWindow.h"
 #include "course/CourseModel.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "input/Input.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 enum RaceSoundCall { SOUND_PLAY_SE, SOUND_CONTROL_SE, SOUND_PLAY_BGM, SOUND_FADE_OUT_BGM, SOUND_STOP_BGM };
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "course/CourseModel.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 // Per direction sector of 15 degrees: the corners of the 2 x 2 tile block
 // under the car's top-left pixel that are probed, as codes 0-3 (column

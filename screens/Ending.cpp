@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
 #include "race/ScreenFades.h"
 
 namespace {
@@ -39,13 +39,11 @@ const char* const rollScript[] = {
 };
 constexpr int ROLL_RECORDS = sizeof rollScript / sizeof rollScript[0];
 
-GameWindow& W() { return *theGameWindow; }
-
 int CentredX(const std::string& text) { return (640 - 16 * int(text.size())) / 2; }
 
 // Escape: the music fades, the screen clears, the palette comes back.
 void Skip(bool inRoll) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     w.FadeOutBgm(800);
     w.ClearScreen();
     w.WaitMs(300);
@@ -61,7 +59,7 @@ void Skip(bool inRoll) {
 // Waits until the song has passed position p, or t2 ms when there is no
 // song position; a song that stops advancing ends the wait too. False on Escape.
 bool WaitForSong(int p, int t2) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     uint32_t start = GetTickCount();
     int last = w.GetBgmTime();
     uint32_t lastChange = start;
@@ -129,7 +127,7 @@ RollLayout LayOutRoll(int rollY) {
 }
 
 void ShowEnding() {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     const EndingTiming timing = EndingTimingFor(MusicType());
 
     // Opening.

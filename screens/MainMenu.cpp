@@ -1,8 +1,9 @@
 #include "screens/MainMenu.h"
 
 #include "app/GameWindow.h"
-#include "app/WindowHost.h"
-#include "race/GameModes.h"
+#include "base/WindowHost.h"
+#include "screens/ModeMenu.h"
+#include "screens/MenuFrame.h"
 #include "screens/Setting.h"
 
 const char* const MAIN_MENU_LABELS[MAIN_MENU_ROWS] = {"TIME ATTACK", "FREE RUN", "SETTING", "QUIT"};
@@ -23,16 +24,6 @@ MainMenuAction MainMenuInput(InputBits bits, int& cursor) {
         cursor = cursor <= 0 ? MAIN_MENU_ROWS - 1 : cursor - 1;
     }
     return MAIN_MENU_NONE;
-}
-
-void DrawMenuScreen(GameWindow& window, const char* heading, int headingX, MenuList& menu) {
-    window.ClearBackBuffer();
-    window.SelectBitmap(0);
-    window.BlitRect(192, 80, 0, 288, 256, 48, 1);
-    window.DrawText(176, 144, "KAVRIDE RACING GAME", 7, 1, 16);
-    window.DrawText(headingX, 228, heading, 2, 1, 16);
-    window.DrawText(232, 440, "F12 TO QUIT", 7, 1, 16);
-    window.DrawMenuList(menu);
 }
 
 void MainMenu() {

@@ -4,9 +4,6 @@
 
 #include "input/Input.h"
 
-struct MenuList;
-class GameWindow;
-
 constexpr int MAIN_MENU_ROWS = 4;
 extern const char* const MAIN_MENU_LABELS[MAIN_MENU_ROWS];
 
@@ -21,9 +18,6 @@ enum MainMenuAction {
 // One frame's input: only the exact bytes 0x02/0x04 (select the cursor row),
 // INPUT_DOWN and INPUT_UP (move, wrapping) do anything.
 MainMenuAction MainMenuInput(InputBits bits, int& cursor);
-
-// The look both menus share: logo, title line, heading, hint and the menu.
-void DrawMenuScreen(GameWindow& window, const char* heading, int headingX, MenuList& menu);
 
 // Runs until QUIT, which posts the F12 key-down that ends the program.
 void MainMenu();

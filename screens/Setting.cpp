@@ -1,9 +1,9 @@
 #include "screens/Setting.h"
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
-#include "app/SoundStart.h"
-#include "screens/MainMenu.h"
+#include "base/Settings.h"
+#include "screens/MenuFrame.h"
+#include "sound/SoundStart.h"
 
 const char* const SETTING_LABELS[SETTING_ROWS] = {"CAR TUNE", "MUSIC OPTION", "KEYBOARD CFG",
                                                   "GRAPHIC CFG", "MAIN MENU"};

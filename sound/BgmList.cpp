@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Settings.h"
-#include "course/CourseModel.h"
+#include "base/Settings.h"
+#include "base/Folders.h"
 
 std::string BgmList[BGM_LIST_ENTRIES];
 

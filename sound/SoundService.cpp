@@ -1,6 +1,6 @@
 #include "sound/SoundService.h"
 
-#include "app/WindowFlags.h"
+#include "base/WindowFlags.h"
 #include "sekvo.h"
 
 SoundService::SoundService(WindowFlags& flags) : soundFlags_(flags) {}

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 
 void TestHost::PostCommand(int commandId) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/WindowHost.h"
+#include "app/AppLifecycle.h"
+#include "base/WindowHost.h"
 #include "gfx/HeadlessDisplay.h"
 
 class TestPlatform;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
-#include "app/WindowFlags.h"
+#include "base/Messages.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
+#include "base/WindowFlags.h"
 
 TEST(Tick, ReachedAcrossTheWrap) {
     EXPECT_TRUE(TickReached(5, 5));

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "Fixture.h"
-#include "app/Settings.h"
-#include "results/RecordFolder.h"
+#include "base/Settings.h"
+#include "base/RecordFolder.h"
 #include "screens/MainMenu.h"
 #include "screens/Setting.h"
 

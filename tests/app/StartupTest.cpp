@@ -10,11 +10,11 @@
 #include "AppHarness.h"
 #include "Fixture.h"
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
+#include "base/Messages.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
 #include "course/CourseModel.h"
-#include "results/RecordFolder.h"
+#include "base/RecordFolder.h"
 
 namespace {
 

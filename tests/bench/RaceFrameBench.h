@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Messages.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/RoadMask.h"
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceDisplay.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 namespace bench {
 

@@ -16,9 +16,9 @@
 
 #include <unistd.h>
 
-#include "app/Messages.h"
-#include "app/Tick.h"
-#include "app/WindowFlags.h"
+#include "base/Messages.h"
+#include "base/Tick.h"
+#include "base/WindowFlags.h"
 #include "gfx/Graphics.h"
 #include "gfx/HeadlessDisplay.h"
 

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "gfx/HeadlessDisplay.h"

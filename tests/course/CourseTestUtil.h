@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/Archive.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"

@@ -99,3 +99,17 @@ TEST(CourseSource, MapMembersReadBackThroughTheGameDecoder) {
         delete[] course.tiles;
     }
 }
+// The car stands on a 2 x 2 tile box from the start tile down. A track that
+// bends away just below the start line leaves the box's upper row on the road
+// and puts a wall in its lower row: the car would start against it.
+TEST(CourseSource, RefusesAStartBoxWithAWallInItsLowerRow) {
+    const char* text =
+        "name HOOK\nsize 64 64\ntime 30 10\nrunoff 1\ntrack\n"
+        " 12 40 3 0\n 12 12 3 8\n 52 12 3 8\n 52 42 3 8\n 12 42 3 3\nend\n";
+    BuiltCourse b;
+    EXPECT_FALSE(Builds(text, &b));
+    ASSERT_EQ(b.tiles.size(), 64u * 64u);
+    auto wall = [&](int dx, int dy) { return TileIsWall(b.tiles[size_t(b.startRow + dy) * 64 + b.startColumn + dx]); };
+    EXPECT_FALSE(wall(0, 0) || wall(1, 0)) << "the fixture's upper row must be clear";
+    EXPECT_TRUE(wall(0, 1) || wall(1, 1)) << "the fixture's lower row must hold a wall";
+}

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/RoadMask.h"

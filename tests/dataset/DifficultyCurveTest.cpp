@@ -13,7 +13,7 @@
 #include "AutoDriver.h"
 #include "DataSetFixture.h"
 #include "DriveLoop.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "race/Race.h"
 

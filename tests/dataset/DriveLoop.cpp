@@ -1,7 +1,7 @@
 #include "DriveLoop.h"
 
-#include "app/GameApp.h"
-#include "app/Settings.h"
+#include "app/AppLifecycle.h"
+#include "base/Settings.h"
 #include "race/RaceProbe.h"
 
 HeadlessGame::HeadlessGame(bool windowed) : window{&display, &host, windowed} {

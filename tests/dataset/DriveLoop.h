@@ -7,11 +7,11 @@
 #include "AutoDriver.h"
 #include "DriveLaps.h"
 #include "app/GameWindow.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 // A game window without a screen or sound card, for the race's sound calls
 // and its drawing. windowed: Present makes every frame last 13 ms, as in

@@ -9,7 +9,7 @@
 #include "DriveLoop.h"
 #include "TrapCheck.h"
 #include "course/CourseModel.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 namespace {
 

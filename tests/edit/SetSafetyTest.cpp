@@ -15,7 +15,7 @@
 #include <iterator>
 
 #include "CourseSet.h"
-#include "results/RaceSave.h"
+#include "course/RaceSave.h"
 #include "SetFolder.h"
 #include "ToolRun.h"
 #include "course/CourseModel.h"

@@ -26,7 +26,7 @@
 #include "MapView.h"
 #include "TestDrive.h"
 #include "WindowTestSupport.h"
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"

@@ -16,7 +16,7 @@
 #include "WindowTestSupport.h"
 #include "TestDrive.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/Records.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/RoadMask.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/Settings.h"
-#include "app/WindowFlags.h"
+#include "base/Settings.h"
+#include "base/WindowFlags.h"
 #include "input/Controls.h"
 #include "input/Input.h"
 #include "input/Joystick.h"

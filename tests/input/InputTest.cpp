@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
-#include "app/WindowFlags.h"
-#include "app/WindowHost.h"
+#include "base/Settings.h"
+#include "base/WindowFlags.h"
+#include "base/WindowHost.h"
 #include "input/Input.h"
 #include "input/Joystick.h"
 #include "input/KeyBindings.h"

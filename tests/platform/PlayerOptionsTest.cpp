@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "input/Controls.h"
 #include "platform/ControlsDialog.h"
 #include "platform/MainWindow.h"

@@ -23,8 +23,8 @@
 
 #include "Fixture.h"
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
+#include "base/Messages.h"
+#include "base/Settings.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "platform/Dialogs.h"

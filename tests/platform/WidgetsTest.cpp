@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "input/Input.h"
 #include "platform/Dialogs.h"
 #include "platform/KeyMap.h"
@@ -18,7 +18,7 @@
 #include "platform/MainWindow.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/SingleInstance.h"
-#include "results/RecordFolder.h"
+#include "base/RecordFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RaceFixture.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/Replays.h"
 #include "race/Laps.h"
 #include "race/Race.h"

@@ -1,6 +1,6 @@
 #include "RaceFixture.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/Replays.h"
 
 void MakeRingCourse(int c, int timeLimit, int lapExtension) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceProbe.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "RaceFixture.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/Replays.h"
 #include "race/Laps.h"
 #include "race/Race.h"

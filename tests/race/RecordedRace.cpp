@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "RaceFixture.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/Replays.h"
 #include "race/Race.h"
 

@@ -11,7 +11,7 @@
 
 #include "course/CourseModel.h"
 #include "input/Input.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 struct RecordedRace {
     // The race.

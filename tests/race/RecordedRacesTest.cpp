@@ -24,7 +24,7 @@
 #include "RaceFixture.h"
 #include "RecordedRace.h"
 #include "Tiles.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "app/GameWindow.h"
-#include "app/Tick.h"
-#include "app/WindowHost.h"
+#include "base/Tick.h"
+#include "base/WindowHost.h"
 #include "course/CourseModel.h"
 
 namespace racedisplay {

@@ -14,14 +14,14 @@
 
 #include "AppHarness.h"
 #include "AutoDriver.h"
-#include "app/GameApp.h"
-#include "app/Settings.h"
-#include "app/Tick.h"
+#include "app/AppLifecycle.h"
+#include "base/Settings.h"
+#include "base/Tick.h"
 #include "course/CourseModel.h"
 #include "input/KeyBindings.h"
-#include "race/GameModes.h"
+#include "screens/ModeMenu.h"
 #include "race/RaceProbe.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "DisplayFixture.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "input/KeyBindings.h"
-#include "race/GameModes.h"
+#include "screens/ModeMenu.h"
 #include "tests/support/ScriptedPad.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Secrets.h"
 
 using namespace racedisplay;

@@ -12,7 +12,7 @@
 #include "app/GameWindow.h"
 #include "course/CourseModel.h"
 #include "race/RaceDisplay.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 namespace racedisplay {
 

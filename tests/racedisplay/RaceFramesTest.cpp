@@ -16,7 +16,7 @@
 #include "gfx/PngWriter.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceHud.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 using namespace racedisplay;
 

@@ -11,7 +11,7 @@
 #include "DisplayFixture.h"
 #include "PlayfieldCheck.h"
 #include "race/RaceDisplay.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 using namespace racedisplay;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "screens/Ending.h"
 #include "tests/results/ScreenFixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "race/ScreenFades.h"
 #include "screens/Ending.h"
 #include "tests/results/ScreenFixture.h"

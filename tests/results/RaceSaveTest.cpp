@@ -23,8 +23,8 @@
 #include "course/Records.h"
 #include "course/Replays.h"
 #include "race/Ghost.h"
-#include "results/RaceSave.h"
-#include "results/ReplayMenu.h"
+#include "course/RaceSave.h"
+#include "screens/ReplayMenu.h"
 #include "tests/course/CourseTestUtil.h"
 
 using namespace coursetest;

@@ -6,10 +6,10 @@
 
 #include "course/CourseModel.h"
 #include "input/Input.h"
-#include "results/NameEntry.h"
-#include "results/RankingTable.h"
-#include "results/ReplayMenu.h"
-#include "results/Results.h"
+#include "screens/NameEntry.h"
+#include "screens/RankingTable.h"
+#include "screens/ReplayMenu.h"
+#include "screens/Results.h"
 #include "screens/Ending.h"
 
 TEST(ReplayStream, DecodesBothFormsAndStopsAtTheLastWholeFrame) {

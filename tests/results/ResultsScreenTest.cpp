@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/Records.h"
@@ -20,9 +20,9 @@
 #include "race/Race.h"
 #include "race/RaceProbe.h"
 #include "race/ScreenFades.h"
-#include "results/NameEntry.h"
-#include "results/ReplayMenu.h"
-#include "results/Results.h"
+#include "screens/NameEntry.h"
+#include "screens/ReplayMenu.h"
+#include "screens/Results.h"
 #include "tests/results/ScreenFixture.h"
 
 TEST_F(ScreenFixture, ARaceEnteringBothRankingsTakesTwoNamesAndSavesOnce) {

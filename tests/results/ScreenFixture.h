@@ -18,12 +18,12 @@
 #include <unistd.h>
 
 #include "app/GameWindow.h"
-#include "app/Tick.h"
+#include "base/Tick.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "gfx/HeadlessDisplay.h"
 #include "input/Input.h"
-#include "results/NameEntry.h"
+#include "screens/NameEntry.h"
 #include "tests/support/ScriptedPad.h"
 
 // A test clock that reports every wait, so a test can act at a given time

@@ -1,6 +1,6 @@
 // A records file with 0 laps: the race runs one lap, and the results screen
 // ranks and stores that one lap.
-#include "results/Results.h"
+#include "screens/Results.h"
 #include "tests/results/ScreenFixture.h"
 
 TEST_F(ScreenFixture, ZeroLapsRankAndSaveTheOneLapRaced) {

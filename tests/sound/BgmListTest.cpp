@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "sound/BgmList.h"
 

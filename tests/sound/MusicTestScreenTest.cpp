@@ -2,7 +2,7 @@
 
 #include "app/GameWindow.h"
 #include "input/Input.h"
-#include "sound/MusicTest.h"
+#include "screens/MusicTest.h"
 
 TEST(MusicTestScreen, LabelsWrapAroundBothWays) {
     GameWindow w(nullptr, nullptr, true);

@@ -37,8 +37,8 @@
 #include "TestDrive.h"
 #include "app/GameWindow.h"
 #include "course/CourseLoader.h"
-#include "app/Settings.h"
-#include "app/WindowFlags.h"
+#include "base/Settings.h"
+#include "base/WindowFlags.h"
 #include "platform/GameApp.h"
 #include "platform/MainWindow.h"
 

@@ -14,7 +14,7 @@
 #include "course/CourseModel.h"
 #include "input/Input.h"
 #include "race/RaceProbe.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 // How well the driver drives. Full skill takes every bend at the speed the
 // tune's grip allows, reacts to the car at once and steers to within a

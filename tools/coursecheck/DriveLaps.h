@@ -8,7 +8,7 @@
 
 #include "AutoDriver.h"
 #include "course/CourseModel.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 
 struct DriveOutcome {
     RaceState state = Racing;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "race/Car.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Walls.h"
 
 bool IsTrapStart(const Course& course, const uint8_t roadMask[256], int column, int row) {

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/Tick.h"
+#include "base/Tick.h"
 #include "race/RaceProbe.h"
 
 class SimProbe : public RaceProbe {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "RaceCoreLock.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/Records.h"
 #include "course/ReplaceFile.h"

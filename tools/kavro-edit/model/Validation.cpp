@@ -8,10 +8,10 @@
 #include "DriveLaps.h"
 #include "RaceCoreLock.h"
 #include "TrapCheck.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "race/Car.h"
 #include "race/RaceProbe.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/Walls.h"
 
 namespace {

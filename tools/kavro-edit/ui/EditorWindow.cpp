@@ -27,7 +27,7 @@
 #include "MapView.h"
 #include "TestDrive.h"
 #include "TilePalette.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "platform/QtSettingsStore.h"
 
 namespace {

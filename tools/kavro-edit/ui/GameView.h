@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/WindowHost.h"
+#include "base/WindowHost.h"
 #include "gfx/DisplayBackend.h"
 
 class GameView : public QWidget, public WindowHost, public DisplayBackend {

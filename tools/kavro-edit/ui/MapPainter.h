@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/WindowFlags.h"
+#include "base/WindowFlags.h"
 #include "gfx/Graphics.h"
 
 struct Course;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "GameView.h"
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 #include "app/GameWindow.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "race/Race.h"

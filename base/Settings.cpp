@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 std::atomic<uint32_t> Mode{MODE_DEFAULT};
 std::atomic<bool> GhostCarOn{true};

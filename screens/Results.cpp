@@ -1,26 +1,24 @@
-#include "results/Results.h"
+#include "screens/Results.h"
 
 #include <cstring>
 #include <exception>
 
 #include "app/GameWindow.h"
-#include "app/Messages.h"
-#include "app/Tick.h"
+#include "base/Messages.h"
+#include "base/Tick.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
+#include "course/RaceSave.h"
 #include "course/Records.h"
 #include "course/Replays.h"
 #include "input/Input.h"
-#include "race/ModeHooks.h"
 #include "race/ScreenFades.h"
-#include "results/NameEntry.h"
-#include "results/RaceSave.h"
-#include "results/RankingTable.h"
-#include "results/ReplayMenu.h"
+#include "screens/Ending.h"
+#include "screens/NameEntry.h"
+#include "screens/RankingTable.h"
+#include "screens/ReplayMenu.h"
 
 namespace {
-
-GameWindow& W() { return *theGameWindow; }
 
 constexpr int BROWSE_LEAVE_P = 116;
 constexpr int BROWSE_HELP_P = 80;
@@ -30,13 +28,13 @@ constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = "リプレイファイルが�
 int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
 
 void DrawBackground() {
-    W().SelectBitmap(2);
-    W().BlitRect(0, 0, 0, 0, 640, 480, 1);
+    TheGameWindow().SelectBitmap(2);
+    TheGameWindow().BlitRect(0, 0, 0, 0, 640, 480, 1);
 }
 
 // The background picture fades in over 13 steps of 30 ms.
 void FadeInBackground() {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     if (!w.Windowed) {
         w.ClearScreen();
         SavePalette();
@@ -71,7 +69,7 @@ void AnimateTable(int c, int kind, int medal) {
         int p = Progress(start);
         if (p > TABLE_GROWN) p = TABLE_GROWN;
         DrawRankingTable(c, kind, p, medal);
-        W().Present();
+        TheGameWindow().Present();
         if (p >= TABLE_GROWN) break;
     }
 }
@@ -82,8 +80,8 @@ void EnterNewRecord(int c, int kind, int place, uint32_t time) {
     AnimateTable(c, kind, medal);
     EnterName(c, kind, place, time, medal);
     DrawRankingTable(c, kind, TABLE_GROWN, medal);
-    W().Present();
-    W().WaitMs(1000);
+    TheGameWindow().Present();
+    TheGameWindow().WaitMs(1000);
 }
 
 void SetEntryName(RankEntry& entry, const char* name) {
@@ -194,7 +192,7 @@ void ApplyBrowseInput(BrowseState& s, uint8_t input, int courseCount) {
 
 void ShowResults(int c, int mode) {
     if (mode == -1) return;
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     Course& course = CourseTable.courses[c];
     const int laps = RaceLapCount();  // the laps the race ran
 

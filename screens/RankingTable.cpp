@@ -1,4 +1,4 @@
-#include "results/RankingTable.h"
+#include "screens/RankingTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,6 @@
 
 namespace {
 
-GameWindow& W() { return *theGameWindow; }
 int X(int x) { return x + ScreenOffsetX; }
 
 }  // namespace
@@ -24,13 +23,13 @@ std::string FormatRankRow(const char* name, uint32_t time) {
 }
 
 void DrawMedal(int x, int y, int phase) {
-    W().SelectBitmap(3);
-    W().BlitDissolve(X(x), y, 0, 0, 127, 127, phase);
-    W().SelectBitmap(0);
+    TheGameWindow().SelectBitmap(3);
+    TheGameWindow().BlitDissolve(X(x), y, 0, 0, 127, 127, phase);
+    TheGameWindow().SelectBitmap(0);
 }
 
 void DrawRankingTable(int c, int kind, int p, int medal) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     const Course& course = CourseTable.courses[c];
     const RankEntry* ranking = kind == RANK_KIND_LAP ? course.lapRanking : course.totalRanking;
     if (p < 0) p = 0;

@@ -1,4 +1,4 @@
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 std::string CutToStringBuffer(const std::string& text) {
     std::string cut = text.substr(0, SETTINGS_STRING_BYTES - 1);

@@ -1,6 +1,6 @@
-#include "app/WindowFlags.h"
+#include "base/WindowFlags.h"
 
-#include "app/Tick.h"
+#include "base/Tick.h"
 
 std::atomic<int> GraphicsAlive{0};
 

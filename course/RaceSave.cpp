@@ -1,4 +1,4 @@
-#include "results/RaceSave.h"
+#include "course/RaceSave.h"
 
 #include "course/CourseModel.h"
 #include "course/Records.h"

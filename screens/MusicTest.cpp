@@ -1,4 +1,4 @@
-#include "sound/MusicTest.h"
+#include "screens/MusicTest.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/Tick.h"
+#include "base/Tick.h"
 
 #include <atomic>
 #include <chrono>

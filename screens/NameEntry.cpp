@@ -1,4 +1,4 @@
-#include "results/NameEntry.h"
+#include "screens/NameEntry.h"
 
 #include <cstring>
 #include <string>
@@ -6,7 +6,7 @@
 #include "app/GameWindow.h"
 #include "course/CourseModel.h"
 #include "input/Input.h"
-#include "results/RankingTable.h"
+#include "screens/RankingTable.h"
 
 const char NAME_ALPHABET[] = " -0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int ALPHABET_SIZE = 38;

@@ -1,23 +1,21 @@
-#include "results/ReplayMenu.h"
+#include "screens/ReplayMenu.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "app/GameWindow.h"
-#include "app/Tick.h"
+#include "base/Tick.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "input/Input.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceHud.h"
-#include "race/RaceState.h"
+#include "race/RaceRun.h"
 #include "race/ScreenFades.h"
-#include "results/RankingTable.h"
+#include "screens/RankingTable.h"
 
 namespace {
-
-GameWindow& W() { return *theGameWindow; }
 
 constexpr int TILE = 16;
 constexpr Rect PLAYFIELD{0, 0, PLAYFIELD_W, PLAYFIELD_H};
@@ -43,17 +41,17 @@ void FollowCar(Playback& pb, const Course& c, int dx, int dy) {
 // The playfield repaired from the last frame, as the race display does it.
 void RepairView(Playback& pb, const Course& c) {
     int dx = pb.scrollX - pb.lastScrollX, dy = pb.scrollY - pb.lastScrollY;
-    W().ScrollFromFront(PLAYFIELD, dx, dy);
+    TheGameWindow().ScrollFromFront(PLAYFIELD, dx, dy);
     DrawExposedStrips(c, pb.lastScrollX, pb.lastScrollY, dx, dy);
     RedrawTileBlock(c, pb.lastSpriteX + pb.lastScrollX, pb.lastSpriteY + pb.lastScrollY, pb.scrollX, pb.scrollY);
     RestoreMessageArea(c, pb.lastScrollX, pb.lastScrollY, pb.scrollX, pb.scrollY);
 }
 
-void DrawCar(const Playback& pb) { W().DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0); }
+void DrawCar(const Playback& pb) { TheGameWindow().DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0); }
 
 void DrawEmblem() {
-    W().SelectBitmap(0);
-    W().BlitRect(514, 18, 0, 336, 126, 26, 1);
+    TheGameWindow().SelectBitmap(0);
+    TheGameWindow().BlitRect(514, 18, 0, 336, 126, 26, 1);
 }
 
 void Remember(Playback& pb) {
@@ -105,12 +103,12 @@ bool ReadReplayFrame(const uint8_t* s, size_t length, ReplayCursor& cur, ReplayF
 }
 
 void DrawReplayLabel(int t) {
-    if ((t / 5) % 2 == 0) W().DrawText(208, 232, "REPLAY", 7, 1, 16);
+    if ((t / 5) % 2 == 0) TheGameWindow().DrawText(208, 232, "REPLAY", 7, 1, 16);
 }
 
 void DrawReplayLapPanel(int lap, int t, int count) {
     if (count < 1) return;
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     w.DrawText(512, 192, "LAP TIME", 2, 1, 16);
     for (int i = 0; i < count && i < MAX_LAPS; ++i) {
         uint32_t ms = replayLapTimes[i];
@@ -125,7 +123,7 @@ void DrawReplayLapPanel(int lap, int t, int count) {
 }
 
 int PlayReplay(int c) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     const Course& course = CourseTable.courses[c];
     ReplayCursor cur;
     if (!ReadReplayHead(ReplayBuffer, replayLength, cur)) return 0;  // nothing to play
@@ -254,7 +252,7 @@ void LoadRankedReplay(int c, int position, int kind) {
 }
 
 void ReplayMenu(int c, int kind) {
-    GameWindow& w = W();
+    GameWindow& w = TheGameWindow();
     int flags[REPLAY_SLOTS] = {};
     RankedReplayFlags(c, kind, flags);
     int k = 0;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/GameWindow.h"
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 class DisplayBackend;
 class WindowHost;

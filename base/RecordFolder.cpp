@@ -1,4 +1,4 @@
-#include "results/RecordFolder.h"
+#include "base/RecordFolder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

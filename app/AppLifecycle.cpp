@@ -1,17 +1,17 @@
-#include "app/GameApp.h"
+#include "app/AppLifecycle.h"
 
 #include <atomic>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "app/PlayerSettings.h"
-#include "app/Settings.h"
-#include "app/SoundStart.h"
-#include "app/WindowHost.h"
+#include "base/Settings.h"
+#include "sound/SoundStart.h"
+#include "base/WindowHost.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
 #include "course/RoadMask.h"
-#include "results/RecordFolder.h"
+#include "base/RecordFolder.h"
 #include "screens/MainMenu.h"
 #include "sekvo.h"
 

@@ -1,0 +1,45 @@
+#include "screens/ModeMenu.h"
+
+#include "app/GameWindow.h"
+#include "course/CourseModel.h"
+#include "race/RaceRun.h"
+#include "screens/ModeScreen.h"
+
+int FreeRunMenu(int& round, int& laps) {
+    GameWindow& w = TheGameWindow();
+    MenuList menu;
+    ModeMenuState s;
+    s.freeRun = true;
+    s.round = round;
+    s.laps = laps;
+    BuildMenu(w, menu, true);
+    w.ClearScreen();
+    w.PlayBgm(SONG_FREE_RUN);
+    WriteLabels(menu, s);
+
+    bool leaving = false;
+    while (!leaving) {
+        InputBits input = w.GetInput();
+        ModeMenuAction action = ApplyMenuInput(s, input, CourseTable.courseCount);
+        menu.cursor = s.cursor;
+        round = s.round;
+        laps = s.laps;
+        if (action == MENU_LABELS) {
+            WriteLabels(menu, s);
+        } else if (action == MENU_START) {
+            freeRunLaps = s.laps;
+            if (RaceWithPlayerKeys(s.round, FreeRun) != -1) w.PlayBgm(SONG_FREE_RUN);
+        } else if (action == MENU_LEAVE) {
+            w.WaitInputRelease();
+            leaving = true;
+        }
+        if (w.EscapeRequested) {
+            w.EscapeRequested = false;
+            leaving = true;
+        }
+        DrawModeScreen(w, menu, true);
+        if (input != 0) w.WaitInputRelease();
+    }
+    LeaveModeScreen(menu);
+    return 0;
+}
