@@ -87,6 +87,7 @@ int RunRace(int courseIndex, RaceMode mode) {
     BuildDirectionTable();
     theGameWindow->ClearScreen();
     run.totalLaps = mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
+    run.hints = HintsOn.load();
     run.remainingMs = InitialAllowance(course, mode);
     run.car.x = static_cast<double>(course.startColumn * 16 + 8);
     run.car.y = static_cast<double>(course.startRow * 16 + 8);

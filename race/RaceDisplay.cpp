@@ -214,6 +214,7 @@ int DrawCountdownFrame(RaceRun& run) {
     DrawLogoPlate();
     DrawLapTimePanel(0, 0, 0, 0, 1, run.totalLaps);
     DrawRound(run.course);
+    if (run.hints) DrawLapCounter(0, run.totalLaps);
     DrawRemain(0);
     DrawCarSprite(run, 0);
     DrawReadyMessage(static_cast<int>(run.raceTicks));
@@ -229,6 +230,7 @@ int DrawRacingFrame(RaceRun& run) {
                      run.lapClock[LAP_MILLIS], finished, run.totalLaps);
     DrawGhostPanel(run.ghost, run.totalLaps);
     DrawRound(run.course);
+    if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
     DrawLogoPlate();
     DrawStartMessage(static_cast<int>(run.raceTicks));
     if (!DrawEndMessage(run)) DrawRemain(run.remainingMs);
@@ -248,7 +250,9 @@ int DrawFinishFrame(RaceRun& run) {
     DrawLogoPlate();
     DrawLapTimePanel(run.lapsDone, 0, 0, 0, 1, run.totalLaps);
     DrawGhostPanel(run.ghost, run.totalLaps);
+    if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
     DrawEndMessage(run);
+    if (run.hints) DrawEndKeyHint(w);
     DrawFreeRunLabel(run);
     return w.Present();
 }

@@ -76,6 +76,10 @@ struct RaceRun {
 
     // TIME ATTACK with the ghost switch on and a best total run stored.
     GhostCar ghost;
+
+    // "Hints" as the race began: the lap counter in the panel and the key
+    // that ends TIME UP and FINISH. Off, every frame is drawn without them.
+    bool hints = false;
 };
 
 constexpr double REF_FRAME_MS = 17.5;

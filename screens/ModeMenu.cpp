@@ -117,6 +117,12 @@ void AdvanceSecret(ModeMenuState& s, InputBits input) {
 
 ModeMenuAction ApplyMenuInput(ModeMenuState& s, InputBits input, int courseCount) {
     int rounds = courseCount > 0 ? courseCount : 1;
+    // Left and Right as on the SETTING screen: previous and next value.
+    const bool valueRow = s.cursor == 1 || (s.cursor == 2 && s.freeRun);
+    if (s.arrowsChangeValues && valueRow) {
+        if (input == INPUT_LEFT) input = INPUT_BUTTON1;
+        if (input == INPUT_RIGHT) input = INPUT_BUTTON2;
+    }
     switch (input) {
     case INPUT_DOWN:
         s.cursor = s.cursor == MODE_MENU_ROWS - 1 ? 0 : s.cursor + 1;

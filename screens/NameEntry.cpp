@@ -4,12 +4,16 @@
 #include <string>
 
 #include "app/GameWindow.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "input/Input.h"
+#include "screens/HelpLine.h"
 #include "screens/RankingTable.h"
 
 const char NAME_ALPHABET[] = " -0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int ALPHABET_SIZE = 38;
+// The help line under the table ("Hints" only).
+constexpr const char* NAME_ENTRY_HELP = "@U@DLETTER @L@RMOVE @BNEXT";
 
 char nameBuffer[NAME_LENGTH + 1] = "     ";
 int nameFresh = 1;
@@ -119,6 +123,7 @@ void EnterName(int c, int kind, int place, uint32_t time, int medal) {
                    215 + 20 * place};
             w.FillRect(r, j == s.k ? 235 : 229);
         }
+        if (HintsOn.load()) DrawHelpLine(w, 104 + ScreenOffsetX, 380, NAME_ENTRY_HELP);
         w.Present();
         if (input) w.WaitInputRelease();
         if (typed) w.WaitCharRelease();

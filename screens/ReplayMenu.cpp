@@ -13,6 +13,7 @@
 #include "race/RaceHud.h"
 #include "race/RaceRun.h"
 #include "race/ScreenFades.h"
+#include "screens/HelpLine.h"
 #include "screens/RankingTable.h"
 
 namespace {
@@ -291,7 +292,7 @@ void ReplayMenu(int c, int kind) {
             break;
         }
         DrawRankingTable(c, kind, TABLE_GROWN, 1);
-        w.DrawText(120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY", 2, 1, 16);
+        DrawHelpLine(w, 120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY");
         w.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
         w.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
         w.Present();

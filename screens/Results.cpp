@@ -15,6 +15,7 @@
 #include "race/ScreenFades.h"
 #include "screens/Ending.h"
 #include "screens/NameEntry.h"
+#include "screens/HelpLine.h"
 #include "screens/RankingTable.h"
 #include "screens/ReplayMenu.h"
 
@@ -273,8 +274,8 @@ void ShowResults(int c, int mode) {
         if (s.p > BROWSE_HELP_P) {
             const char* line = s.view == RANK_KIND_LAP ? "@RTOTAL-TIME @UPREVIOUS @DNEXT"
                                                        : "@LLAP-TIME @UPREVIOUS @DNEXT";
-            w.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
-            w.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
+            DrawHelpLine(w, 104 + ScreenOffsetX, 380, line);
+            DrawHelpLine(w, 104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY");
         }
         w.Present();
         if (s.p < BROWSE_FULL_P) s.p = Progress(start);

@@ -219,6 +219,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     GhostCarOn = ghostSwitch;
+    HintsOn = false;  // the frames as described
     TestClock clock(0);
     SetTickSource(&clock);
     NullDisplay display;
@@ -270,6 +271,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
     SetTickSource(nullptr);
     Mode = MODE_DEFAULT;
     GhostCarOn = true;
+    HintsOn = true;
     return out;
 }
 

@@ -91,12 +91,15 @@ RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
     theGameWindow = &window;
     window.CreateSurfaces();
     GraphicsAlive = 1;
+    // The frames as described: without the player's hints.
+    HintsOn = false;
     SetRaceProbe(&probe);
     Mode = MODE_DEFAULT;
 }
 
 RaceHarness::~RaceHarness() {
     SetRaceProbe(nullptr);
+    HintsOn = true;
     GraphicsAlive = 0;
     window.ReleaseSurfaces();
     theGameWindow = nullptr;

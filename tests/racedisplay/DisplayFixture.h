@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/GameWindow.h"
+#include "base/Settings.h"
 #include "base/Tick.h"
 #include "base/WindowHost.h"
 #include "course/CourseModel.h"
@@ -185,6 +186,8 @@ public:
     explicit WindowFixture(bool windowed) {
         SetTickSource(&clock);
         GraphicsAlive = 1;
+        // The frames as described: without the player's hints.
+        HintsOn = false;
         dir = (std::filesystem::temp_directory_path() / ("kavro-racedisplay-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(dir);
         WriteRaceBitmaps(dir);
@@ -203,6 +206,7 @@ public:
         theGameWindow = nullptr;
         window.reset();
         GraphicsAlive = 0;
+        HintsOn = true;
         SetTickSource(nullptr);
         std::filesystem::remove_all(dir);
     }

@@ -81,6 +81,7 @@ RealRace RaceCourse(int course, bool windowed) {
     Mode = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
+    HintsOn = false;  // the frames as described
     TestClock clock(0);
     SetTickSource(&clock);
     RecordingDisplay display;
@@ -111,6 +112,7 @@ RealRace RaceCourse(int course, bool windowed) {
     FreeReplay();
     SetTickSource(nullptr);
     Mode = MODE_DEFAULT;
+    HintsOn = true;
     return out;
 }
 
