@@ -164,9 +164,11 @@ void MainWindow::ApplyKeyConfigChecks(int n) {
 
 void MainWindow::ShowForMode() {
     if (windowed_) {
-        resize(SCREEN_WIDTH, SCREEN_HEIGHT + menuBar()->sizeHint().height());
+        // The chosen size, or the largest that fits, before the window system
+        // places the window; again once the frame is known.
+        const int k = WindowScaleToShow();
+        resize(SCREEN_WIDTH * k, SCREEN_HEIGHT * k + menuBar()->sizeHint().height());
         show();
-        // Now that the frame is known: the chosen size, or the largest that fits.
         SetWindowScale(WindowScaleToShow());
     } else {
         showFullScreen();

@@ -1,5 +1,7 @@
 // The player's items of the Option menu: the window's size in window mode
 // (and the size a new window opens at), the controls dialog and the hints.
+#include <algorithm>
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -47,6 +49,16 @@ void MainWindow::SetWindowScale(int k) {
     if (isMaximized() || isFullScreen()) showNormal();
     const int bar = menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
     resize(SCREEN_WIDTH * k, SCREEN_HEIGHT * k + bar);
+    // A larger window is moved back onto the work area where it fits.
+    if (QScreen* s = screen()) {
+        const QRect work = s->availableGeometry();
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QSize outer(SCREEN_WIDTH * k + frame.width(), SCREEN_HEIGHT * k + bar + frame.height());
+        QPoint at = frameGeometry().topLeft();
+        if (at.x() + outer.width() > work.right() + 1) at.setX(std::max(work.left(), work.right() + 1 - outer.width()));
+        if (at.y() + outer.height() > work.bottom() + 1) at.setY(std::max(work.top(), work.bottom() + 1 - outer.height()));
+        if (at != frameGeometry().topLeft()) move(at);
+    }
     CheckWindowSize(k);
 }
 
