@@ -1,6 +1,6 @@
 // The settings values beside "Mode" that the player's options keep: the
-// window size, the hints and the own controls ("WindowSize", "Hints",
-// "Controls"). Read at start-up, written at exit, silent like the rest.
+// window size, the hints, the quick retry and the own controls
+// ("WindowSize", "Hints", "QuickRetry", "Controls"). Read at start-up, written at exit, silent like the rest.
 #pragma once
 
 class SettingsStore;

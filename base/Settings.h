@@ -52,3 +52,9 @@ constexpr const char* WINDOW_SIZE_VALUE = "WindowSize";
 // default; off, every screen is drawn as without them.
 extern std::atomic<bool> HintsOn;
 constexpr const char* HINTS_VALUE = "Hints";
+
+// "Quick Retry" in the Option menu: a race restarted with the retry key
+// counts down from 2 instead of READY and 3 (2 s instead of 5). On by
+// default; kept under its own settings value.
+extern std::atomic<bool> QuickRetryOn;
+constexpr const char* QUICK_RETRY_VALUE = "QuickRetry";

@@ -143,6 +143,7 @@ Controls PresetControls(int n) {
     if (!keys) keys = KeyLayout(0);
     Controls c;
     for (int a = 0; a < BOUND_KEY_COUNT; ++a) c.keys[a][0] = keys[a];
+    c.keys[ACTION_RETRY][0] = ' ';
     // The joystick's mapping: the stick, the d-pad of a known pad, buttons 1 and 2.
     c.pad[ACTION_LEFT][0] = {PAD_AXIS_MINUS, PAD_AXIS_LEFTX};
     c.pad[ACTION_LEFT][1] = {PAD_BUTTON, PAD_BUTTON_DPAD_LEFT};

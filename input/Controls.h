@@ -53,7 +53,7 @@ struct Controls {
 };
 
 // A described key layout (0 NORMAL, 1 REV1, 2 REV2) as controls (off): its
-// six keys, no keys for retry and pause, and the joystick's mapping on the
+// six keys, Space for retry, no key for pause, and the joystick's mapping on the
 // pad (stick and d-pad steer, buttons 0 and 1). Other n: NORMAL.
 Controls PresetControls(int n);
 

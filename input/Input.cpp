@@ -44,6 +44,10 @@ Input::~Input() = default;
 void Input::InstallLayout(int n) {
     const int* keys = KeyLayout(n);
     Controls own = CurrentControls();
+    // The retry and pause keys are watched under every layout.
+    for (int a : {int{ACTION_RETRY}, int{ACTION_PAUSE}})
+        for (int key : own.keys[a])
+            if (BindableKey(key)) AddHeldKey(key);
     const bool withOwn = own.on && (n == 0 || n == KEY_LAYOUT_OWN);
     if (!keys && !withOwn) return;
     std::lock_guard<std::mutex> guard(installLock_);
@@ -67,6 +71,17 @@ void Input::InstallLayout(int n) {
         padControls_ = std::make_unique<Controls>(own);
     else
         padControls_.reset();
+}
+
+bool Input::ActionHeld(int action) const {
+    if (action < 0 || action >= ACTION_COUNT) return false;
+    const Controls controls = CurrentControls();
+    const uint64_t held = windowHeld_.load();
+    for (int key : controls.keys[action]) {
+        const int place = BindableKey(key) ? HeldKeyIndex(key) : -1;
+        if (place >= 0 && (held >> place & 1u) != 0) return true;
+    }
+    return false;
 }
 
 void Input::RefreshControls() {

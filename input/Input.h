@@ -129,6 +129,10 @@ public:
     // The player's own controls changed (any thread): the layout installed
     // now is installed again with them.
     void RefreshControls();
+    // True while a key bound to the action (retry, pause) is held, by the
+    // window's key state. The keys of these actions are read whether or not
+    // the own controls are in force: no layout has them.
+    bool ActionHeld(int action) const;
 
 protected:
     // The bit of key under the current bindings, with Return and, when

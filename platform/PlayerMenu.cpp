@@ -86,6 +86,12 @@ void MainWindow::AddPlayerItems(QMenu* option) {
     });
     option->addAction(hintsAction_);
     addAction(hintsAction_);
+    QAction* quick = new QAction("&Quick Retry", this);
+    quick->setCheckable(true);
+    quick->setChecked(QuickRetryOn.load());
+    connect(quick, &QAction::triggered, this, [](bool on) { QuickRetryOn = on; });
+    option->addAction(quick);
+    addAction(quick);
 }
 
 void MainWindow::ShowControlsDialog() {

@@ -10,6 +10,7 @@
 #include "base/WindowHost.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
+#include "input/Controls.h"
 #include "race/Car.h"
 #include "race/Laps.h"
 #include "race/RaceDisplay.h"
@@ -71,9 +72,42 @@ int Abandon() {
     return -1;
 }
 
+// The retry key: a press, once the key held at the start has been let go.
+bool RetryPressed(bool& armed) {
+    const bool held = theGameWindow->ActionHeld(ACTION_RETRY);
+    if (!held) {
+        armed = true;
+        return false;
+    }
+    if (!armed) return false;
+    armed = false;
+    return true;
+}
+
+// Ends the race at once for a restart: no fade, no wait.
+int Retry() {
+    FreeReplay();
+    RaceStopBgm();
+    theGameWindow->ClearScreen();
+    return RACE_RETRY;
+}
+
 }  // namespace
 
-int RunRace(int courseIndex, RaceMode mode) {
+int RunRace(int courseIndex, RaceMode mode) { return RunRace(courseIndex, mode, false); }
+
+int RunRaceWithRetries(int course, RaceMode mode, int* retries) {
+    int r = RunRace(course, mode, false);
+    int n = 0;
+    while (r == RACE_RETRY) {
+        ++n;
+        r = RunRace(course, mode, true);
+    }
+    if (retries) *retries = n;
+    return r;
+}
+
+int RunRace(int courseIndex, RaceMode mode, bool retried) {
     if (courseIndex < 0 || courseIndex >= CourseTable.courseCount || courseIndex >= MAX_COURSES) return -1;
     const Course& course = CourseTable.courses[courseIndex];
     if (course.tiles == nullptr) return -1;
@@ -111,9 +145,18 @@ int RunRace(int courseIndex, RaceMode mode) {
         if (GhostCarOn.load()) LoadGhost(courseIndex, run.ghost);
     }
 
-    const uint32_t countdownStart = GetTickCount();
-    RacePlaySe(0);
+    uint32_t countdownStart = GetTickCount();
     run.raceTicks = 4.0;
+    if (retried && QuickRetryOn.load()) {
+        // From "2", with its beep: as if the first three seconds had passed.
+        RacePlaySe(1);
+        run.raceTicks = 1.0;
+        countdownStart -= 3000;
+    } else {
+        RacePlaySe(0);
+    }
+    bool retryArmed = !theGameWindow->ActionHeld(ACTION_RETRY);
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->RaceBegins(run);
 
     // Countdown: READY, 3, 2, 1; the frame rate is measured meanwhile.
     do {
@@ -132,6 +175,7 @@ int RunRace(int courseIndex, RaceMode mode) {
             FreeReplay();
             return Abandon();
         }
+        if (RetryPressed(retryArmed)) return Retry();
     } while (std::trunc(run.raceTicks) >= 0);
 
     // GO.
@@ -165,6 +209,7 @@ int RunRace(int courseIndex, RaceMode mode) {
             if (run.state == Finished) return 0;
             return Abandon();
         }
+        if (RetryPressed(retryArmed)) return Retry();
         UpdateCar(run.car, input, run.state, run.remainingMs);
         TestGates(run, course);
         TestWalls(run.car, course, CourseTable.roadMask);
@@ -217,6 +262,7 @@ int RunRace(int courseIndex, RaceMode mode) {
             return -1;
         }
         FrameDrawn(run, frameStart);
+        if (RetryPressed(retryArmed)) return Retry();
         if (exitArmed && run.finishTicks > 0) break;
         run.finishTicks += 1 / SpeedFactor;
         if (RaceGetInput() != 0) {

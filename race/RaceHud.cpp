@@ -4,6 +4,7 @@
 
 #include "app/GameWindow.h"
 #include "course/CourseModel.h"
+#include "input/Controls.h"
 #include "input/KeyHints.h"
 #include "race/RaceRun.h"
 
@@ -113,4 +114,14 @@ void DrawEndKeyHint(const Input& input) {
     for (size_t i = 0; i < text.size(); ++i, ++cells)
         if (text[i] == '@' && i + 1 < text.size()) ++i;
     Text(256 - 8 * cells, 268, text.c_str(), HIGHLIGHT, 1);
+    // And the retry key, when one is bound.
+    for (int key : CurrentControls().keys[ACTION_RETRY]) {
+        if (!BindableKey(key)) continue;
+        const std::string retry = KeyHintText(std::string(KeyScreenName(key)) + ":RETRY", input);
+        int retryCells = 0;
+        for (size_t i = 0; i < retry.size(); ++i, ++retryCells)
+            if (retry[i] == '@' && i + 1 < retry.size()) ++i;
+        Text(256 - 8 * retryCells, 288, retry.c_str(), HIGHLIGHT, 1);
+        break;
+    }
 }

@@ -31,7 +31,8 @@ void DrawTimeUpMessage(int ticks);
 // last lap) between ROUND and REMAIN.
 void DrawLapCounter(int lapsDone, int totalLaps);
 // "Hints" only: the key that ends TIME UP and FINISH, under their message
-// ("PRESS X" with the BUTTON2 key bound in the race).
+// ("PRESS X" with the BUTTON2 key bound in the race), and below it the
+// retry key ("SPACE:RETRY") when one is bound.
 void DrawEndKeyHint(const Input& input);
 // The text of the lap counter: "LAP %d/%d", without the space from 10 laps
 // on so that it stays within the panel's eight cells.

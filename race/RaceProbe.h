@@ -20,6 +20,8 @@ public:
     // and GetTypedChar (GO).
     virtual InputBits ReadInput() = 0;
     virtual uint8_t ReadTypedChar() { return 0; }
+    // A race's countdown begins (its set-up done; a restart begins anew).
+    virtual void RaceBegins(const RaceRun& /*run*/) {}
     // A countdown, racing or finish frame has been drawn and presented;
     // frameStart is the tick the frame began at.
     virtual void FrameDrawn(const RaceRun& /*run*/, uint32_t /*frameStart*/) {}

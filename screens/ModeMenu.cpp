@@ -87,7 +87,7 @@ int RaceWithPlayerKeys(int round, RaceMode mode) {
     w.WaitMs(300);
     w.SetKeyConfig(RaceKeyLayout(KeyConfig()));
     w.EnableKeyConfigMenu(0);
-    int r = RunRace(round, mode);
+    int r = RunRaceWithRetries(round, mode);
     w.SetKeyConfig(0);
     w.EnableKeyConfigMenu(1);
     return r;

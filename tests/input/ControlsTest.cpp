@@ -81,7 +81,7 @@ TEST(Controls, PresetsAreTheThreeLayoutsOff) {
             EXPECT_EQ(c.keys[a][1], KEY_NONE);
             EXPECT_EQ(ActionBit(a), BOUND_KEY_BITS[a]);
         }
-        EXPECT_EQ(c.keys[ACTION_RETRY][0], KEY_NONE);
+        EXPECT_EQ(c.keys[ACTION_RETRY][0], ' ');  // retry: Space in every preset
         EXPECT_EQ(c.keys[ACTION_PAUSE][0], KEY_NONE);
     }
     EXPECT_EQ(PresetControls(7), PresetControls(0));

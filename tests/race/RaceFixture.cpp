@@ -49,12 +49,19 @@ InputBits TestProbe::ReadInput() {
     return input(racingFrames);
 }
 
+void TestProbe::RaceBegins(const RaceRun& run) {
+    phase = RacePhase::Countdown;
+    racesBegun.push_back(run.course);
+    countdownFramesOfRace.push_back(0);
+}
+
 void TestProbe::FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     int k = phase == RacePhase::Countdown ? countdownFrames : phase == RacePhase::Racing ? racingFrames : finishFrames;
     const uint32_t end = frameStart + frameMs(phase, k);
     if (!TickReached(clock_->Now(), end)) clock_->Set(end);
     if (phase == RacePhase::Countdown) {
         countdownFrames += 1;
+        if (!countdownFramesOfRace.empty()) countdownFramesOfRace.back() += 1;
         if (onCountdownFrame) onCountdownFrame(run, k);
     } else if (phase == RacePhase::Finish) {
         finishFrames += 1;

@@ -45,6 +45,7 @@ public:
 
     InputBits ReadInput() override;
     uint8_t ReadTypedChar() override { return typed; }
+    void RaceBegins(const RaceRun& run) override;
     void FrameDrawn(const RaceRun& run, uint32_t frameStart) override;
     void RacingFrameDone(const RaceRun& run) override;
     void FinishPhaseBegins(const RaceRun& run) override;
@@ -64,6 +65,8 @@ public:
     uint8_t typed = 0;
 
     RacePhase phase = RacePhase::Countdown;
+    std::vector<int> racesBegun;  // the course of every race begun
+    std::vector<int> countdownFramesOfRace;  // per race begun
     int countdownFrames = 0, racingFrames = 0, finishFrames = 0, finishReads = 0;
     RaceRun last;  // as the last racing frame left it
     std::vector<RaceRun> history;  // every racing frame, when keepHistory
