@@ -23,6 +23,8 @@ bool hasMainWindow = false;
 // A start-up step failed after its message: the program's exit status is 1.
 std::atomic<bool> startupFailed{false};
 
+// Kept: every start clears GraphicConfig, so a GRAPHIC CFG chosen in SETTING
+// lasts until the program ends although the whole word is stored.
 constexpr uint32_t MODE_START_CLEAR = 0x20030;  // GraphicConfig and bit 17
 constexpr uint32_t MODE_WINDOW_BIT = 0x10000;
 constexpr uint32_t MODE_CD_AUDIO_BITS = 0x300;
@@ -48,7 +50,7 @@ void ApplyRecordFolderRule(AppPlatform& platform) {
         recordDir = TemporaryRecordFolder();
     }
     if (InstallFileExists(LoadStringResource(IDS_CDDALIST_FILE))) {
-        Mode = (Mode.load() & 0xFC) | 0x102;
+        SettingsWord = (SettingsWord.load() & 0xFC) | 0x102;
     }
 }
 
@@ -97,11 +99,11 @@ bool InitInstance(AppPlatform& platform) {
     thePlatform = &platform;
     hasMainWindow = false;
     startupFailed = false;
-    Mode = platform.Store().ReadDword("Mode", MODE_DEFAULT);
+    SettingsWord = platform.Store().ReadDword("Mode", MODE_DEFAULT);
     GhostCarOn = platform.Store().ReadDword(GHOST_CAR_VALUE, 1) != 0;
     LoadPlayerSettings(platform.Store());
     // Every start is in a window with the NORMAL graphic configuration.
-    Mode = (Mode.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
+    SettingsWord = (SettingsWord.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
     platform.SetupFolders();
     // A stop asked for from outside (it also closes the dialog or message
     // box of the moment) ends start-up at the next step: the quit request
@@ -113,7 +115,7 @@ bool InitInstance(AppPlatform& platform) {
     };
     ApplyRecordFolderRule(platform);
     if (stopped()) return true;
-    Mode = Mode.load() & ~MODE_CD_AUDIO_BITS;
+    SettingsWord = SettingsWord.load() & ~MODE_CD_AUDIO_BITS;
 
     LoadRoadMask(ROAD_MASK_FILE);
     if (stopped()) return true;
@@ -125,10 +127,10 @@ bool InitInstance(AppPlatform& platform) {
     FreeReplay();
     if (stopped()) return true;
 
-    Mode = Mode.load() | MODE_CREATED_BIT;
+    SettingsWord = SettingsWord.load() | MODE_CREATED_BIT;
     if (!CreateGameWindow(WindowMode() != 0)) return true;  // the quit request is posted
     hasMainWindow = true;
-    StartSoundService(*theGameWindow);
+    StartSoundService(theGameWindow->sound);
     theGameWindow->ResumeGameThread();
     return true;
 }
@@ -140,7 +142,7 @@ int ExitInstance() {
     // program.
     svEndWave();
     if (thePlatform) {
-        thePlatform->Store().WriteDword("Mode", Mode.load());
+        thePlatform->Store().WriteDword("Mode", SettingsWord.load());
         thePlatform->Store().WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
         StorePlayerSettings(thePlatform->Store());
     }
@@ -166,25 +168,25 @@ bool CreateGameWindow(bool windowed) {
     }
     GameWindow* window = new GameWindow(display, host, windowed);
     theGameWindow = window;
-    if (!window->CreateSurfaces()) {
+    if (!window->graphics.CreateSurfaces()) {
         startupFailed = true;
         platform.PostQuit();
         return false;
     }
-    window->InitInput();
-    if (window->SelectInputDevice(1)) {
-        window->JoystickInUse = true;
+    window->input.InitInput();
+    if (window->input.SelectInputDevice(1)) {
+        window->input.JoystickInUse = true;
     } else {
-        window->SelectInputDevice(0);
-        window->JoystickInUse = false;
+        window->input.SelectInputDevice(0);
+        window->input.JoystickInUse = false;
     }
-    window->DrawOffsetX = 0;
-    window->DrawOffsetY = 20;
-    window->Active = true;
+    window->graphics.DrawOffsetX = 0;
+    window->graphics.DrawOffsetY = 20;
+    window->flags.Active = true;
     window->CreateGameThread(GameThreadMain);
     GraphicsAlive = 1;
-    window->SetKeyConfig(0);
-    window->CheckKeyConfigMenu(0);
+    window->input.SetKeyConfig(0);
+    window->input.CheckKeyConfigMenu(0);
     return true;
 }
 
@@ -195,7 +197,7 @@ void SwitchDisplay(bool toWindowed) {
     if (!CreateGameWindow(toWindowed)) return;
     hasMainWindow = true;
     if (!toWindowed) SetModeField(MODE_WINDOW_SHIFT, 1, 0);
-    StartSoundService(*theGameWindow);
+    StartSoundService(theGameWindow->sound);
     theGameWindow->ResumeGameThread();
 }
 
@@ -206,13 +208,13 @@ bool HandleCommand(int commandId) {
         thePlatform->PostClose();
         return false;
     case ID_FULL_SCREEN:
-        if (theGameWindow && theGameWindow->Windowed && hasMainWindow) {
+        if (theGameWindow && theGameWindow->flags.Windowed && hasMainWindow) {
             SwitchDisplay(false);
             return true;
         }
         return false;
     case ID_WINDOW_MODE:
-        if (theGameWindow && !theGameWindow->Windowed && hasMainWindow) {
+        if (theGameWindow && !theGameWindow->flags.Windowed && hasMainWindow) {
             SwitchDisplay(true);
             return true;
         }
@@ -222,7 +224,7 @@ bool HandleCommand(int commandId) {
     case ID_KEYS_REVERSE2: {
         int n = commandId - ID_KEYS_NORMAL;
         SetModeField(MODE_KEYS_SHIFT, 3, static_cast<uint32_t>(n));
-        if (theGameWindow) theGameWindow->CheckKeyConfigMenu(n);
+        if (theGameWindow) theGameWindow->input.CheckKeyConfigMenu(n);
         return false;
     }
     case ID_ABOUT:
@@ -249,15 +251,15 @@ void TeardownAndQuit() {
 void GameThreadMain(GameWindow& window) {
     try {
         BitmapSet set = StartupBitmapSet();
-        if (!window.LoadBitmapSet(&set)) {
+        if (!window.graphics.LoadBitmapSet(&set)) {
             // Its message has been shown; the program ends as after any
             // start-up failure.
             startupFailed = true;
-            if (window.host) window.host->PostQuitKey();
+            if (window.flags.host) window.flags.host->PostQuitKey();
             return;
         }
-        RegisterSongs(window);
-        window.EscapeRequested = false;
+        RegisterSongs(window.sound);
+        window.flags.EscapeRequested = false;
         MainMenu();
         window.Teardown();
     } catch (const GameThreadExit&) {

@@ -42,7 +42,7 @@ public:
     virtual bool StopRequested() { return false; }
 };
 
-// Start-up on the window thread: Mode and its normalisation, the folders,
+// Start-up on the window thread: SettingsWord and its normalisation, the folders,
 // the record-folder rule, road mask, courses, the window, the sound start
 // and the game thread. false ends the program (ExitInstance still runs).
 bool InitInstance(AppPlatform& platform);

@@ -12,17 +12,14 @@
 GameWindow* theGameWindow = nullptr;
 
 GameWindow::GameWindow(DisplayBackend* display, WindowHost* windowHost, bool windowed)
-    : WindowFlags(),
-      Graphics(static_cast<WindowFlags&>(*this), display),
-      Input(static_cast<WindowFlags&>(*this)),
-      SoundService(static_cast<WindowFlags&>(*this)) {
-    host = windowHost;
-    Windowed = windowed;
+    : flags(), graphics(flags, display), input(flags), sound(flags) {
+    flags.host = windowHost;
+    flags.Windowed = windowed;
 }
 
 GameWindow::~GameWindow() {
     if (gameThread_.joinable()) {
-        EndRequested = true;
+        flags.EndRequested = true;
         if (OnGameThread()) {
             gameThread_.detach();
         } else {
@@ -33,7 +30,7 @@ GameWindow::~GameWindow() {
 
 void GameWindow::WaitMs(uint32_t ms) {
     if (GraphicsAlive.load() == 0) return;
-    WaitUntilTick(GetTickCount() + ms);
+    flags.WaitUntilTick(GetTickCount() + ms);
 }
 
 void GameWindow::CreateGameThread(GameThreadEntry entry) { threadEntry_ = entry; }
@@ -56,41 +53,41 @@ bool GameWindow::OnGameThread() const { return gameThreadId_.load() == std::this
 
 void GameWindow::Teardown() {
     if (OnGameThread()) {
-        EndRequested = true;
+        flags.EndRequested = true;
         return;
     }
     std::lock_guard<std::mutex> guard(teardownLock_);
     if (GraphicsAlive.load() == 0) return;
-    EndRequested = true;
+    flags.EndRequested = true;
     // Nothing is released before the game thread has ended: it stops at its
     // next Present or wait (within a frame), so an unbounded join is safe.
     if (gameThread_.joinable()) gameThread_.join();
-    CloseBgm();
-    ReleaseSurfaces();
-    ShutdownInput();
-    if (host) host->DestroyWindow();
+    sound.CloseBgm();
+    graphics.ReleaseSurfaces();
+    input.ShutdownInput();
+    if (flags.host) flags.host->DestroyWindow();
     GraphicsAlive = 0;
 }
 
 void GameWindow::SetActive(bool active) {
     if (active) {
-        Active = true;
-        AcquireInput();
+        flags.Active = true;
+        input.AcquireInput();
     } else {
-        Active = false;
+        flags.Active = false;
         // The releases of the keys held now go to the window that has the
         // focus: nothing may stay held here.
-        ReleaseAllKeys();
-        if (GraphicsAlive.load() != 0) StopBgm();
+        input.ReleaseAllKeys();
+        if (GraphicsAlive.load() != 0) sound.StopBgm();
     }
 }
 
 void GameWindow::OnMinimised() {
-    if (Windowed) WasMinimised = true;
+    if (flags.Windowed) WasMinimised = true;
 }
 
 void GameWindow::OnRestored() {
     if (!WasMinimised) return;
     WasMinimised = false;
-    RequestRestoreSurfaces();
+    graphics.RequestRestoreSurfaces();
 }

@@ -1,6 +1,7 @@
-// The one game window object: the shared flags, the graphics layer, the
-// input layer and the sound service in one place, reached through
-// theGameWindow.
+// The one game window object: it holds the shared flags, the graphics
+// layer, the input layer and the sound service as its parts and runs the
+// game thread; reached through theGameWindow. Code that only draws takes
+// the Graphics& it draws on.
 //
 // This is the portable half of the window; the Qt main window is its
 // WindowHost (platform/) and shows the frames it presents. Tests build one
@@ -19,7 +20,7 @@
 class GameWindow;
 using GameThreadEntry = void (*)(GameWindow& window);
 
-class GameWindow : public WindowFlags, public Graphics, public Input, public SoundService {
+class GameWindow {
 public:
     GameWindow(DisplayBackend* display, WindowHost* windowHost, bool windowed);
     // Ends a game thread that Teardown did not stop.
@@ -54,6 +55,12 @@ public:
     void OnRestored();
 
     bool WasMinimised = false;
+
+    // The parts, in the order they are made: the others share the flags.
+    WindowFlags flags;
+    Graphics graphics;
+    Input input;
+    SoundService sound;
 
 private:
     GameThreadEntry threadEntry_ = nullptr;

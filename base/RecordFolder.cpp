@@ -7,15 +7,19 @@
 #include <cerrno>
 #include <cstdlib>
 
-const char* const RECORD_FOLDER_TITLE = "記録ﾃﾞｰﾀの保存ﾌｫﾙﾀﾞ";
-const char* const RECORD_FOLDER_LABEL = "記録ﾃﾞｰﾀを保存するﾌｫﾙﾀﾞ：";
-const char* const RECORD_FOLDER_NOTE = "※このﾌｫﾙﾀﾞにはﾀｲﾑ・ﾘﾌﾟﾚｲﾃﾞｰﾀが保存されます。";
-const char* const RECORD_FOLDER_CANCEL = "保存しない";
+#include "base/Messages.h"
+
+// The dialog's texts are translated by the dialog (context "RecordFolder");
+// the two refusals are messages.
+const char* const RECORD_FOLDER_TITLE = KAVRO_TEXT("RecordFolder", "記録ﾃﾞｰﾀの保存ﾌｫﾙﾀﾞ");
+const char* const RECORD_FOLDER_LABEL = KAVRO_TEXT("RecordFolder", "記録ﾃﾞｰﾀを保存するﾌｫﾙﾀﾞ：");
+const char* const RECORD_FOLDER_NOTE = KAVRO_TEXT("RecordFolder", "※このﾌｫﾙﾀﾞにはﾀｲﾑ・ﾘﾌﾟﾚｲﾃﾞｰﾀが保存されます。");
+const char* const RECORD_FOLDER_CANCEL = KAVRO_TEXT("RecordFolder", "保存しない");
 const char* const RECORD_FOLDER_BROWSE_TITLE =
-    "ｹﾞｰﾑの記録ﾃﾞｰﾀを保存する既存のﾌｫﾙﾀﾞを選択して下さい。";
-const char* const RECORD_FOLDER_EMPTY_MESSAGE = "正しいﾌｫﾙﾀﾞを指定して下さい";
+    KAVRO_TEXT("RecordFolder", "ｹﾞｰﾑの記録ﾃﾞｰﾀを保存する既存のﾌｫﾙﾀﾞを選択して下さい。");
+const char* const RECORD_FOLDER_EMPTY_MESSAGE = KAVRO_TEXT("Messages", "正しいﾌｫﾙﾀﾞを指定して下さい");
 const char* const RECORD_FOLDER_UNUSABLE_MESSAGE =
-    "指定したﾌｫﾙﾀﾞには保存できません。\n書き込み可能なﾌｫﾙﾀﾞを指定して下さい。";
+    KAVRO_TEXT("Messages", "指定したﾌｫﾙﾀﾞには保存できません。\n書き込み可能なﾌｫﾙﾀﾞを指定して下さい。");
 
 std::string DefaultRecordFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");

@@ -1,6 +1,6 @@
-// The settings word Mode and its fields.
+// The settings word (stored as the value "Mode") and its fields.
 //
-// Mode is written by the game thread (SETTING screen) and the window thread
+// SettingsWord is written by the game thread (SETTING screen) and the window thread
 // (menu commands); every writer replaces whole fields with one atomic
 // read-modify-write, every reader takes one snapshot.
 #pragma once
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<uint32_t> Mode;
+extern std::atomic<uint32_t> SettingsWord;
 
 constexpr uint32_t MODE_DEFAULT = 0x40;
 
@@ -27,13 +27,18 @@ constexpr int MODE_WINDOW_SHIFT = 16;
 inline int ModeField(uint32_t mode, int shift, uint32_t mask) {
     return static_cast<int>((mode >> shift) & mask);
 }
-inline int MusicType() { return ModeField(Mode.load(), MODE_MUSIC_SHIFT, 3); }
-inline int KeyConfig() { return ModeField(Mode.load(), MODE_KEYS_SHIFT, 3); }
-inline int GraphicConfig() { return ModeField(Mode.load(), MODE_GRAPHIC_SHIFT, 3); }
-inline int CarTune() { return ModeField(Mode.load(), MODE_TUNE_SHIFT, 3); }
-inline int WindowMode() { return ModeField(Mode.load(), MODE_WINDOW_SHIFT, 1); }
+inline int MusicType() { return ModeField(SettingsWord.load(), MODE_MUSIC_SHIFT, 3); }
+inline int KeyConfig() { return ModeField(SettingsWord.load(), MODE_KEYS_SHIFT, 3); }
+inline int GraphicConfig() { return ModeField(SettingsWord.load(), MODE_GRAPHIC_SHIFT, 3); }
+inline int CarTune() { return ModeField(SettingsWord.load(), MODE_TUNE_SHIFT, 3); }
+inline int WindowMode() { return ModeField(SettingsWord.load(), MODE_WINDOW_SHIFT, 1); }
 
-// Replaces the field (mask << shift) of Mode with value, atomically.
+// The lowest bit of MusicType, set for GS and NONE: it chooses the race's
+// finish effect and its closing fade. Kept: NONE shares the bit with GS, so
+// a race without music ends with GS's effect and fade.
+inline bool MusicGsOrNone() { return (MusicType() & 1) == 1; }
+
+// Replaces the field (mask << shift) of SettingsWord with value, atomically.
 void SetModeField(int shift, uint32_t mask, uint32_t value);
 
 // The ghost car of TIME ATTACK ("Ghost Car" in the Option menu), kept under

@@ -1,4 +1,4 @@
-// Where Mode and the record folder are kept between runs: the values "Mode"
+// Where SettingsWord and the record folder are kept between runs: the values "Mode"
 // (a 32-bit number, default 0x40) and "RECORD" (a string).
 //
 // The program keeps them with QSettings("Pelvan", "KAVROW"); tests use the

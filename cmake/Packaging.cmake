@@ -108,6 +108,10 @@ set(CPACK_DEBIAN_KAVRO_PACKAGE_DEPENDS
 # Wayland session (without it they run through XWayland).
 set(CPACK_DEBIAN_KAVRO_PACKAGE_RECOMMENDS "kavro-tools, qt6-wayland")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "qt6-wayland")
+# Qt's own translations: the standard buttons and the file dialog in the
+# player's language, beside the game's own translation files.
+set(CPACK_DEBIAN_KAVRO_PACKAGE_SUGGESTS "qt6-translations-l10n")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "qt6-translations-l10n")
 set(CPACK_COMPONENT_KAVRO_DESCRIPTION
   "top-down drift racing game\n"
   "KAVRO is a single-player drift racing game seen from above. The player\n"

@@ -51,7 +51,7 @@ int Graphics::CreateSurfaces() {
         ResizeSurface(work_, WORK_SURFACE_SIZE, WORK_SURFACE_SIZE);
     } catch (const std::bad_alloc&) {
         ReleaseSurfaces();
-        ShowMessage("ビデオメモリが足りません。");
+        ShowMessage(KAVRO_TEXT("Messages", "ビデオメモリが足りません。"));
         return 0;
     }
     ComputeKeyValues();
@@ -107,7 +107,7 @@ int Graphics::LoadSlotPicture(int n, const std::vector<uint8_t>& file) {
     BitmapSlot& slot = slots_[n];
     std::vector<uint32_t> rgb;
     if (!DecodeBmpStretched(file.data(), file.size(), slot.width, slot.height, rgb)) {
-        ShowMessage("LoadImage Failed", slot.name);  // names the picture that failed
+        ShowMessage(KAVRO_TEXT("Messages", "LoadImage Failed"), slot.name);  // names the picture that failed
         return 0;
     }
     std::vector<uint32_t>& px = slot.surface.pixels;
@@ -181,7 +181,7 @@ int Graphics::LoadBitmapSet(const BitmapSet* set) {
         }
         if (!ok) {
             ReleaseSurface(slot.surface);
-            ShowMessage("CreateSurface Failed!");
+            ShowMessage(KAVRO_TEXT("Messages", "CreateSurface Failed!"));
             return 0;
         }
     }
@@ -197,7 +197,7 @@ int Graphics::LoadBitmapSet(const BitmapSet* set) {
             pictures[i] = &files[i];
     }
     if (!BuildPalette(pictures, palette_)) {
-        ShowMessage("DDLoadPalette Failed");
+        ShowMessage(KAVRO_TEXT("Messages", "DDLoadPalette Failed"));
         return 0;
     }
     ComputeKeyValues();

@@ -23,6 +23,13 @@
 #include "platform/LibraryVersions.h"
 #include "base/RecordFolder.h"
 
+namespace {
+
+// A text of the record-folder choice in the player's language.
+QString RecordFolderText(const char* text) { return QCoreApplication::translate("RecordFolder", text); }
+
+}  // namespace
+
 QFont DialogFont() {
     QFont font("IPAPGothic");
     font.setPointSize(9);
@@ -31,7 +38,7 @@ QFont DialogFont() {
 
 RecordFolderDialog::RecordFolderDialog(QWidget* parent, const std::string& path)
     : QDialog(parent), edit_(new QLineEdit(this)), browse_(new QPushButton("...", this)) {
-    setWindowTitle(QString::fromUtf8(RECORD_FOLDER_TITLE));
+    setWindowTitle(RecordFolderText(RECORD_FOLDER_TITLE));
     setFont(DialogFont());
     setModal(true);
     std::string initial = path.empty() ? DefaultRecordFolder() : path;
@@ -43,17 +50,17 @@ RecordFolderDialog::RecordFolderDialog(QWidget* parent, const std::string& path)
     QPushButton* ok = new QPushButton("OK", this);
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    QPushButton* cancel = new QPushButton(QString::fromUtf8(RECORD_FOLDER_CANCEL), this);
+    QPushButton* cancel = new QPushButton(RecordFolderText(RECORD_FOLDER_CANCEL), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8(RECORD_FOLDER_LABEL), this));
+    layout->addWidget(new QLabel(RecordFolderText(RECORD_FOLDER_LABEL), this));
     QHBoxLayout* row = new QHBoxLayout;
     row->addWidget(edit_, 1);
     row->addWidget(browse_);
     layout->addLayout(row);
-    layout->addWidget(new QLabel(QString::fromUtf8(RECORD_FOLDER_NOTE), this));
+    layout->addWidget(new QLabel(RecordFolderText(RECORD_FOLDER_NOTE), this));
     QHBoxLayout* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -65,7 +72,7 @@ RecordFolderDialog::RecordFolderDialog(QWidget* parent, const std::string& path)
 void RecordFolderDialog::Browse() {
     QString start = edit_->text();
     QString chosen = QFileDialog::getExistingDirectory(
-        this, QString::fromUtf8(RECORD_FOLDER_BROWSE_TITLE), start, QFileDialog::ShowDirsOnly);
+        this, RecordFolderText(RECORD_FOLDER_BROWSE_TITLE), start, QFileDialog::ShowDirsOnly);
     if (!chosen.isEmpty()) edit_->setText(chosen);
 }
 
@@ -81,7 +88,7 @@ void RecordFolderDialog::accept() {
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報 KAVRO"));
+    setWindowTitle(tr("ﾊﾞｰｼﾞｮﾝ情報 KAVRO"));
     setFont(DialogFont());
     setModal(true);
     QLabel* icon = new QLabel(this);
@@ -95,9 +102,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     QGroupBox* group = new QGroupBox(this);
     QGridLayout* libs = new QGridLayout(group);
     libs->addWidget(new QLabel("XMIDI.DLL", group), 0, 0);
-    libs->addWidget(new QLabel(QString::fromUtf8("MIDI ﾌｧｲﾙ演奏 (GS/XG)"), group), 0, 1);
+    libs->addWidget(new QLabel(tr("MIDI ﾌｧｲﾙ演奏 (GS/XG)"), group), 0, 1);
     libs->addWidget(new QLabel("SEKVO with Wavkey", group), 1, 0);
-    libs->addWidget(new QLabel(QString::fromUtf8("MIDI ｼｰｹﾝｻ・効果音 (GM)"), group), 1, 1);
+    libs->addWidget(new QLabel(tr("MIDI ｼｰｹﾝｻ・効果音 (GM)"), group), 1, 1);
 
     QGridLayout* layout = new QGridLayout(this);
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
@@ -145,7 +152,7 @@ void InstallMessageBoxes() {
         // joining this one: wait in slices and leave when asked to end.
         while (shown.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
             GameWindow* window = theGameWindow;
-            if (window && window->OnGameThread()) window->CheckEnd();
+            if (window && window->OnGameThread()) window->flags.CheckEnd();
         }
     });
 }

@@ -2,6 +2,7 @@
 // message boxes (shown by the GUI thread, also when the game thread asks).
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <string>
 
@@ -34,6 +35,8 @@ private:
 // The about dialog: program icon, version, the two libraries, and under
 // them the versions of the libraries in use (LibraryVersionLines).
 class AboutDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(AboutDialog)
+
 public:
     explicit AboutDialog(QWidget* parent);
 };

@@ -50,7 +50,7 @@ void NoteStopSignal(int) {
 
 void GameApp::WatchStopSignals() {
     // SIGTERM (session end) and SIGINT (Ctrl+C) end the program the orderly
-    // way, so that Mode is still stored.
+    // way, so that SettingsWord is still stored.
     if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
@@ -95,7 +95,7 @@ void GameApp::OnEarlyExit() {
 
 void GameApp::EndAfterEarlyExit() {
     // Runs inside exit(), before the destructors of the libraries' own
-    // objects (their threads still run): the game thread ends, Mode and
+    // objects (their threads still run): the game thread ends, SettingsWord and
     // the rest are written, and the process ends here, so none of those
     // destructors runs.
     if (QThread::currentThread() == thread()) {
@@ -106,7 +106,7 @@ void GameApp::EndAfterEarlyExit() {
         ::ExitInstance();
     } else {
         // Not the window thread: the windows are not ours to touch here.
-        store_->WriteDword("Mode", Mode.load());
+        store_->WriteDword("Mode", SettingsWord.load());
         store_->WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
         StorePlayerSettings(*store_);
     }

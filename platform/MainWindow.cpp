@@ -95,8 +95,8 @@ MainWindow::MainWindow(bool windowed) : windowed_(windowed), view_(new FrameView
 MainWindow::~MainWindow() { view_->Detach(); }
 
 void MainWindow::BuildActions() {
-    auto make = [this](int id, const char* text, bool checkable) {
-        QAction* action = new QAction(QString::fromUtf8(text), this);
+    auto make = [this](int id, const QString& text, bool checkable) {
+        QAction* action = new QAction(text, this);
         action->setCheckable(checkable);
         connect(action, &QAction::triggered, this, [this, id] {
             HandleCommand(id);
@@ -109,31 +109,31 @@ void MainWindow::BuildActions() {
         addAction(action);
         return action;
     };
-    QAction* quit = make(ID_QUIT_GAME, "&Quit Game", false);
-    QAction* full = make(ID_FULL_SCREEN, "&Full Screen", true);
-    QAction* window = make(ID_WINDOW_MODE, "&Window Mode", true);
-    QAction* normal = make(ID_KEYS_NORMAL, "Normal", true);
-    QAction* rev1 = make(ID_KEYS_REVERSE1, "Reverse1", true);
-    QAction* rev2 = make(ID_KEYS_REVERSE2, "Reverse2", true);
-    QAction* about = make(ID_ABOUT, "&About...", false);
-    QAction* ghost = make(ID_GHOST_CAR, "Ghost Car", true);
+    QAction* quit = make(ID_QUIT_GAME, tr("&Quit Game"), false);
+    QAction* full = make(ID_FULL_SCREEN, tr("&Full Screen"), true);
+    QAction* window = make(ID_WINDOW_MODE, tr("&Window Mode"), true);
+    QAction* normal = make(ID_KEYS_NORMAL, tr("Normal"), true);
+    QAction* rev1 = make(ID_KEYS_REVERSE1, tr("Reverse1"), true);
+    QAction* rev2 = make(ID_KEYS_REVERSE2, tr("Reverse2"), true);
+    QAction* about = make(ID_ABOUT, tr("&About..."), false);
+    QAction* ghost = make(ID_GHOST_CAR, tr("Ghost Car"), true);
     ghost->setChecked(GhostCarOn.load());
 
-    QMenu* game = menuBar()->addMenu("&Game");
+    QMenu* game = menuBar()->addMenu(tr("&Game"));
     game->addAction(quit);
-    QMenu* option = menuBar()->addMenu("&Option");
+    QMenu* option = menuBar()->addMenu(tr("&Option"));
     option->addAction(full);
     option->addAction(window);
     QMenu* sizes = AddWindowSizeMenu(option);
     option->addSeparator();
-    QMenu* keys = option->addMenu("Key Config");
+    QMenu* keys = option->addMenu(tr("Key Config"));
     keys->addAction(normal);
     keys->addAction(rev1);
     keys->addAction(rev2);
     AddPlayerItems(option);
     option->addSeparator();
     option->addAction(ghost);
-    QMenu* help = menuBar()->addMenu("&Help");
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(about);
 
     // A closed menu gives the keys back to the game: Escape in a menu would
@@ -194,7 +194,7 @@ void MainWindow::PostCommand(int commandId) {
 void MainWindow::PostQuitKey() {
     // An F12 key-down delivered to the window: its handler ends the program.
     QMetaObject::invokeMethod(this, [] {
-        if (theGameWindow) theGameWindow->OnKeyDown(KEY_F12);
+        if (theGameWindow) theGameWindow->input.OnKeyDown(KEY_F12);
     }, Qt::QueuedConnection);
 }
 
@@ -322,7 +322,7 @@ void MainWindow::WaitForRefresh() {
     }
     nextRefresh_ += refreshPeriod_;
     while (steady_clock::now() < nextRefresh_) {
-        if (theGameWindow && theGameWindow->EndRequested.load()) return;
+        if (theGameWindow && theGameWindow->flags.EndRequested.load()) return;
         auto left = nextRefresh_ - steady_clock::now();
         std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(5)));
     }
@@ -439,13 +439,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     // pair was misread) would otherwise be dropped, and the player's F12
     // lost. Ending twice is harmless.
     if (key == KEY_F12) repeat = false;
-    if (key != KEY_NONE) game->OnKeyDown(key, repeat);
+    if (key != KEY_NONE) game->input.OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;
     if (!game) return;
     const QString text = event->text();
     for (char32_t ch : text.toUcs4()) {
-        if (ch != U'\r' && ch != 0) game->OnChar(static_cast<uint32_t>(ch));
+        if (ch != U'\r' && ch != 0) game->input.OnChar(static_cast<uint32_t>(ch));
     }
 }
 
@@ -453,7 +453,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
     // Auto-repeat comes as release + press pairs: only the real release counts.
     if (event->isAutoRepeat()) return;
     lastRelease = LastRelease{event->key(), static_cast<unsigned long>(event->timestamp()), true};
-    if (GameWindow* game = theGameWindow) game->OnKeyUp(MapQtKey(event->key(), event->modifiers()));
+    if (GameWindow* game = theGameWindow) game->input.OnKeyUp(MapQtKey(event->key(), event->modifiers()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -465,7 +465,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::Activation(bool active) {
     if (GameWindow* game = theGameWindow) {
-        if (game->host == this) game->SetActive(active);
+        if (game->flags.host == this) game->SetActive(active);
     }
 }
 
@@ -473,7 +473,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         Activation(isActiveWindow());
     } else if (event->type() == QEvent::WindowStateChange) {
-        if (GameWindow* game = theGameWindow; game && game->host == this) {
+        if (GameWindow* game = theGameWindow; game && game->flags.host == this) {
             if (isMinimized()) {
                 game->OnMinimised();
             } else {

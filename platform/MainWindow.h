@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QWidget>
 #include <atomic>
@@ -42,6 +43,8 @@ private:
 };
 
 class MainWindow : public QMainWindow, public WindowHost, public DisplayBackend {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     explicit MainWindow(bool windowed);
     ~MainWindow() override;

@@ -98,5 +98,5 @@ void MainWindow::ShowControlsDialog() {
     ControlsDialog dialog(this, CurrentControls());
     if (dialog.exec() != QDialog::Accepted) return;
     SetCurrentControls(dialog.Result());
-    if (GameWindow* game = theGameWindow; game && game->host == this) game->RefreshControls();
+    if (GameWindow* game = theGameWindow; game && game->flags.host == this) game->input.RefreshControls();
 }

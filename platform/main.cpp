@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "QtOptions.h"
 #include "platform/GameApp.h"
+#include "platform/Language.h"
 #include "platform/LibraryVersions.h"
 
 namespace {
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> ours = tool::ProgramArguments(argc, argv);
     if (!ours.empty()) return tool::UsageError("kavro", "unknown argument " + ours.front(), USAGE);
     GameApp app(argc, argv);
+    // The texts in the player's language (the locale's, English when the
+    // game has no translation for it).
+    InstallTranslations(QLocale::system(), TranslationsFolder());
     // Qt has taken its own options out of the list; anything left is not ours.
     const QStringList rest = app.arguments().mid(1);
     if (!rest.isEmpty()) {

@@ -106,7 +106,7 @@ void RepairGhost(GhostCar& ghost, const Course& course, int scrollX, int scrollY
         int x = ghost.drawnX - 8 - scrollX, y = ghost.drawnY - 8 - scrollY;
         RedrawMapArea(course, scrollX, scrollY, x, y, x + 32, y + 32);
     }
-    w.DrawTile32Sheer(ghost.x - 8 - scrollX, ghost.y - 8 - scrollY, ghost.sector, PLAYFIELD);
+    w.graphics.DrawTile32Sheer(ghost.x - 8 - scrollX, ghost.y - 8 - scrollY, ghost.sector, PLAYFIELD);
     ghost.drawn = true;
     ghost.drawnX = ghost.x;
     ghost.drawnY = ghost.y;
@@ -131,15 +131,15 @@ void DrawGhostPanel(const GhostCar& ghost, int totalLaps) {
     char text[32];
     // Lines below the screen's last text row are left out (long races).
     if (top + 20 <= 464) {
-        w.DrawText(512, top, "GHOST", HIGHLIGHT, 1, 16);
+        w.graphics.DrawText(512, top, "GHOST", HIGHLIGHT, 1, 16);
         FormatRaceTime(ghost.total, text, sizeof text);
-        w.DrawText(512, top + 20, text, NORMAL, 0, 16);
+        w.graphics.DrawText(512, top + 20, text, NORMAL, 0, 16);
     }
     if (ghost.splitLap > 0 && top + 68 <= 464) {
         const int colour = SplitColour(ghost.splitMs);
-        w.DrawText(512, top + 48, SplitWord(ghost.splitMs), colour, 0, 16);
+        w.graphics.DrawText(512, top + 48, SplitWord(ghost.splitMs), colour, 0, 16);
         uint32_t amount = ghost.splitMs < 0 ? uint32_t(-int64_t(ghost.splitMs)) : uint32_t(ghost.splitMs);
         FormatRaceTime(amount, text, sizeof text);
-        w.DrawText(512, top + 68, text, colour, 0, 16);
+        w.graphics.DrawText(512, top + 68, text, colour, 0, 16);
     }
 }

@@ -90,7 +90,7 @@ void TestGates(RaceRun& run, const Course& course) {
     if (run.lapsDone >= run.totalLaps) {
         run.state = Finished;
         RaceFadeOutBgm(1000);
-        RacePlaySe((MusicType() & 1) == 0 ? 4 : 5);
+        RacePlaySe(MusicGsOrNone() ? 5 : 4);
     }
 }
 

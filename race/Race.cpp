@@ -27,7 +27,7 @@ int readyBlink = 0;
 
 namespace {
 
-constexpr const char* NO_MEMORY_MESSAGE = "メモリが不足しています。";
+constexpr const char* NO_MEMORY_MESSAGE = KAVRO_TEXT("Messages", "メモリが不足しています。");
 
 void FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     if (RaceProbe* probe = CurrentRaceProbe()) probe->FrameDrawn(run, frameStart);
@@ -66,15 +66,15 @@ int PresentFailed() {
 // Escape during the countdown or the race.
 int Abandon() {
     RaceFadeOutBgm(1000);
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     theGameWindow->WaitMs(300);
-    theGameWindow->EscapeRequested = false;
+    theGameWindow->flags.EscapeRequested = false;
     return -1;
 }
 
 // The retry key: a press, once the key held at the start has been let go.
 bool RetryPressed(bool& armed) {
-    const bool held = theGameWindow->ActionHeld(ACTION_RETRY);
+    const bool held = theGameWindow->input.ActionHeld(ACTION_RETRY);
     if (!held) {
         armed = true;
         return false;
@@ -88,7 +88,7 @@ bool RetryPressed(bool& armed) {
 int Retry() {
     FreeReplay();
     RaceStopBgm();
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     return RACE_RETRY;
 }
 
@@ -119,7 +119,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
     // Set-up.
     LoadCarTuning(CarTune());
     BuildDirectionTable();
-    theGameWindow->ClearScreen();
+    theGameWindow->graphics.ClearScreen();
     run.totalLaps = mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
     run.hints = HintsOn.load();
     run.remainingMs = InitialAllowance(course, mode);
@@ -136,7 +136,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
         ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
         if (ReplayBuffer == nullptr) {
             ShowMessage(NO_MEMORY_MESSAGE);
-            if (theGameWindow->host) theGameWindow->host->PostQuitKey();
+            if (theGameWindow->flags.host) theGameWindow->flags.host->PostQuitKey();
             replayLength = 0;
             return -1;
         }
@@ -155,7 +155,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
     } else {
         RacePlaySe(0);
     }
-    bool retryArmed = !theGameWindow->ActionHeld(ACTION_RETRY);
+    bool retryArmed = !theGameWindow->input.ActionHeld(ACTION_RETRY);
     if (RaceProbe* probe = CurrentRaceProbe()) probe->RaceBegins(run);
 
     // Countdown: READY, 3, 2, 1; the frame rate is measured meanwhile.
@@ -163,7 +163,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
         const uint32_t frameStart = GetTickCount();
         if (DrawCountdownFrame(run) == 0) return PresentFailed();
         FrameDrawn(run, frameStart);
-        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
         const uint32_t now = GetTickCount();
         const int count = static_cast<int>(std::trunc(run.raceTicks));
         if (static_cast<int32_t>(now - (countdownStart + 5000u - 1000u * static_cast<uint32_t>(count))) > 0) {
@@ -171,7 +171,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
             if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
         }
         AddFrameToAverage(now - frameStart);
-        if (theGameWindow->EscapeRequested) {
+        if (theGameWindow->flags.EscapeRequested) {
             FreeReplay();
             return Abandon();
         }
@@ -205,7 +205,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
     for (;;) {
         const uint32_t frameStart = GetTickCount();
         const InputBits input = RaceGetInput();
-        if (theGameWindow->EscapeRequested) {
+        if (theGameWindow->flags.EscapeRequested) {
             if (run.state == Finished) return 0;
             return Abandon();
         }
@@ -219,7 +219,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
         if (mode == TimeAttack) AppendReplayRecord(run);
         if (DrawRacingFrame(run) == 0) return PresentFailed();
         FrameDrawn(run, frameStart);
-        theGameWindow->WaitUntilTick(frameStart + MIN_FRAME_MS);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
 
         const uint32_t ft = GetTickCount() - frameStart;
         AddFrameToAverage(ft);
@@ -269,8 +269,8 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
             exitArmed = true;
             run.finishTicks = 0;
         }
-        if (theGameWindow->EscapeRequested) {
-            theGameWindow->EscapeRequested = false;
+        if (theGameWindow->flags.EscapeRequested) {
+            theGameWindow->flags.EscapeRequested = false;
             break;
         }
     }
@@ -281,7 +281,7 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
         return -1;
     }
     if (mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
-    if ((MusicType() & 1) == 1) {
+    if (MusicGsOrNone()) {
         FadeOutScreen(350, 3);
         theGameWindow->WaitMs(900);
     } else {

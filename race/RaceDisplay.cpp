@@ -56,11 +56,11 @@ void FillFromMap(Graphics& gfx, const Course& c, int sx, int sy, int x0, int y0,
 }
 
 void DrawCarSprite(const RaceRun& run, int sector) {
-    W().DrawTile32Keyed(0, run.carScreenX - 8, run.carScreenY - 8, sector, 0);
+    W().graphics.DrawTile32Keyed(0, run.carScreenX - 8, run.carScreenY - 8, sector, 0);
 }
 
 void DrawFreeRunLabel(const RaceRun& run) {
-    if (run.mode == FreeRun) W().DrawText(512, 432, "FREE RUN", 2, 1, 16);
+    if (run.mode == FreeRun) W().graphics.DrawText(512, 432, "FREE RUN", 2, 1, 16);
 }
 
 // FINISH or TIME UP by the state; false when neither applies.
@@ -82,7 +82,7 @@ void RepairPlayfield(RaceRun& run) {
     const Course& c = CourseOf(run);
     int dx = run.scrollX - run.lastScrollX;
     int dy = run.scrollY - run.lastScrollY;
-    W().ScrollFromFront(PLAYFIELD, dx, dy);
+    W().graphics.ScrollFromFront(PLAYFIELD, dx, dy);
     DrawExposedStrips(c, run.lastScrollX, run.lastScrollY, dx, dy);
     RedrawTileBlock(c, run.lastSpriteX + run.lastScrollX, run.lastSpriteY + run.lastScrollY,
                     run.scrollX, run.scrollY);
@@ -94,7 +94,7 @@ void RepairPlayfield(RaceRun& run) {
 }  // namespace
 
 void RedrawMapArea(const Course& course, int scrollX, int scrollY, int x0, int y0, int x1, int y1) {
-    FillFromMap(W(), course, scrollX, scrollY, x0, y0, x1, y1);
+    FillFromMap(W().graphics, course, scrollX, scrollY, x0, y0, x1, y1);
 }
 
 void RedrawMapArea(Graphics& gfx, const Course& course, int scrollX, int scrollY, int x0, int y0, int x1,
@@ -108,20 +108,20 @@ void DrawFullView(const Course& course, int column, int row) {
         for (int j = 0; j < PLAYFIELD_W / TILE; ++j) {
             int r = ((row + i) % course.height + course.height) % course.height;
             int col = ((column + j) % course.width + course.width) % course.width;
-            W().DrawTile16(0, TILE * j, TILE * i, course.TileAt(col, r));
+            W().graphics.DrawTile16(0, TILE * j, TILE * i, course.TileAt(col, r));
         }
 }
 
 void DrawExposedStrips(const Course& course, int oldScrollX, int oldScrollY, int dx, int dy) {
     int nx = oldScrollX + dx, ny = oldScrollY + dy;
     if (dx > 0)
-        FillFromMap(W(), course, nx, ny, PLAYFIELD_W - dx, 0, PLAYFIELD_W, PLAYFIELD_H);
+        FillFromMap(W().graphics, course, nx, ny, PLAYFIELD_W - dx, 0, PLAYFIELD_W, PLAYFIELD_H);
     else if (dx < 0)
-        FillFromMap(W(), course, nx, ny, 0, 0, -dx, PLAYFIELD_H);
+        FillFromMap(W().graphics, course, nx, ny, 0, 0, -dx, PLAYFIELD_H);
     if (dy > 0)
-        FillFromMap(W(), course, nx, ny, 0, PLAYFIELD_H - dy, PLAYFIELD_W, PLAYFIELD_H);
+        FillFromMap(W().graphics, course, nx, ny, 0, PLAYFIELD_H - dy, PLAYFIELD_W, PLAYFIELD_H);
     else if (dy < 0)
-        FillFromMap(W(), course, nx, ny, 0, 0, PLAYFIELD_W, -dy);
+        FillFromMap(W().graphics, course, nx, ny, 0, 0, PLAYFIELD_W, -dy);
 }
 
 void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int scrollY) {
@@ -138,7 +138,7 @@ void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int 
             int right = x + TILE > PLAYFIELD_W ? PLAYFIELD_W - x : TILE;
             int bottom = y + TILE > PLAYFIELD_H ? PLAYFIELD_H - y : TILE;
             if (left >= right || top >= bottom) continue;
-            W().DrawTilePart(x + left, y + top, tile, left, top, right - left, bottom - top);
+            W().graphics.DrawTilePart(x + left, y + top, tile, left, top, right - left, bottom - top);
         }
 }
 
@@ -153,14 +153,14 @@ void RestoreMessageArea(const Course& course, int oldScrollX, int oldScrollY, in
 void DrawFirstView(const Course& c, int scrollX, int scrollY, int spriteX, int spriteY) {
     GameWindow& w = W();
     // The race pictures are all in slot 0.
-    w.SelectBitmap(0);
+    w.graphics.SelectBitmap(0);
     int column = scrollX / TILE, row = scrollY / TILE;
     DrawFullView(c, column, row);
-    w.Present();
-    w.ScrollFromFront(PLAYFIELD, scrollX % TILE, scrollY % TILE);
+    w.graphics.Present();
+    w.graphics.ScrollFromFront(PLAYFIELD, scrollX % TILE, scrollY % TILE);
     DrawExposedStrips(c, column * TILE, row * TILE, scrollX % TILE, scrollY % TILE);
-    w.DrawTile32Keyed(0, spriteX, spriteY, 0, 0);
-    w.Present();
+    w.graphics.DrawTile32Keyed(0, spriteX, spriteY, 0, 0);
+    w.graphics.Present();
 }
 
 void SetUpView(RaceRun& run) {
@@ -209,7 +209,7 @@ void FollowAxis(int& scroll, int& screen, int pos, double d, int low, int high, 
 int DrawCountdownFrame(RaceRun& run) {
     GameWindow& w = W();
     const Course& c = CourseOf(run);
-    w.ScrollFromFront(PLAYFIELD, 0, 0);
+    w.graphics.ScrollFromFront(PLAYFIELD, 0, 0);
     RestoreMessageArea(c, run.scrollX, run.scrollY, run.scrollX, run.scrollY);
     DrawLogoPlate();
     DrawLapTimePanel(0, 0, 0, 0, 1, run.totalLaps);
@@ -219,7 +219,7 @@ int DrawCountdownFrame(RaceRun& run) {
     DrawCarSprite(run, 0);
     DrawReadyMessage(static_cast<int>(run.raceTicks));
     DrawFreeRunLabel(run);
-    return w.Present();
+    return w.graphics.Present();
 }
 
 int DrawRacingFrame(RaceRun& run) {
@@ -235,7 +235,7 @@ int DrawRacingFrame(RaceRun& run) {
     DrawStartMessage(static_cast<int>(run.raceTicks));
     if (!DrawEndMessage(run)) DrawRemain(run.remainingMs);
     DrawFreeRunLabel(run);
-    int shown = w.Present();
+    int shown = w.graphics.Present();
     run.lastScrollX = run.scrollX;
     run.lastScrollY = run.scrollY;
     run.lastSpriteX = run.carScreenX - 8;
@@ -252,7 +252,7 @@ int DrawFinishFrame(RaceRun& run) {
     DrawGhostPanel(run.ghost, run.totalLaps);
     if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
     DrawEndMessage(run);
-    if (run.hints) DrawEndKeyHint(w);
+    if (run.hints) DrawEndKeyHint(w.input);
     DrawFreeRunLabel(run);
-    return w.Present();
+    return w.graphics.Present();
 }

@@ -14,7 +14,7 @@ constexpr int HIGHLIGHT = 2;
 constexpr int NORMAL = 7;
 
 void Text(int x, int y, const char* text, int colour, int keyed) {
-    theGameWindow->DrawText(x, y, text, colour, keyed, 16);
+    theGameWindow->graphics.DrawText(x, y, text, colour, keyed, 16);
 }
 
 // "%1d:%02d:%02d": minutes, seconds, hundredths.
@@ -91,7 +91,7 @@ void DrawTimeUpMessage(int ticks) {
     if (ticks <= 120 || (ticks / 10) % 2 == 0) Text(200, 224, "TIME UP", NORMAL, 1);
 }
 
-void DrawLogoPlate() { theGameWindow->BlitRect(514, 18, 0, 336, 126, 26, 1); }
+void DrawLogoPlate() { theGameWindow->graphics.BlitRect(514, 18, 0, 336, 126, 26, 1); }
 
 std::string LapCounterText(int lapsDone, int totalLaps) {
     int lap = lapsDone + 1;

@@ -19,20 +19,20 @@ uint8_t ClampChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 
 }  // namespace
 
 void SavePalette() {
-    const RGB* pal = theGameWindow->Palette();
+    const RGB* pal = theGameWindow->graphics.Palette();
     for (int i = 0; i < 256; ++i) savedPalette[i] = pal[i];
     paletteSaved = 1;
 }
 
 void RestorePalette() {
-    theGameWindow->SetPaletteEntries(0, 256, savedPalette);
+    theGameWindow->graphics.SetPaletteEntries(0, 256, savedPalette);
     paletteSaved = 0;
 }
 
 void FadePalette(int level) {
     if (level < 0 || level > 200) return;
     GameWindow& w = *theGameWindow;
-    if (w.Windowed) {
+    if (w.flags.Windowed) {
         WipeScreen(level);
         return;
     }
@@ -52,7 +52,7 @@ void FadePalette(int level) {
         faded[i] = RGB{ClampChannel(ch[0]), ClampChannel(ch[1]), ClampChannel(ch[2])};
     }
     // All 256 entries at once; in full screen the change shows at once.
-    w.SetPaletteEntries(0, 256, faded);
+    w.graphics.SetPaletteEntries(0, 256, faded);
 }
 
 void WipeScreen(int level) {
@@ -60,25 +60,25 @@ void WipeScreen(int level) {
     int n = static_cast<int>(level * 0.01 * 12.0);
     if (n < 0 || n > DITHER_CELLS - 1) n = 0;
     int cellX = DITHER_CELL * n;
-    Surface& back = w.Back();
-    int sheetSlot = w.ColorBarSlot() >= 0 ? w.ColorBarSlot() : COLORBAR_SLOT;
+    Surface& back = w.graphics.Back();
+    int sheetSlot = w.graphics.ColorBarSlot() >= 0 ? w.graphics.ColorBarSlot() : COLORBAR_SLOT;
 
     if (wipePhase == 0) {
-        int previous = w.SourceSlot;
-        w.SelectBitmap(sheetSlot);
+        int previous = w.graphics.SourceSlot;
+        w.graphics.SelectBitmap(sheetSlot);
         for (int y = 0; y < SCREEN_HEIGHT; y += DITHER_CELL)
             for (int x = 0; x < SCREEN_WIDTH; x += DITHER_CELL) {
                 int width = SCREEN_WIDTH - x < DITHER_CELL ? SCREEN_WIDTH - x : DITHER_CELL;
-                w.BlitRect(x, y, cellX, DITHER_ROW, width, DITHER_CELL, 1);
+                w.graphics.BlitRect(x, y, cellX, DITHER_ROW, width, DITHER_CELL, 1);
             }
-        w.SelectBitmap(previous);
+        w.graphics.SelectBitmap(previous);
         return;
     }
 
     // The cell twice, one above the other, on the work surface; its rows
     // p..p+11 are the cell shifted up by p rows with wrap-around.
-    const Surface& sheet = w.Slot(sheetSlot).surface;
-    Surface& work = w.Work();
+    const Surface& sheet = w.graphics.Slot(sheetSlot).surface;
+    Surface& work = w.graphics.Work();
     CopyRect(sheet, cellX, DITHER_ROW, DITHER_CELL, DITHER_CELL, work, 0, 0, false, 0);
     CopyRect(sheet, cellX, DITHER_ROW, DITHER_CELL, DITHER_CELL, work, 0, DITHER_CELL, false, 0);
     for (int y = 0; y < SCREEN_HEIGHT; y += DITHER_CELL)
@@ -102,13 +102,13 @@ void FadeOutScreen(int durationMs, int step) {
     int levels = step > 0 ? 100 / step : 0;
     uint32_t delay = static_cast<uint32_t>(levels > 0 ? durationMs / levels : durationMs);
     if (step <= 0) step = 101;
-    if (w.Windowed) {
+    if (w.flags.Windowed) {
         for (int level = 100; level >= 0; level -= step) {
             FadePalette(level);
-            w.Present();
+            w.graphics.Present();
             w.WaitMs(delay);
         }
-        w.ClearScreen();
+        w.graphics.ClearScreen();
         w.WaitMs(500);
         return;
     }
@@ -117,7 +117,7 @@ void FadeOutScreen(int durationMs, int step) {
         FadePalette(level);
         w.WaitMs(delay);
     }
-    w.ClearScreen();
+    w.graphics.ClearScreen();
     w.WaitMs(500);
     RestorePalette();
 }

@@ -44,15 +44,16 @@ int CentredX(const std::string& text) { return (640 - 16 * int(text.size())) / 2
 // Escape: the music fades, the screen clears, the palette comes back.
 void Skip(bool inRoll) {
     GameWindow& w = TheGameWindow();
-    w.FadeOutBgm(800);
-    w.ClearScreen();
+    Graphics& g = w.graphics;
+    w.sound.FadeOutBgm(800);
+    g.ClearScreen();
     w.WaitMs(300);
-    w.EscapeRequested = false;
+    w.flags.EscapeRequested = false;
     if (inRoll) FadePalette(100);
     RestorePalette();
     if (inRoll) {
         SetWipePhase(0);
-        if (w.Windowed) w.SetWorkSurfaceKey(0);
+        if (w.flags.Windowed) g.SetWorkSurfaceKey(0);
     }
 }
 
@@ -61,12 +62,12 @@ void Skip(bool inRoll) {
 bool WaitForSong(int p, int t2) {
     GameWindow& w = TheGameWindow();
     uint32_t start = GetTickCount();
-    int last = w.GetBgmTime();
+    int last = w.sound.GetBgmTime();
     uint32_t lastChange = start;
     for (;;) {
-        w.CheckEnd();
-        if (w.EscapeRequested.load()) return false;
-        int now = w.GetBgmTime();
+        w.flags.CheckEnd();
+        if (w.flags.EscapeRequested.load()) return false;
+        int now = w.sound.GetBgmTime();
         uint32_t tick = GetTickCount();
         if (now < 0) {
             if (tick - start >= uint32_t(t2)) return true;
@@ -128,17 +129,18 @@ RollLayout LayOutRoll(int rollY) {
 
 void ShowEnding() {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     const EndingTiming timing = EndingTimingFor(MusicType());
 
     // Opening.
-    w.ClearScreen();
-    w.PlayBgm(8);
+    g.ClearScreen();
+    w.sound.PlayBgm(8);
     SavePalette();
     w.WaitMs(timing.delayMs);
     FadePalette(100);
     const uint32_t tA = GetTickCount();
     const uint32_t tB = GetTickCount();
-    w.WaitUntilTick(tB + 1400);
+    w.flags.WaitUntilTick(tB + 1400);
 
     // Congratulation scene.
     static const char congratulations[] = "CONGRATULATIONS";
@@ -146,26 +148,27 @@ void ShowEnding() {
         uint32_t now = GetTickCount();
         int sinceB = int(now - tB);
         if (sinceB >= timing.t1Ms) break;
-        w.ClearBackBuffer();
-        w.SelectBitmap(3);
-        w.BlitRect(256, 176, 0, 0, 128, 128, 0);
-        w.SelectBitmap(0);
+        g.ClearBackBuffer();
+        g.SelectBitmap(3);
+        g.BlitRect(256, 176, 0, 0, 128, 128, 0);
+        g.SelectBitmap(0);
         int spread = 128 - int(now - tA) / 15;
         if (spread < 0) {
-            if (spread < -14) w.DrawText(136, 260, "ALL ROUNDS WAS CLEARED ", 7, 1, 16);
+            // Kept: the line's words and its trailing space are the screen's own.
+            if (spread < -14) g.DrawText(136, 260, "ALL ROUNDS WAS CLEARED ", 7, 1, 16);
             spread = 0;
         }
         int x = (400 - 14 * spread) / 2;
         for (int i = 0; congratulations[i]; ++i, x += 16 + spread) {
             if (x > 0 && x < 624) {
                 char letter[2] = {congratulations[i], 0};
-                w.DrawText(x, 192, letter, 2, 1, 16);
+                g.DrawText(x, 192, letter, 2, 1, 16);
             }
         }
-        w.DrawTile32Keyed(0, 304, 200, (sinceB / 56) % 24, 0);
+        g.DrawTile32Keyed(0, 304, 200, (sinceB / 56) % 24, 0);
         if (sinceB > timing.t1Ms - 2000) FadePalette(std::max(0, 100 - (sinceB - timing.t1Ms + 2000) / 20));
-        w.Present();
-        if (w.EscapeRequested.load()) {
+        g.Present();
+        if (w.flags.EscapeRequested.load()) {
             Skip(false);
             return;
         }
@@ -179,27 +182,27 @@ void ShowEnding() {
     // Staff roll.
     const uint32_t tC = GetTickCount();
     FadePalette(0);
-    if (w.Windowed) w.SetWorkSurfaceKey(1);
+    if (w.flags.Windowed) g.SetWorkSurfaceKey(1);
     int pos = 0;
     bool fading = false, fadingIn = true;
     uint32_t tF = 0;
     for (;;) {
         int b = pos % 480;
-        if (w.Windowed) SetWipePhase(b);
-        w.SelectBitmap(2);
-        w.BlitRect(0, 0, 0, b, 640, 480 - b, 1);
-        if (b > 0) w.BlitRect(0, 480 - b, 0, 0, 640, b, 1);
-        w.SelectBitmap(0);
+        if (w.flags.Windowed) SetWipePhase(b);
+        g.SelectBitmap(2);
+        g.BlitRect(0, 0, 0, b, 640, 480 - b, 1);
+        if (b > 0) g.BlitRect(0, 480 - b, 0, 0, 640, b, 1);
+        g.SelectBitmap(0);
 
         RollLayout layout = LayOutRoll(340 - pos);
         for (const RollItem& item : layout.items) {
             if (item.kind == RollItem::Medal) {
                 int c = item.y > 0 ? 0 : -item.y;
-                w.SelectBitmap(3);
-                w.BlitRect(256 + ScreenOffsetX, std::max(item.y, 0), 0, c, 127, 128 - c, 1);
-                w.SelectBitmap(0);
+                g.SelectBitmap(3);
+                g.BlitRect(256 + ScreenOffsetX, std::max(item.y, 0), 0, c, 127, 128 - c, 1);
+                g.SelectBitmap(0);
             } else {
-                w.DrawText(CentredX(item.text) + ScreenOffsetX, item.y, item.text.c_str(),
+                g.DrawText(CentredX(item.text) + ScreenOffsetX, item.y, item.text.c_str(),
                            item.kind == RollItem::Heading ? 2 : 7, 1, 16);
             }
         }
@@ -208,14 +211,14 @@ void ShowEnding() {
                 fading = true;
                 tF = GetTickCount();
             }
-            w.FadeOutBgm(5000);
+            w.sound.FadeOutBgm(5000);
         }
-        if (w.EscapeRequested.load()) {
+        if (w.flags.EscapeRequested.load()) {
             Skip(true);
             return;
         }
-        w.FillRect(Rect{0, 0, 639, 16}, 229);
-        w.FillRect(Rect{0, 463, 639, 479}, 229);
+        g.FillRect(Rect{0, 0, 639, 16}, 229);
+        g.FillRect(Rect{0, 463, 639, 479}, 229);
 
         uint32_t now = GetTickCount();
         int level = 100;
@@ -225,18 +228,18 @@ void ShowEnding() {
             level = std::min(100, int(now - tC) / 32);
             if (level >= 100) fadingIn = false;
         }
-        if (w.Windowed) FadePalette(level);
-        w.Present();
-        if (!w.Windowed) FadePalette(level);
+        if (w.flags.Windowed) FadePalette(level);
+        g.Present();
+        if (!w.flags.Windowed) FadePalette(level);
 
         pos = int(GetTickCount() - tC) / 24;
-        w.CheckEnd();
+        w.flags.CheckEnd();
         if (layout.end) {
-            w.ClearScreen();
-            w.WaitUntilTick(GetTickCount() + 1000);
+            g.ClearScreen();
+            w.flags.WaitUntilTick(GetTickCount() + 1000);
             RestorePalette();
             SetWipePhase(0);
-            w.SetWorkSurfaceKey(0);
+            g.SetWorkSurfaceKey(0);
             return;
         }
     }

@@ -8,19 +8,20 @@
 
 int FreeRunMenu(int& round, int& laps) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     MenuList menu;
     ModeMenuState s;
     s.freeRun = true;
     s.round = round;
     s.laps = laps;
-    BuildMenu(w, menu, true);
-    w.ClearScreen();
-    w.PlayBgm(SONG_FREE_RUN);
+    BuildMenu(g, menu, true);
+    g.ClearScreen();
+    w.sound.PlayBgm(SONG_FREE_RUN);
     WriteLabels(menu, s);
 
     bool leaving = false;
     while (!leaving) {
-        InputBits input = w.GetInput();
+        InputBits input = w.input.GetInput();
         s.arrowsChangeValues = HintsOn.load();
         ModeMenuAction action = ApplyMenuInput(s, input, CourseTable.courseCount);
         menu.cursor = s.cursor;
@@ -30,17 +31,17 @@ int FreeRunMenu(int& round, int& laps) {
             WriteLabels(menu, s);
         } else if (action == MENU_START) {
             freeRunLaps = s.laps;
-            if (RaceWithPlayerKeys(s.round, FreeRun) != -1) w.PlayBgm(SONG_FREE_RUN);
+            if (RaceWithPlayerKeys(s.round, FreeRun) != -1) w.sound.PlayBgm(SONG_FREE_RUN);
         } else if (action == MENU_LEAVE) {
-            w.WaitInputRelease();
+            w.input.WaitInputRelease();
             leaving = true;
         }
-        if (w.EscapeRequested) {
-            w.EscapeRequested = false;
+        if (w.flags.EscapeRequested) {
+            w.flags.EscapeRequested = false;
             leaving = true;
         }
-        DrawModeScreen(w, menu, true);
-        if (input != 0) w.WaitInputRelease();
+        DrawModeScreen(g, menu, true);
+        if (input != 0) w.input.WaitInputRelease();
     }
     LeaveModeScreen(menu);
     return 0;

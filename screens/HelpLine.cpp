@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "app/GameWindow.h"
 #include "base/Settings.h"
+#include "gfx/Graphics.h"
 #include "input/KeyHints.h"
 
-void DrawHelpLine(GameWindow& w, int x, int y, const char* text) {
+void DrawHelpLine(Graphics& g, const Input& input, int x, int y, const char* text) {
     if (!HintsOn.load()) {
-        w.DrawText(x, y, text, 2, 1, 16);
+        g.DrawText(x, y, text, 2, 1, 16);
         return;
     }
-    const std::string line = KeyHintText(text, w);
-    w.DrawText(FitHintX(x, line), y, line.c_str(), 2, 1, 16);
+    const std::string line = KeyHintText(text, input);
+    g.DrawText(FitHintX(x, line), y, line.c_str(), 2, 1, 16);
 }

@@ -3,7 +3,8 @@
 // the screen; with it off they are drawn exactly as given.
 #pragma once
 
-class GameWindow;
+class Graphics;
+class Input;
 
-// text at (x, y), colour 2, keyed, height 16.
-void DrawHelpLine(GameWindow& w, int x, int y, const char* text);
+// text at (x, y), colour 2, keyed, height 16, in the keys bound in input.
+void DrawHelpLine(Graphics& g, const Input& input, int x, int y, const char* text);

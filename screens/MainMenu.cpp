@@ -28,31 +28,32 @@ MainMenuAction MainMenuInput(InputBits bits, int& cursor) {
 
 void MainMenu() {
     GameWindow& window = *theGameWindow;
+    Graphics& g = window.graphics;
     MenuList menu;
     // FREE RUN's round and laps live here, so they survive every visit.
     int round = 0;
     int laps = 3;
     bool running = true;
 
-    window.InitMenuList(menu);
+    g.InitMenuList(menu);
     menu.x = 232;
     menu.y = 292;
     menu.centred = 1;
     menu.cursor = 0;
-    window.ClearScreen();
+    g.ClearScreen();
     for (const char* label : MAIN_MENU_LABELS) menu.labels.push_back(label);
 
     do {
-        InputBits bits = window.GetInput();
+        InputBits bits = window.input.GetInput();
         MainMenuAction action = MainMenuInput(bits, menu.cursor);
         if (action == MAIN_MENU_QUIT) {
-            window.ReleaseMenuList(menu);
-            window.WaitInputRelease();
-            if (window.host) window.host->PostQuitKey();
+            g.ReleaseMenuList(menu);
+            window.input.WaitInputRelease();
+            if (window.flags.host) window.flags.host->PostQuitKey();
             running = false;
         } else if (action != MAIN_MENU_NONE) {
-            window.WaitInputRelease();
-            window.ClearScreen();
+            window.input.WaitInputRelease();
+            g.ClearScreen();
             window.WaitMs(200);
             if (action == MAIN_MENU_TIME_ATTACK) {
                 TimeAttackMenu(0);
@@ -63,13 +64,13 @@ void MainMenu() {
             }
         }
         // Escape has no effect here.
-        if (window.EscapeRequested.load()) window.EscapeRequested = false;
-        DrawMenuScreen(window, "SELECT ACTION", 216, menu);
-        window.Present();
-        if (bits != 0) window.WaitInputRelease();
+        if (window.flags.EscapeRequested.load()) window.flags.EscapeRequested = false;
+        DrawMenuScreen(g, "SELECT ACTION", 216, menu);
+        g.Present();
+        if (bits != 0) window.input.WaitInputRelease();
     } while (running);
 
-    window.WaitInputRelease();
-    window.ClearScreen();
-    window.DestroyMenuList(menu);
+    window.input.WaitInputRelease();
+    g.ClearScreen();
+    g.DestroyMenuList(menu);
 }

@@ -82,24 +82,26 @@ void DrawModeScreen(Graphics& g, MenuList& menu, bool freeRun) {
 
 int RaceWithPlayerKeys(int round, RaceMode mode) {
     GameWindow& w = TheGameWindow();
-    w.FadeOutBgm(1500);
-    w.ClearScreen();
+    Graphics& g = w.graphics;
+    w.sound.FadeOutBgm(1500);
+    g.ClearScreen();
     w.WaitMs(300);
-    w.SetKeyConfig(RaceKeyLayout(KeyConfig()));
-    w.EnableKeyConfigMenu(0);
+    w.input.SetKeyConfig(RaceKeyLayout(KeyConfig()));
+    w.input.EnableKeyConfigMenu(0);
     int r = RunRaceWithRetries(round, mode);
-    w.SetKeyConfig(0);
-    w.EnableKeyConfigMenu(1);
+    w.input.SetKeyConfig(0);
+    w.input.EnableKeyConfigMenu(1);
     return r;
 }
 
 void LeaveModeScreen(MenuList& menu) {
     GameWindow& w = TheGameWindow();
-    w.WaitInputRelease();
-    w.ClearScreen();
-    w.FadeOutBgm(650);
+    Graphics& g = w.graphics;
+    w.input.WaitInputRelease();
+    g.ClearScreen();
+    w.sound.FadeOutBgm(650);
     w.WaitMs(350);
-    w.ReleaseMenuList(menu);
+    g.ReleaseMenuList(menu);
 }
 
 void AdvanceSecret(ModeMenuState& s, InputBits input) {

@@ -31,10 +31,10 @@ void MusicTestInput(MusicTestState& s, unsigned bits, GameWindow& w) {
     switch (bits) {
     case INPUT_BUTTON2:
     case INPUT_ENTER:
-        if (s.cursor == ROW_BGM) w.PlayBgm(s.song);
-        else if (s.cursor == ROW_SE) w.PlaySe(s.effect);
-        else if (s.cursor == ROW_FADE_OUT) w.FadeOutBgm(3000);
-        else if (s.cursor == ROW_FADE_IN) w.FadeInBgm(3000);
+        if (s.cursor == ROW_BGM) w.sound.PlayBgm(s.song);
+        else if (s.cursor == ROW_SE) w.sound.PlaySe(s.effect);
+        else if (s.cursor == ROW_FADE_OUT) w.sound.FadeOutBgm(3000);
+        else if (s.cursor == ROW_FADE_IN) w.sound.FadeInBgm(3000);
         else if (s.cursor == ROW_EXIT) s.running = false;
         break;
     case INPUT_DOWN:
@@ -58,10 +58,11 @@ void MusicTestInput(MusicTestState& s, unsigned bits, GameWindow& w) {
 
 void MusicTest() {
     GameWindow& w = *theGameWindow;
+    Graphics& g = w.graphics;
     MenuList menu;
-    w.InitMenuList(menu);
+    g.InitMenuList(menu);
     MusicTestState state;
-    w.ClearScreen();
+    g.ClearScreen();
     menu.labels = {MusicTestSongLabel(0), MusicTestEffectLabel(0), "FADE OUT", "FADE IN", "EXIT"};
     menu.x = 256;
     menu.y = 292;
@@ -69,27 +70,27 @@ void MusicTest() {
     menu.cursor = 0;
 
     while (state.running) {
-        InputBits bits = w.GetInput();
+        InputBits bits = w.input.GetInput();
         MusicTestInput(state, bits, w);
         menu.cursor = state.cursor;
         menu.labels[ROW_BGM] = MusicTestSongLabel(state.song);
         menu.labels[ROW_SE] = MusicTestEffectLabel(state.effect);
-        if (w.EscapeRequested.load()) {
-            w.EscapeRequested = false;
+        if (w.flags.EscapeRequested.load()) {
+            w.flags.EscapeRequested = false;
             state.running = false;
         }
-        w.ClearBackBuffer();
-        w.SelectBitmap(0);
-        w.BlitRect(192, 80, 0, 288, 256, 48, 1);
-        w.DrawText(176, 144, "KAVRIDE RACING GAME", 7, 1, 16);
-        w.DrawText(240, 228, "MUSIC TEST", 2, 1, 16);
-        w.DrawMenuList(menu);
-        w.Present();
-        if (bits != 0) w.WaitInputRelease();
+        g.ClearBackBuffer();
+        g.SelectBitmap(0);
+        g.BlitRect(192, 80, 0, 288, 256, 48, 1);
+        g.DrawText(176, 144, "KAVRIDE RACING GAME", 7, 1, 16);
+        g.DrawText(240, 228, "MUSIC TEST", 2, 1, 16);
+        g.DrawMenuList(menu);
+        g.Present();
+        if (bits != 0) w.input.WaitInputRelease();
     }
-    w.WaitInputRelease();
-    w.ClearScreen();
-    w.FadeOutBgm(1000);
+    w.input.WaitInputRelease();
+    g.ClearScreen();
+    w.sound.FadeOutBgm(1000);
     w.WaitMs(300);
-    w.DestroyMenuList(menu);
+    g.DestroyMenuList(menu);
 }

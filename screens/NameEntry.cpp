@@ -97,6 +97,7 @@ void FinishNameEntry() {
 
 void EnterName(int c, int kind, int place, uint32_t time, int medal) {
     GameWindow& w = *theGameWindow;
+    Graphics& g = w.graphics;
     Course& course = CourseTable.courses[c];
     RankEntry& entry = (kind == RANK_KIND_LAP ? course.lapRanking : course.totalRanking)[place];
     NameEntryState s = StartNameEntry();
@@ -104,10 +105,10 @@ void EnterName(int c, int kind, int place, uint32_t time, int medal) {
     // A Backspace held when the entry starts was pressed for something else.
     bool backspaceHeld = (KeyboardBits.load() & INPUT_BACKSPACE) != 0;
     while (!finished) {
-        uint8_t typed = w.GetTypedChar();
-        InputBits input = NameEntryInput(w.GetInput(), KeyboardBits.load(), backspaceHeld);
-        if (w.EscapeRequested.load()) {
-            w.EscapeRequested = false;
+        uint8_t typed = w.input.GetTypedChar();
+        InputBits input = NameEntryInput(w.input.GetInput(), KeyboardBits.load(), backspaceHeld);
+        if (w.flags.EscapeRequested.load()) {
+            w.flags.EscapeRequested = false;
             finished = true;
         } else {
             finished = ApplyNameInput(s, typed, input);
@@ -115,18 +116,18 @@ void EnterName(int c, int kind, int place, uint32_t time, int medal) {
         std::memcpy(entry.name, nameBuffer, NAME_LENGTH);
         entry.name[NAME_LENGTH] = '\0';
 
-        DrawRankingTable(c, kind, TABLE_GROWN, medal);
+        DrawRankingTable(g, c, kind, TABLE_GROWN, medal);
         std::string row = FormatRankRow(nameBuffer, time);
-        w.DrawText(192 + ScreenOffsetX, 196 + 20 * place, row.c_str(), 2, 1, 16);
+        g.DrawText(192 + ScreenOffsetX, 196 + 20 * place, row.c_str(), 2, 1, 16);
         for (int j = 0; j < NAME_LENGTH; ++j) {
             Rect r{192 + 16 * j + ScreenOffsetX, 214 + 20 * place, 207 + 16 * j + ScreenOffsetX,
                    215 + 20 * place};
-            w.FillRect(r, j == s.k ? 235 : 229);
+            g.FillRect(r, j == s.k ? 235 : 229);
         }
-        if (HintsOn.load()) DrawHelpLine(w, 104 + ScreenOffsetX, 380, NAME_ENTRY_HELP);
-        w.Present();
-        if (input) w.WaitInputRelease();
-        if (typed) w.WaitCharRelease();
+        if (HintsOn.load()) DrawHelpLine(g, w.input, 104 + ScreenOffsetX, 380, NAME_ENTRY_HELP);
+        g.Present();
+        if (input) w.input.WaitInputRelease();
+        if (typed) w.input.WaitCharRelease();
     }
     FinishNameEntry();
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class Graphics;
+
 constexpr int RANK_KIND_LAP = 0;
 constexpr int RANK_KIND_TOTAL = 1;
 constexpr int TABLE_GROWN = 113;  // progress at which the whole table stands
@@ -14,6 +16,6 @@ constexpr int TABLE_GROWN = 113;  // progress at which the whole table stands
 std::string FormatRankRow(const char* name, uint32_t time);
 
 // One whole frame of the table into the back buffer; p < 0 counts as 0.
-void DrawRankingTable(int course, int kind, int p, int medal);
+void DrawRankingTable(Graphics& g, int course, int kind, int p, int medal);
 // The medal picture (slot 3) at (x + ScreenOffsetX, y) through the dissolve.
-void DrawMedal(int x, int y, int phase);
+void DrawMedal(Graphics& g, int x, int y, int phase);

@@ -40,19 +40,21 @@ void FollowCar(Playback& pb, const Course& c, int dx, int dy) {
 }
 
 // The playfield repaired from the last frame, as the race display does it.
-void RepairView(Playback& pb, const Course& c) {
+void RepairView(Graphics& g, Playback& pb, const Course& c) {
     int dx = pb.scrollX - pb.lastScrollX, dy = pb.scrollY - pb.lastScrollY;
-    TheGameWindow().ScrollFromFront(PLAYFIELD, dx, dy);
+    g.ScrollFromFront(PLAYFIELD, dx, dy);
     DrawExposedStrips(c, pb.lastScrollX, pb.lastScrollY, dx, dy);
     RedrawTileBlock(c, pb.lastSpriteX + pb.lastScrollX, pb.lastSpriteY + pb.lastScrollY, pb.scrollX, pb.scrollY);
     RestoreMessageArea(c, pb.lastScrollX, pb.lastScrollY, pb.scrollX, pb.scrollY);
 }
 
-void DrawCar(const Playback& pb) { TheGameWindow().DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0); }
+void DrawCar(Graphics& g, const Playback& pb) {
+    g.DrawTile32Keyed(0, pb.carScreenX - 8, pb.carScreenY - 8, pb.sector, 0);
+}
 
-void DrawEmblem() {
-    TheGameWindow().SelectBitmap(0);
-    TheGameWindow().BlitRect(514, 18, 0, 336, 126, 26, 1);
+void DrawEmblem(Graphics& g) {
+    g.SelectBitmap(0);
+    g.BlitRect(514, 18, 0, 336, 126, 26, 1);
 }
 
 void Remember(Playback& pb) {
@@ -103,28 +105,28 @@ bool ReadReplayFrame(const uint8_t* s, size_t length, ReplayCursor& cur, ReplayF
     return true;
 }
 
-void DrawReplayLabel(int t) {
-    if ((t / 5) % 2 == 0) TheGameWindow().DrawText(208, 232, "REPLAY", 7, 1, 16);
+void DrawReplayLabel(Graphics& g, int t) {
+    if ((t / 5) % 2 == 0) g.DrawText(208, 232, "REPLAY", 7, 1, 16);
 }
 
-void DrawReplayLapPanel(int lap, int t, int count) {
+void DrawReplayLapPanel(Graphics& g, int lap, int t, int count) {
     if (count < 1) return;
-    GameWindow& w = TheGameWindow();
-    w.DrawText(512, 192, "LAP TIME", 2, 1, 16);
+    g.DrawText(512, 192, "LAP TIME", 2, 1, 16);
     for (int i = 0; i < count && i < MAX_LAPS; ++i) {
         uint32_t ms = replayLapTimes[i];
         char text[32];
         std::snprintf(text, sizeof text, "%1u:%02u:%02u", ms / 60000, (ms / 1000) % 60, (ms % 1000) / 10);
         if (i == lap) {
-            w.DrawText(520, 212 + 20 * i, (t / 5) % 2 ? "       " : text, 2, 0, 16);
+            g.DrawText(520, 212 + 20 * i, (t / 5) % 2 ? "       " : text, 2, 0, 16);
         } else {
-            w.DrawText(520, 212 + 20 * i, text, 7, 0, 16);
+            g.DrawText(520, 212 + 20 * i, text, 7, 0, 16);
         }
     }
 }
 
 int PlayReplay(int c) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     const Course& course = CourseTable.courses[c];
     ReplayCursor cur;
     if (!ReadReplayHead(ReplayBuffer, replayLength, cur)) return 0;  // nothing to play
@@ -133,7 +135,7 @@ int PlayReplay(int c) {
     pb.y = cur.startY;
     int lapsSeen = 0, t = 0;
 
-    w.ClearScreen();
+    g.ClearScreen();
     const int maxX = course.width * TILE - PLAYFIELD_W, maxY = course.height * TILE - PLAYFIELD_H;
     pb.scrollX = std::clamp(TruncToInt(pb.x) - 328, 0, std::max(maxX, 0));
     pb.scrollY = std::clamp(TruncToInt(pb.y) - 296, 0, std::max(maxY, 0));
@@ -143,7 +145,7 @@ int PlayReplay(int c) {
     DrawFirstView(course, pb.scrollX, pb.scrollY, pb.carScreenX - 8, pb.carScreenY - 8);
     Remember(pb);
 
-    w.PlayBgm(14 + (c / 3) % 2);
+    w.sound.PlayBgm(14 + (c / 3) % 2);
     uint32_t frameStamp = GetTickCount(), tenthStamp = frameStamp;
 
     while (cur.offset < replayLength) {
@@ -158,29 +160,29 @@ int PlayReplay(int c) {
         FollowCar(pb, course, f.dx, f.dy);
         if (onReplayFrame && t > HOLD_TENTHS) onReplayFrame(TruncToInt(pb.x), TruncToInt(pb.y));
 
-        InputBits input = w.GetInput();
-        if (w.EscapeRequested.load() || input == INPUT_BUTTON1 || input == INPUT_BUTTON2) {
-            w.EscapeRequested = false;
-            w.FadeOutBgm(1000);
-            w.ClearScreen();
+        InputBits input = w.input.GetInput();
+        if (w.flags.EscapeRequested.load() || input == INPUT_BUTTON1 || input == INPUT_BUTTON2) {
+            w.flags.EscapeRequested = false;
+            w.sound.FadeOutBgm(1000);
+            g.ClearScreen();
             w.WaitMs(300);
             return -1;
         }
 
-        RepairView(pb, course);
-        DrawCar(pb);
+        RepairView(g, pb, course);
+        DrawCar(g, pb);
         DrawRound(c);
-        DrawEmblem();
-        DrawReplayLabel(t);
-        DrawReplayLapPanel(lapsSeen, t, replayLapCount);
-        w.DrawText(528, 124, "REMAIN", 2, 1, 16);
+        DrawEmblem(g);
+        DrawReplayLabel(g, t);
+        DrawReplayLapPanel(g, lapsSeen, t, replayLapCount);
+        g.DrawText(528, 124, "REMAIN", 2, 1, 16);
         Remember(pb);
-        if (!w.Present()) {
-            w.StopBgm();
+        if (!g.Present()) {
+            w.sound.StopBgm();
             return -1;
         }
 
-        w.WaitUntilTick(frameStamp + MIN_FRAME_MS);
+        w.flags.WaitUntilTick(frameStamp + MIN_FRAME_MS);
         uint32_t now = GetTickCount();
         frameStamp = now;
         if (now - tenthStamp > 100) {
@@ -190,24 +192,24 @@ int PlayReplay(int c) {
     }
 
     // The still end frame until a control is pressed.
-    w.FadeOutBgm(1500);
-    w.WaitInputRelease();
+    w.sound.FadeOutBgm(1500);
+    w.input.WaitInputRelease();
     int u = 0;
     uint32_t uStamp = GetTickCount();
     for (;;) {
-        RepairView(pb, course);
-        DrawReplayLabel(u);
-        DrawCar(pb);
+        RepairView(g, pb, course);
+        DrawReplayLabel(g, u);
+        DrawCar(g, pb);
         DrawRound(c);
-        DrawEmblem();
-        DrawReplayLapPanel(lapsSeen, u, replayLapCount);
-        w.DrawText(528, 124, "REMAIN", 2, 1, 16);
-        if (!w.Present()) {
-            w.StopBgm();
+        DrawEmblem(g);
+        DrawReplayLapPanel(g, lapsSeen, u, replayLapCount);
+        g.DrawText(528, 124, "REMAIN", 2, 1, 16);
+        if (!g.Present()) {
+            w.sound.StopBgm();
             return -1;
         }
-        if (w.GetInput() != 0 || w.EscapeRequested.load()) {
-            w.WaitInputRelease();
+        if (w.input.GetInput() != 0 || w.flags.EscapeRequested.load()) {
+            w.input.WaitInputRelease();
             FadeOutScreen(250, 3);
             return 0;
         }
@@ -254,15 +256,16 @@ void LoadRankedReplay(int c, int position, int kind) {
 
 void ReplayMenu(int c, int kind) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     int flags[REPLAY_SLOTS] = {};
     RankedReplayFlags(c, kind, flags);
     int k = 0;
     bool running = true;
     while (running) {
-        if (w.EscapeRequested.load()) running = false;  // the caller clears the flag
-        InputBits input = w.GetInput();
-        if (w.GetTypedChar() == 'R') {
-            w.WaitCharRelease();
+        if (w.flags.EscapeRequested.load()) running = false;  // the caller clears the flag
+        InputBits input = w.input.GetInput();
+        if (w.input.GetTypedChar() == 'R') {
+            w.input.WaitCharRelease();
             input = INPUT_BUTTON2;
         }
         switch (input) {
@@ -271,31 +274,31 @@ void ReplayMenu(int c, int kind) {
             break;
         case INPUT_BUTTON2:
         case INPUT_ENTER:
-            w.ClearScreen();
+            g.ClearScreen();
             w.WaitMs(300);
-            w.WaitInputRelease();
+            w.input.WaitInputRelease();
             LoadRankedReplay(c, k, kind);
             if (replayLength > 0) PlayReplay(c);
-            w.WaitInputRelease();
-            w.PlayBgm(5);
-            w.FadeInBgm(2200);
+            w.input.WaitInputRelease();
+            w.sound.PlayBgm(5);
+            w.sound.FadeInBgm(2200);
             break;
         case INPUT_DOWN:
             k = k == REPLAY_SLOTS - 1 ? 0 : k + 1;
-            w.WaitInputRelease();
+            w.input.WaitInputRelease();
             break;
         case INPUT_UP:
             k = k == 0 ? REPLAY_SLOTS - 1 : k - 1;
-            w.WaitInputRelease();
+            w.input.WaitInputRelease();
             break;
         default:
             break;
         }
-        DrawRankingTable(c, kind, TABLE_GROWN, 1);
-        DrawHelpLine(w, 120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY");
-        w.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
-        w.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
-        w.Present();
+        DrawRankingTable(g, c, kind, TABLE_GROWN, 1);
+        DrawHelpLine(g, w.input, 120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY");
+        g.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
+        g.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
+        g.Present();
     }
-    w.WaitInputRelease();
+    w.input.WaitInputRelease();
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class Graphics;
+
 // Runs the menu of ranking kind on course c until the player goes back.
 void ReplayMenu(int course, int kind);
 // flags[i] = 1 when slot i of the course's replay file of kind holds a
@@ -21,9 +23,9 @@ int PlayReplay(int course);
 extern void (*onReplayFrame)(int x, int y);
 
 // The blinking "REPLAY" (shown while T div 5 is even).
-void DrawReplayLabel(int t);
+void DrawReplayLabel(Graphics& g, int t);
 // The recorded lap times, the current lap's row blinking.
-void DrawReplayLapPanel(int lap, int t, int count);
+void DrawReplayLapPanel(Graphics& g, int lap, int t, int count);
 
 // The two stream forms: the head and one frame at a time. Decoding never
 // reads past length; a frame cut by the end of the stream is not decoded.

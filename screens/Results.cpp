@@ -24,65 +24,67 @@ namespace {
 constexpr int BROWSE_LEAVE_P = 116;
 constexpr int BROWSE_HELP_P = 80;
 constexpr int BROWSE_FULL_P = 123;
-constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = "リプレイファイルが保存できませんでした。";
+constexpr const char* REPLAY_SAVE_FAILED_MESSAGE = KAVRO_TEXT("Messages", "リプレイファイルが保存できませんでした。");
 
 int Progress(uint32_t start) { return int((GetTickCount() - start) / 12); }
 
-void DrawBackground() {
-    TheGameWindow().SelectBitmap(2);
-    TheGameWindow().BlitRect(0, 0, 0, 0, 640, 480, 1);
+void DrawBackground(Graphics& g) {
+    g.SelectBitmap(2);
+    g.BlitRect(0, 0, 0, 0, 640, 480, 1);
 }
 
 // The background picture fades in over 13 steps of 30 ms.
 void FadeInBackground() {
     GameWindow& w = TheGameWindow();
-    if (!w.Windowed) {
-        w.ClearScreen();
+    Graphics& g = w.graphics;
+    if (!w.flags.Windowed) {
+        g.ClearScreen();
         SavePalette();
         FadePalette(0);
-        DrawBackground();
-        w.Present();
+        DrawBackground(g);
+        g.Present();
         for (int level = 0; level <= 96; level += 8) {
             uint32_t start = GetTickCount();
             FadePalette(level);
-            w.WaitUntilTick(start + 30);
+            w.flags.WaitUntilTick(start + 30);
         }
         RestorePalette();
-        w.SelectBitmap(0);
+        g.SelectBitmap(0);
         w.WaitMs(150);
     } else {
-        w.ClearScreen();
+        g.ClearScreen();
         for (int level = 0; level <= 96; level += 8) {
             uint32_t start = GetTickCount();
-            DrawBackground();
+            DrawBackground(g);
             FadePalette(level);
-            w.WaitUntilTick(start + 30);
-            w.Present();
+            w.flags.WaitUntilTick(start + 30);
+            g.Present();
         }
-        w.SelectBitmap(0);
+        g.SelectBitmap(0);
     }
 }
 
 // Grows the table from nothing to its full height.
-void AnimateTable(int c, int kind, int medal) {
+void AnimateTable(Graphics& g, int c, int kind, int medal) {
     uint32_t start = GetTickCount();
     for (;;) {
         int p = Progress(start);
         if (p > TABLE_GROWN) p = TABLE_GROWN;
-        DrawRankingTable(c, kind, p, medal);
-        TheGameWindow().Present();
+        DrawRankingTable(g, c, kind, p, medal);
+        g.Present();
         if (p >= TABLE_GROWN) break;
     }
 }
 
 // A new entry: the animation, the name entry, the final frame and a pause.
 void EnterNewRecord(int c, int kind, int place, uint32_t time) {
+    GameWindow& w = TheGameWindow();
     int medal = place == 0 ? 1 : 0;
-    AnimateTable(c, kind, medal);
+    AnimateTable(w.graphics, c, kind, medal);
     EnterName(c, kind, place, time, medal);
-    DrawRankingTable(c, kind, TABLE_GROWN, medal);
-    TheGameWindow().Present();
-    TheGameWindow().WaitMs(1000);
+    DrawRankingTable(w.graphics, c, kind, TABLE_GROWN, medal);
+    w.graphics.Present();
+    w.WaitMs(1000);
 }
 
 void SetEntryName(RankEntry& entry, const char* name) {
@@ -194,6 +196,7 @@ void ApplyBrowseInput(BrowseState& s, uint8_t input, int courseCount) {
 void ShowResults(int c, int mode) {
     if (mode == -1) return;
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     Course& course = CourseTable.courses[c];
     const int laps = RaceLapCount();  // the laps the race ran
 
@@ -224,7 +227,7 @@ void ShowResults(int c, int mode) {
         saved = SaveRaceResults(c, lapPlace, totalPlace);
     }
 
-    w.PlayBgm(totalPlace == 0 ? 7 : totalPlace > 0 ? 6 : 5);
+    w.sound.PlayBgm(totalPlace == 0 ? 7 : totalPlace > 0 ? 6 : 5);
     w.WaitMs(300);
     FadeInBackground();
     ReportSaveFailure(saved);
@@ -251,47 +254,47 @@ void ShowResults(int c, int mode) {
     s.p = -4;
     uint32_t start = GetTickCount();
     while (!s.leave) {
-        if (w.EscapeRequested.load()) {
-            w.FadeOutBgm(1000);
-            w.ClearScreen();
+        if (w.flags.EscapeRequested.load()) {
+            w.sound.FadeOutBgm(1000);
+            g.ClearScreen();
             w.WaitMs(300);
-            w.EscapeRequested = false;
+            w.flags.EscapeRequested = false;
             return;
         }
-        InputBits input = w.GetInput();
-        if (w.GetTypedChar() == 'R') {
-            w.WaitCharRelease();
+        InputBits input = w.input.GetInput();
+        if (w.input.GetTypedChar() == 'R') {
+            w.input.WaitCharRelease();
             ReplayMenu(s.course, s.view);
-            w.EscapeRequested = false;
+            w.flags.EscapeRequested = false;
             continue;
         }
         ApplyBrowseInput(s, input, CourseTable.courseCount);
-        if (s.waitRelease) w.WaitInputRelease();
+        if (s.waitRelease) w.input.WaitInputRelease();
         if (s.restart) start = GetTickCount();
         if (s.leave) break;
 
-        DrawRankingTable(s.course, s.view, s.p, 1);
+        DrawRankingTable(g, s.course, s.view, s.p, 1);
         if (s.p > BROWSE_HELP_P) {
             const char* line = s.view == RANK_KIND_LAP ? "@RTOTAL-TIME @UPREVIOUS @DNEXT"
                                                        : "@LLAP-TIME @UPREVIOUS @DNEXT";
-            DrawHelpLine(w, 104 + ScreenOffsetX, 380, line);
-            DrawHelpLine(w, 104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY");
+            DrawHelpLine(g, w.input, 104 + ScreenOffsetX, 380, line);
+            DrawHelpLine(g, w.input, 104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY");
         }
-        w.Present();
+        g.Present();
         if (s.p < BROWSE_FULL_P) s.p = Progress(start);
     }
 
     if (clearsLast) {
         if (CourseTable.courseCount == 10) AddCourses();
-        w.FadeOutBgm(1500);
+        w.sound.FadeOutBgm(1500);
         FadeOutScreen(400, 8);
-        w.ClearScreen();
+        g.ClearScreen();
         w.WaitMs(800);
         ShowEnding();
     } else {
-        w.FadeOutBgm(800);
+        w.sound.FadeOutBgm(800);
         FadeOutScreen(400, 8);
         w.WaitMs(500);
-        w.WaitInputRelease();
+        w.input.WaitInputRelease();
     }
 }

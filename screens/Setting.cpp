@@ -84,19 +84,22 @@ void FollowMode(SettingState& state, uint32_t global) {
 }
 
 void ApplySettingState(SettingState& state) {
-    uint32_t global = Mode.load();
+    uint32_t global = SettingsWord.load();
     for (;;) {
         FollowMode(state, global);
         uint32_t next = (global & ~SETTING_FIELDS) | (state.copy & SETTING_FIELDS);
-        if (Mode.compare_exchange_weak(global, next)) return;
+        if (SettingsWord.compare_exchange_weak(global, next)) return;
     }
 }
 
+// Kept: the round is not used; the main menu hands over the one it keeps for
+// FREE RUN.
 void SettingMenu(int /*round*/) {
     GameWindow& window = *theGameWindow;
+    Graphics& g = window.graphics;
     MenuList menu;
-    window.InitMenuList(menu);
-    window.PlayBgm(18);
+    g.InitMenuList(menu);
+    window.sound.PlayBgm(18);
     for (int row = 0; row < SETTING_ROWS; ++row) {
         menu.labels.push_back(SETTING_LABELS[row]);
         if (row < SETTING_OPTION_ROWS) {
@@ -108,33 +111,33 @@ void SettingMenu(int /*round*/) {
     menu.y = 292;
     menu.centred = 0;
     menu.cursor = 0;
-    SettingState state = OpenSettingState(Mode.load());
+    SettingState state = OpenSettingState(SettingsWord.load());
 
     do {
-        InputBits bits = window.GetInput();
-        if (SettingInput(state, bits) == SETTING_INPUT_CAR_TUNE_SELECT) window.WaitInputRelease();
-        FollowMode(state, Mode.load());
+        InputBits bits = window.input.GetInput();
+        if (SettingInput(state, bits) == SETTING_INPUT_CAR_TUNE_SELECT) window.input.WaitInputRelease();
+        FollowMode(state, SettingsWord.load());
 
         menu.cursor = state.cursor;
         for (int row = 0; row < SETTING_OPTION_ROWS; ++row) menu.selected[row] = state.selected[row];
         int savedOffset = ScreenOffsetX;
         ScreenOffsetX = 0;
-        DrawMenuScreen(window, "SETTING", 264, menu);
+        DrawMenuScreen(g, "SETTING", 264, menu);
         ScreenOffsetX = savedOffset;
-        if (window.EscapeRequested.load()) {
-            window.EscapeRequested = false;
+        if (window.flags.EscapeRequested.load()) {
+            window.flags.EscapeRequested = false;
             state.exit = true;
         }
-        window.Present();
-        if (bits != 0) window.WaitInputRelease();
+        g.Present();
+        if (bits != 0) window.input.WaitInputRelease();
     } while (!state.exit);
 
-    window.WaitInputRelease();
-    window.ClearScreen();
-    window.FadeOutBgm(800);
+    window.input.WaitInputRelease();
+    g.ClearScreen();
+    window.sound.FadeOutBgm(800);
     window.WaitMs(350);
     ApplySettingState(state);
-    window.CheckKeyConfigMenu(KeyConfig());
-    RestartSoundService(window);
-    window.DestroyMenuList(menu);
+    window.input.CheckKeyConfigMenu(KeyConfig());
+    RestartSoundService(window.sound);
+    g.DestroyMenuList(menu);
 }

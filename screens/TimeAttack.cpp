@@ -10,18 +10,19 @@
 
 int TimeAttackMenu(int round) {
     GameWindow& w = TheGameWindow();
+    Graphics& g = w.graphics;
     MenuList menu;
     ModeMenuState s;
     s.round = round;
-    BuildMenu(w, menu, false);
-    w.ClearScreen();
-    w.PlayBgm(SONG_TIME_ATTACK);
+    BuildMenu(g, menu, false);
+    g.ClearScreen();
+    w.sound.PlayBgm(SONG_TIME_ATTACK);
     WriteLabels(menu, s);
-    w.EscapeRequested = false;
+    w.flags.EscapeRequested = false;
 
     bool leaving = false;
     while (!leaving) {
-        InputBits input = w.GetInput();
+        InputBits input = w.input.GetInput();
         AdvanceSecret(s, input);
 
         s.arrowsChangeValues = HintsOn.load();
@@ -33,12 +34,12 @@ int TimeAttackMenu(int round) {
             int r = RaceWithPlayerKeys(s.round, TimeAttack);
             if (r != -1) {
                 ShowResults(s.round, 0);
-                w.PlayBgm(SONG_TIME_ATTACK);
+                w.sound.PlayBgm(SONG_TIME_ATTACK);
             }
         } else if (action == MENU_RANKING) {
-            w.WaitInputRelease();
-            w.ClearScreen();
-            w.FadeOutBgm(650);
+            w.input.WaitInputRelease();
+            g.ClearScreen();
+            w.sound.FadeOutBgm(650);
             w.WaitMs(300);
             ShowResults(s.round, 1);
         } else if (action == MENU_LEAVE) {
@@ -46,18 +47,18 @@ int TimeAttackMenu(int round) {
         }
 
         if (s.unlocked) {
-            switch (w.GetTypedChar()) {
+            switch (w.input.GetTypedChar()) {
             case 'E':
-                w.FadeOutBgm(1000);
+                w.sound.FadeOutBgm(1000);
                 ShowEnding();
                 s.unlocked = false;
-                w.ClearScreen();
+                g.ClearScreen();
                 break;
             case 'M':
-                w.FadeOutBgm(1000);
+                w.sound.FadeOutBgm(1000);
                 MusicTest();
                 s.unlocked = false;
-                w.ClearScreen();
+                g.ClearScreen();
                 break;
             case '1':
                 debugOverlay = 1;
@@ -70,12 +71,12 @@ int TimeAttackMenu(int round) {
             }
         }
 
-        if (w.EscapeRequested) {
-            w.EscapeRequested = false;
+        if (w.flags.EscapeRequested) {
+            w.flags.EscapeRequested = false;
             leaving = true;
         }
-        DrawModeScreen(w, menu, false);
-        if (input != 0) w.WaitInputRelease();
+        DrawModeScreen(g, menu, false);
+        if (input != 0) w.input.WaitInputRelease();
     }
     LeaveModeScreen(menu);
     return s.round;

@@ -25,6 +25,8 @@ constexpr int PROGRAMS = 128;
 constexpr int CHANNELS = 16;
 
 struct SetRecord {
+    // Kept: read from the set header and carried into each voice's record,
+    // but it plays no part in the sound.
     int reserved = 0;
     int releaseStep = 0;
 };

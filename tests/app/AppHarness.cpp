@@ -13,7 +13,7 @@ void TestHost::PostCommand(int commandId) {
 
 void TestHost::PostQuitKey() {
     platform_.Post([] {
-        if (theGameWindow) theGameWindow->OnKeyDown(KEY_F12);
+        if (theGameWindow) theGameWindow->input.OnKeyDown(KEY_F12);
     });
 }
 
@@ -36,7 +36,7 @@ bool TestPlatform::OpenWindow(bool windowed, WindowHost** host, DisplayBackend**
     HeadlessDisplay* raw = d.get();
     // The refresh wait ends with the game thread: point it at the window's flag.
     d->onFrame = [raw](const uint32_t*) {
-        if (!raw->endFlag && theGameWindow) raw->endFlag = &theGameWindow->EndRequested;
+        if (!raw->endFlag && theGameWindow) raw->endFlag = &theGameWindow->flags.EndRequested;
     };
     displays.push_back(std::move(d));
     hosts.push_back(std::make_unique<TestHost>(*this, windowed));
@@ -84,17 +84,17 @@ bool TestPlatform::WaitFrames(size_t count, int timeoutMs) {
 }
 
 bool TestPlatform::KeyRead(int timeoutMs) {
-    return PumpUntil([] { return !theGameWindow || !theGameWindow->KeyEventsPending(); }, timeoutMs);
+    return PumpUntil([] { return !theGameWindow || !theGameWindow->input.KeyEventsPending(); }, timeoutMs);
 }
 
 void TestPlatform::Tap(int key) {
     // The press must be polled before the release is sent: a down and an up
     // drained by the same poll leave no trace. Under load the game thread
     // may take a while to come round, so wait for the poll, not for a time.
-    if (theGameWindow) theGameWindow->OnKeyDown(key);
+    if (theGameWindow) theGameWindow->input.OnKeyDown(key);
     KeyRead();
     PumpUntil([] { return false; }, 20);
-    if (theGameWindow) theGameWindow->OnKeyUp(key);
+    if (theGameWindow) theGameWindow->input.OnKeyUp(key);
     KeyRead();
     WaitFrames(3, 1000);
 }

@@ -36,14 +36,14 @@ TEST(WindowFlags, WaitEndsTheGameThreadWhenAsked) {
 }
 
 TEST(Settings, FieldsReplaceOnlyTheirBits) {
-    Mode = 0x30041;
+    SettingsWord = 0x30041;
     SetModeField(MODE_KEYS_SHIFT, 3, KEYS_REV2);
-    EXPECT_EQ(Mode.load(), 0x30049u);
+    EXPECT_EQ(SettingsWord.load(), 0x30049u);
     EXPECT_EQ(KeyConfig(), KEYS_REV2);
     EXPECT_EQ(MusicType(), MUSIC_GS);
     EXPECT_EQ(CarTune(), TUNE_SEMI_DR);
     EXPECT_EQ(WindowMode(), 1);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 TEST(Messages, SinkSeesIdAndText) {
@@ -57,4 +57,41 @@ TEST(Messages, SinkSeesIdAndText) {
     EXPECT_EQ(seen[0].second, "以下のファイルが異常です。\n'kavro.msk'\n");
     EXPECT_EQ(seen[1].first, 0);
     EXPECT_EQ(LoadStringResource(12345), nullptr);
+}
+
+// The translator sees the fixed text with its context, never the detail; the
+// places of a translation are filled by number, in the translation's order.
+TEST(Messages, TranslatorGetsTheFixedTextAndPlacesFollowTheTranslation) {
+    std::vector<std::string> asked;
+    SetMessageTranslator([&](const char* context, const char* text) {
+        asked.push_back(std::string(context) + "|" + text);
+        const std::string t = text;
+        if (t == "%1 of %2") return std::string("%2 no %1");
+        if (t == "bad") return std::string("BAD");
+        return t;
+    });
+    std::vector<std::string> seen;
+    SetMessageSink([&](int, const char* text) { seen.push_back(text); });
+    ShowMessage("bad", "file\nround 2");
+    ShowStringMessage(IDS_MASK_BAD, "round 1");
+    ShowMessage("");
+    SetMessageSink(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"BAD\nfile\nround 2", std::string(LoadStringResource(IDS_MASK_BAD)) + "round 1", ""}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Messages|bad", std::string("Messages|") + LoadStringResource(IDS_MASK_BAD)}));
+
+    struct Case {
+        const char* text;
+        std::initializer_list<std::string> args;
+        const char* expect;
+    } cases[] = {
+        {"%1 of %2", {"a", "b"}, "b no a"},          // the translation's order
+        {"%1 and %1", {"x"}, "x and x"},
+        {"100%% at %1", {"50%1"}, "100% at 50%1"},   // an argument's own % stays
+        {"%1 %2 %3", {"only"}, "only %2 %3"},        // places without an argument stay
+        {"%0 %a %", {"z"}, "%0 %a %"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TranslatedText("Test", c.text, c.args), c.expect) << c.text;
+    SetMessageTranslator(nullptr);
+    EXPECT_EQ(TranslatedText("Test", "%1 of %2", {"a", "b"}), "a of b");
+    EXPECT_EQ(TranslatedText("Test", nullptr), "");
 }

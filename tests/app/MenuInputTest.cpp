@@ -1,4 +1,4 @@
-// The input tables of the main menu and SETTING, SETTING's copy of Mode,
+// The input tables of the main menu and SETTING, SETTING's copy of SettingsWord,
 // and the record folder's OK checks.
 #include <gtest/gtest.h>
 
@@ -84,15 +84,15 @@ TEST(SettingInput, RowsOptionsAndSelection) {
 }
 
 TEST(SettingFollow, MenuChangesShowAtOnceAndOwnEditsStay) {
-    Mode = 0x30040;
-    SettingState s = OpenSettingState(Mode.load());
+    SettingsWord = 0x30040;
+    SettingState s = OpenSettingState(SettingsWord.load());
     s.cursor = 1;
     SettingInput(s, INPUT_RIGHT);  // GS in the copy
     s.cursor = 0;
     SettingInput(s, INPUT_RIGHT);  // SPEED in the copy
     // Reverse2 chosen from the menu bar while the screen is open.
     SetModeField(MODE_KEYS_SHIFT, 3, KEYS_REV2);
-    FollowMode(s, Mode.load());
+    FollowMode(s, SettingsWord.load());
     EXPECT_EQ(s.selected[2], KEYS_REV2);
     EXPECT_EQ(s.selected[1], MUSIC_GS);
     EXPECT_EQ(ModeField(s.copy, MODE_KEYS_SHIFT, 3), KEYS_REV2);
@@ -101,8 +101,8 @@ TEST(SettingFollow, MenuChangesShowAtOnceAndOwnEditsStay) {
     // A change after the last frame is kept when the screen is left.
     SetModeField(MODE_KEYS_SHIFT, 3, KEYS_REV1);
     ApplySettingState(s);
-    EXPECT_EQ(Mode.load(), 0x30000u | (TUNE_SPEED << 6) | (KEYS_REV1 << 2) | MUSIC_GS);
-    Mode = MODE_DEFAULT;
+    EXPECT_EQ(SettingsWord.load(), 0x30000u | (TUNE_SPEED << 6) | (KEYS_REV1 << 2) | MUSIC_GS);
+    SettingsWord = MODE_DEFAULT;
 }
 
 class RecordFolderCheck : public ::testing::Test {

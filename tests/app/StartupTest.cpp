@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         dir = MakeTempDir();
         ASSERT_FALSE(dir.empty());
-        Mode = MODE_DEFAULT;
+        SettingsWord = MODE_DEFAULT;
     }
     void TearDown() override {
         if (platform) ExitInstance();
@@ -51,7 +51,7 @@ protected:
 TEST_F(Startup, FreshSettingsStartInAWindowAndStoreModeAtExit) {
     TestPlatform& p = MakePlatform();
     StartToMenu();
-    EXPECT_TRUE(theGameWindow->Windowed);
+    EXPECT_TRUE(theGameWindow->flags.Windowed);
     EXPECT_EQ(GraphicsAlive.load(), 1);
     EXPECT_EQ(p.Host()->keyMenuChecked.load(), 0);
     EXPECT_EQ(recordDir, dir);
@@ -60,7 +60,7 @@ TEST_F(Startup, FreshSettingsStartInAWindowAndStoreModeAtExit) {
     // The main menu's logo comes from slot 0 (the fixture's red picture).
     EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);
 
-    theGameWindow->OnKeyDown(KEY_F12);
+    theGameWindow->input.OnKeyDown(KEY_F12);
     EXPECT_TRUE(p.quitPosted.load());
     ExitInstance();
     ASSERT_TRUE(p.store.Has("Mode"));
@@ -76,7 +76,7 @@ TEST_F(Startup, StoredFullScreenAndNoWaitStillStartInAWindowWithNormalGraphics) 
     StartToMenu();
     ASSERT_EQ(p.hosts.size(), 1u);
     EXPECT_TRUE(p.hosts[0]->windowed);
-    EXPECT_EQ(Mode.load(), 0x00030086u);
+    EXPECT_EQ(SettingsWord.load(), 0x00030086u);
     EXPECT_EQ(GraphicConfig(), GRAPHIC_NORMAL);
     EXPECT_EQ(MusicType(), MUSIC_XG);
     EXPECT_EQ(CarTune(), TUNE_SPEED);
@@ -122,7 +122,7 @@ class ExitStatus : public ::testing::TestWithParam<ExitStatusCase> {};
 
 TEST_P(ExitStatus, IsOneOnlyAfterAFatalStartupMessage) {
     const ExitStatusCase& c = GetParam();
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     std::string dir = MakeTempDir();
     FixtureOptions options;
     options.bitmaps = c.bitmaps;
@@ -135,7 +135,7 @@ TEST_P(ExitStatus, IsOneOnlyAfterAFatalStartupMessage) {
     ASSERT_EQ(InitInstance(p), c.initResult);
     if (c.f12AtMenu) {
         ASSERT_TRUE(p.WaitFrames(5));
-        theGameWindow->OnKeyDown(KEY_F12);
+        theGameWindow->input.OnKeyDown(KEY_F12);
     }
     if (c.dataSet && !c.bitmaps) {
         // The game thread shows its message and asks for the quit.
@@ -253,19 +253,19 @@ TEST_F(Startup, F4TwiceComesBackToAWindowAtTheMainMenu) {
     TestPlatform& p = MakePlatform();
     StartToMenu();
     GameWindow* first = theGameWindow;
-    first->OnKeyDown(KEY_F4);
-    first->OnKeyUp(KEY_F4);
+    first->input.OnKeyDown(KEY_F4);
+    first->input.OnKeyUp(KEY_F4);
     ASSERT_TRUE(p.PumpUntil([&] { return p.hosts.size() == 2; }));
     EXPECT_TRUE(p.hosts[0]->destroyed.load());
-    EXPECT_FALSE(theGameWindow->Windowed);
+    EXPECT_FALSE(theGameWindow->flags.Windowed);
     EXPECT_EQ(WindowMode(), 0);
     ASSERT_TRUE(p.WaitFrames(5));
     EXPECT_EQ(PixelOfLastFrame(200, 90), 0xFF0000u);  // through the palette now
 
-    theGameWindow->OnKeyDown(KEY_F4);
-    theGameWindow->OnKeyUp(KEY_F4);
+    theGameWindow->input.OnKeyDown(KEY_F4);
+    theGameWindow->input.OnKeyUp(KEY_F4);
     ASSERT_TRUE(p.PumpUntil([&] { return p.hosts.size() == 3; }));
-    EXPECT_TRUE(theGameWindow->Windowed);
+    EXPECT_TRUE(theGameWindow->flags.Windowed);
     EXPECT_EQ(WindowMode(), 1);
     EXPECT_EQ(p.windowsClosed, 2);
     ASSERT_TRUE(p.WaitFrames(5));
@@ -291,10 +291,10 @@ TEST_F(Startup, DisplayCommandsThatDoNotFitTheModeDoNothing) {
 TEST_F(Startup, FullScreenWhileInFullScreenDoesNothing) {
     TestPlatform& p = MakePlatform();
     StartToMenu();
-    theGameWindow->OnKeyDown(KEY_F4);
-    theGameWindow->OnKeyUp(KEY_F4);
+    theGameWindow->input.OnKeyDown(KEY_F4);
+    theGameWindow->input.OnKeyUp(KEY_F4);
     ASSERT_TRUE(p.PumpUntil([&] { return p.hosts.size() == 2; }));
-    ASSERT_FALSE(theGameWindow->Windowed);
+    ASSERT_FALSE(theGameWindow->flags.Windowed);
     EXPECT_FALSE(HandleCommand(ID_FULL_SCREEN));  // the switch would happen inside the call
     EXPECT_EQ(p.hosts.size(), 2u);
     EXPECT_FALSE(p.hosts[1]->destroyed.load());
@@ -341,7 +341,7 @@ TEST_F(Startup, ClosingWhileSettingWaitsForAKeyReleaseEndsTheThreadInThatWait) {
         still = std::move(last);
         return same >= 2;
     }, 30000));
-    theGameWindow->OnKeyDown(KEY_DOWN);  // held: SETTING waits for its release
+    theGameWindow->input.OnKeyDown(KEY_DOWN);  // held: SETTING waits for its release
     ASSERT_TRUE(p.PumpUntil([&] { return p.Display()->LastFrame() != still; }, 30000));
     size_t shown = p.Display()->FrameCount();
     p.PumpUntil([] { return false; }, 100);
@@ -352,7 +352,7 @@ TEST_F(Startup, ClosingWhileSettingWaitsForAKeyReleaseEndsTheThreadInThatWait) {
     // tells that apart from a loaded machine's scheduling delay.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     EXPECT_EQ(GraphicsAlive.load(), 0);
-    theGameWindow->OnKeyUp(KEY_DOWN);
+    theGameWindow->input.OnKeyUp(KEY_DOWN);
 }
 
 // QUIT, F12, the close box and "Quit Game" end the program the same way.
@@ -370,7 +370,7 @@ TEST_P(Ending, EndsTheGameThreadAndStoresMode) {
         p.Tap(KEY_RETURN);
         break;
     case WayOut::F12:
-        theGameWindow->OnKeyDown(KEY_F12);
+        theGameWindow->input.OnKeyDown(KEY_F12);
         break;
     case WayOut::CloseBox:
         p.Post([&p] {

@@ -25,24 +25,24 @@ struct Restore {
         racedisplay::WriteFile(dir + "/pic.bmp", racedisplay::MakeBmp8(32, 16, px, {{0, 0, 0}, {200, 0, 0}, {0, 200, 0}, {0, 0, 200}}));
         w = std::make_unique<GameWindow>(&display, nullptr, windowed);
         display.keep = false;
-        EXPECT_EQ(w->CreateSurfaces(), 1);
+        EXPECT_EQ(w->graphics.CreateSurfaces(), 1);
         BitmapSet set;
         set.entries[0] = BitmapSetEntry{dir + "/pic.bmp", 32, 16};
         set.count = 1;
-        EXPECT_EQ(w->LoadBitmapSet(&set), 1);
-        loaded = w->Slot(0).surface.pixels;
+        EXPECT_EQ(w->graphics.LoadBitmapSet(&set), 1);
+        loaded = w->graphics.Slot(0).surface.pixels;
     }
     ~Restore() {
-        w->ReleaseSurfaces();
+        w->graphics.ReleaseSurfaces();
         w.reset();
         GraphicsAlive = 0;
         std::filesystem::remove_all(dir);
     }
     // The picture is lost (as a lost surface would be), then a frame is presented.
     bool ComesBack() {
-        std::fill(w->Slot(0).surface.pixels.begin(), w->Slot(0).surface.pixels.end(), 0u);
-        w->Present();
-        return w->Slot(0).surface.pixels == loaded;
+        std::fill(w->graphics.Slot(0).surface.pixels.begin(), w->graphics.Slot(0).surface.pixels.end(), 0u);
+        w->graphics.Present();
+        return w->graphics.Slot(0).surface.pixels == loaded;
     }
 };
 

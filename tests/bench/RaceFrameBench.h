@@ -53,8 +53,8 @@ struct CourseOneRace {
         theGameWindow = &window;
         GraphicsAlive = 1;
         BitmapSet set = StartupBitmapSet();
-        window.CreateSurfaces();
-        window.LoadBitmapSet(&set);
+        window.graphics.CreateSurfaces();
+        window.graphics.LoadBitmapSet(&set);
         const Course& c = CourseTable.courses[0];
         run.totalLaps = 3;
         run.raceTicks = 300;
@@ -65,7 +65,7 @@ struct CourseOneRace {
     }
     ~CourseOneRace() {
         GraphicsAlive = 0;
-        window.ReleaseSurfaces();
+        window.graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
         SetTickSource(nullptr);
     }

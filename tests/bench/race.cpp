@@ -85,7 +85,7 @@ void BM_RaceFrames(benchmark::State& state) {
     WindowHost host;
     GameWindow window(&display, &host, windowed);
     theGameWindow = &window;
-    window.CreateSurfaces();
+    window.graphics.CreateSurfaces();
     GraphicsAlive = 1;
     BenchProbe probe(clock);
     SetRaceProbe(&probe);
@@ -98,7 +98,7 @@ void BM_RaceFrames(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(probe.racingFrames) / static_cast<double>(state.iterations()));
     SetRaceProbe(nullptr);
     GraphicsAlive = 0;
-    window.ReleaseSurfaces();
+    window.graphics.ReleaseSurfaces();
     theGameWindow = nullptr;
     SetTickSource(nullptr);
     FreeReplay();

@@ -21,7 +21,7 @@ void BM_IncrementalRepair(benchmark::State& state) {
     for (auto _ : state) {
         g.Move(++frame);
         GameWindow& w = g.window;
-        w.ScrollFromFront(playfield, g.run.scrollX - g.run.lastScrollX, g.run.scrollY - g.run.lastScrollY);
+        w.graphics.ScrollFromFront(playfield, g.run.scrollX - g.run.lastScrollX, g.run.scrollY - g.run.lastScrollY);
         DrawExposedStrips(c, g.run.lastScrollX, g.run.lastScrollY, g.run.scrollX - g.run.lastScrollX,
                           g.run.scrollY - g.run.lastScrollY);
         RedrawTileBlock(c, g.run.lastSpriteX + g.run.lastScrollX, g.run.lastSpriteY + g.run.lastScrollY,
@@ -31,7 +31,7 @@ void BM_IncrementalRepair(benchmark::State& state) {
         g.run.lastScrollY = g.run.scrollY;
         g.run.lastSpriteX = g.run.carScreenX - 8;
         g.run.lastSpriteY = g.run.carScreenY - 8;
-        benchmark::DoNotOptimize(w.Back().pixels.data());
+        benchmark::DoNotOptimize(w.graphics.Back().pixels.data());
     }
     state.SetLabel(state.range(0) ? "window" : "full screen");
 }
@@ -44,7 +44,7 @@ void BM_FullRedraw(benchmark::State& state) {
     for (auto _ : state) {
         g.Move(++frame);
         DrawFullView(c, g.run.scrollX / 16, g.run.scrollY / 16);
-        benchmark::DoNotOptimize(g.window.Back().pixels.data());
+        benchmark::DoNotOptimize(g.window.graphics.Back().pixels.data());
     }
     state.SetLabel(state.range(0) ? "window" : "full screen");
 }

@@ -10,16 +10,16 @@ HeadlessGame::HeadlessGame(bool windowed) : window{&display, &host, windowed} {
     theGameWindow = &window;
     GraphicsAlive = 1;
     BitmapSet set = StartupBitmapSet();
-    ready = window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1;
+    ready = window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1;
 }
 
 HeadlessGame::~HeadlessGame() {
     SetRaceProbe(nullptr);
     GraphicsAlive = 0;
-    window.ReleaseSurfaces();
+    window.graphics.ReleaseSurfaces();
     theGameWindow = nullptr;
     SetTickSource(nullptr);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 DriveOutcome Drive(int c, int tune, AutoDriver& driver, double speedFactor, int laps) {

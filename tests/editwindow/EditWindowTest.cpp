@@ -31,6 +31,7 @@
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"
+#include "platform/Language.h"
 #include "race/RaceDisplay.h"
 
 namespace fs = std::filesystem;
@@ -431,3 +432,39 @@ TEST_F(ShippedCopy, ATestDriveRacesTheEditedCourseAndEscapeReturnsWhereTheCarSto
 }
 
 }  // namespace
+
+// The editor in the player's language: its commands, its title and its
+// messages, with the course set's own reasons inside them, in Japanese; in
+// English as written.
+TEST_F(ShippedCopy, TextsFollowTheLanguage) {
+    const QString folder = QString::fromStdString(BUILD + "/translations");
+    struct Case {
+        QLocale locale;
+        const char* save;
+        const char* title;
+        const char* refusal;
+    } cases[] = {
+        {QLocale(QLocale::Japanese), "保存", "KAVRO コースエディタ - ",
+         "/nonexistent/set のコースセットを開けません: /nonexistent/set はフォルダではありません"},
+        {QLocale(QLocale::English), "Save", "KAVRO course editor - ",
+         "The course set of /nonexistent/set cannot be opened: /nonexistent/set is not a folder"},
+    };
+    // The texts as written again for the tests after this one, however it ends.
+    struct Restore {
+        ~Restore() { RemoveTranslations(); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        ASSERT_FALSE(InstallTranslations(c.locale, folder).isEmpty());
+        EditorWindow window(BUILD);
+        QStringList told;
+        window.tell = [&](const QString& t) { told << t; };
+        QStringList actions;
+        for (QAction* a : window.findChildren<QAction*>()) actions << a->text();
+        EXPECT_TRUE(actions.contains(QString::fromUtf8(c.save))) << actions.join(',').toStdString();
+        ASSERT_TRUE(window.OpenFolder(dir.string()));
+        EXPECT_TRUE(window.windowTitle().startsWith(QString::fromUtf8(c.title))) << window.windowTitle().toStdString();
+        EXPECT_FALSE(window.OpenFolder("/nonexistent/set"));
+        EXPECT_EQ(told, QStringList{QString::fromUtf8(c.refusal)});
+    }
+}

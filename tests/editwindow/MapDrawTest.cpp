@@ -35,19 +35,19 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
     WindowHost host;
     GameWindow game(&display, &host, true);
     theGameWindow = &game;
-    ASSERT_EQ(game.CreateSurfaces(), 1);
+    ASSERT_EQ(game.graphics.CreateSurfaces(), 1);
     BitmapSet set = StartupBitmapSet();
-    ASSERT_EQ(game.LoadBitmapSet(&set), 1);
+    ASSERT_EQ(game.graphics.LoadBitmapSet(&set), 1);
     GraphicsAlive = 1;
     struct Place {
         int column, row;
     };
     for (Place p : {Place{0, 0}, Place{5, 9}, Place{32, 36}}) {
         SCOPED_TRACE(std::to_string(p.column) + "," + std::to_string(p.row));
-        game.SelectBitmap(0);
-        game.ClearBackBuffer();
+        game.graphics.SelectBitmap(0);
+        game.graphics.ClearBackBuffer();
         DrawFullView(course, p.column, p.row);
-        game.Present();
+        game.graphics.Present();
         const std::vector<uint32_t> frame = display.LastFrame();
         ASSERT_EQ(frame.size(), size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
         const int w = std::min(PLAYFIELD_W, (course.width - p.column) * 16);
@@ -62,7 +62,7 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
         EXPECT_EQ(differ, 0);
     }
     GraphicsAlive = 0;
-    game.ReleaseSurfaces();
+    game.graphics.ReleaseSurfaces();
     theGameWindow = nullptr;
 }
 

@@ -29,7 +29,7 @@ TEST(TestDrive, RacesTheCourseWithTheGamesKeysAndEscapePutsEverythingBack) {
     ASSERT_TRUE(shipped.Loaded());
     const int loaded = CourseTable.courseCount;
     const uint16_t* tilesBefore = CourseTable.courses[2].tiles;
-    const uint32_t modeBefore = Mode.load();
+    const uint32_t modeBefore = SettingsWord.load();
     const std::string installBefore = installDir;
 
     TestDriveSetup setup;
@@ -56,7 +56,7 @@ TEST(TestDrive, RacesTheCourseWithTheGamesKeysAndEscapePutsEverythingBack) {
     ASSERT_TRUE(drive.Start(setup));
     EXPECT_FALSE(drive.Start(setup));  // one at a time
     ASSERT_NE(theGameWindow, nullptr);
-    EXPECT_EQ(theGameWindow->host, &view);
+    EXPECT_EQ(theGameWindow->flags.host, &view);
     EXPECT_EQ(CourseTable.courseCount, 3);
     EXPECT_EQ(installDir, BUILD);
 
@@ -90,7 +90,7 @@ TEST(TestDrive, RacesTheCourseWithTheGamesKeysAndEscapePutsEverythingBack) {
     EXPECT_EQ(theGameWindow, nullptr);
     EXPECT_EQ(CourseTable.courseCount, loaded);
     EXPECT_EQ(CourseTable.courses[2].tiles, tilesBefore);
-    EXPECT_EQ(Mode.load(), modeBefore);
+    EXPECT_EQ(SettingsWord.load(), modeBefore);
     EXPECT_EQ(installDir, installBefore);
 }
 

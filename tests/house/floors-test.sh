@@ -42,6 +42,15 @@ gfx/Present.cpp|#include <QImage>|0
 gfx/Present.cpp|// #include "race/Race.h" was here once|0
 CASES
 
+# Called by a relative path from its checkout, the checker judges another
+# checkout (a tree with a scripts/ folder of its own) without this
+# checkout's list of known includes.
+mkdir -p "$work/clean/course" "$work/clean/scripts"
+printf '#include "base/Folders.h"\n' > "$work/clean/course/Records.cpp"
+got=0
+(cd "$(dirname "$check")/.." && bash "$(basename "$(dirname "$check")")/$(basename "$check")" "$work/clean") >/dev/null 2>&1 || got=$?
+[ "$got" = 0 ] || { echo "FAIL: a clean tree checked by a relative path: status $got"; failures=$((failures + 1)); }
+
 # A tree without any source file is an error, not a pass.
 mkdir -p "$work/empty"
 bash "$check" "$work/empty" >/dev/null 2>&1

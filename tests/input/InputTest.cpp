@@ -459,7 +459,7 @@ class FocusTest : public InputFixture {
 protected:
     void Start(bool withJoystick) {
         window = std::make_unique<GameWindow>(nullptr, &host, true);
-        StartDevices(*window, withJoystick);
+        StartDevices(window->input, withJoystick);
     }
     std::unique_ptr<GameWindow> window;
 };
@@ -471,30 +471,30 @@ TEST_F(FocusTest, KeysHeldWhenTheFocusGoesAreLetGo) {
         SCOPED_TRACE(withJoystick ? "with a joystick" : "keyboard device");
         Start(withJoystick);
         GameWindow& w = *window;
-        w.OnKeyDown(KEY_LEFT);
-        w.OnKeyDown('X');
-        w.OnChar('x');
-        EXPECT_EQ(w.GetInput(), INPUT_LEFT | INPUT_BUTTON2);
+        w.input.OnKeyDown(KEY_LEFT);
+        w.input.OnKeyDown('X');
+        w.input.OnChar('x');
+        EXPECT_EQ(w.input.GetInput(), INPUT_LEFT | INPUT_BUTTON2);
         // Alt-Tab: the releases go to the other window.
         w.SetActive(false);
-        EXPECT_FALSE(w.Active.load());
-        ASSERT_EQ(w.GetInput(), 0);
+        EXPECT_FALSE(w.flags.Active.load());
+        ASSERT_EQ(w.input.GetInput(), 0);
         EXPECT_EQ(KeyboardBits.load(), 0);
-        EXPECT_EQ(w.GetTypedChar(), 0);
-        w.WaitInputRelease();  // returns: nothing is held
+        EXPECT_EQ(w.input.GetTypedChar(), 0);
+        w.input.WaitInputRelease();  // returns: nothing is held
         w.SetActive(true);
-        EXPECT_EQ(w.GetInput(), 0);
+        EXPECT_EQ(w.input.GetInput(), 0);
         // Still held when the focus comes back: its next repeat holds it again.
-        w.OnKeyDown(KEY_LEFT, true);
-        EXPECT_EQ(w.GetInput(), INPUT_LEFT);
-        w.OnKeyUp(KEY_LEFT);
-        EXPECT_EQ(w.GetInput(), 0);
+        w.input.OnKeyDown(KEY_LEFT, true);
+        EXPECT_EQ(w.input.GetInput(), INPUT_LEFT);
+        w.input.OnKeyUp(KEY_LEFT);
+        EXPECT_EQ(w.input.GetInput(), 0);
         // Keys work as before.
-        w.OnKeyDown('Z');
-        EXPECT_EQ(w.GetInput(), INPUT_BUTTON1);
-        w.OnKeyUp('Z');
-        EXPECT_EQ(w.GetInput(), 0);
-        w.ShutdownInput();
+        w.input.OnKeyDown('Z');
+        EXPECT_EQ(w.input.GetInput(), INPUT_BUTTON1);
+        w.input.OnKeyUp('Z');
+        EXPECT_EQ(w.input.GetInput(), 0);
+        w.input.ShutdownInput();
     }
 }
 
@@ -503,23 +503,23 @@ TEST_F(FocusTest, TheDeviceLetsGoInTheOrderOfItsEvents) {
     GameWindow& w = *window;
     // Left held, the focus lost and won back, then Z pressed, all before the
     // game thread's next poll: only Z is held.
-    w.OnKeyDown(KEY_LEFT);
+    w.input.OnKeyDown(KEY_LEFT);
     w.SetActive(false);
     w.SetActive(true);
-    w.OnKeyDown('Z');
-    EXPECT_EQ(w.GetInput(), INPUT_BUTTON1);
-    w.OnKeyUp('Z');
-    EXPECT_EQ(w.GetInput(), 0);
+    w.input.OnKeyDown('Z');
+    EXPECT_EQ(w.input.GetInput(), INPUT_BUTTON1);
+    w.input.OnKeyUp('Z');
+    EXPECT_EQ(w.input.GetInput(), 0);
     // With the event buffer full when the focus goes, the device still lets go.
-    w.OnKeyDown(KEY_UP);
-    EXPECT_EQ(w.GetInput(), INPUT_UP);
-    for (int i = 0; i < 40; ++i) w.OnKeyDown(KEY_RETURN, i > 0);
+    w.input.OnKeyDown(KEY_UP);
+    EXPECT_EQ(w.input.GetInput(), INPUT_UP);
+    for (int i = 0; i < 40; ++i) w.input.OnKeyDown(KEY_RETURN, i > 0);
     for (int i = 0; i < 40; ++i) {
-        w.OnKeyDown('X');
-        w.OnKeyUp('X');
+        w.input.OnKeyDown('X');
+        w.input.OnKeyUp('X');
     }
     w.SetActive(false);
-    EXPECT_EQ(w.GetInput(), 0);
+    EXPECT_EQ(w.input.GetInput(), 0);
 }
 
 namespace {

@@ -225,6 +225,9 @@ TEST_F(DebianPackage, EachPackageDependsOnWhatItUses) {
     // wayland platform lets both run natively on Wayland.
     EXPECT_EQ(Field("kavro", "Recommends"), "kavro-tools, qt6-wayland");
     EXPECT_EQ(Field("kavro-tools", "Recommends"), "qt6-wayland");
+    // Qt's own texts in the player's language, where the system has them.
+    EXPECT_EQ(Field("kavro", "Suggests"), "qt6-translations-l10n");
+    EXPECT_EQ(Field("kavro-tools", "Suggests"), "qt6-translations-l10n");
 }
 
 // Every file in the package it belongs to, and in no other.
@@ -233,6 +236,7 @@ TEST_F(DebianPackage, FilesAreSplitAsDebianHasThem) {
         {"kavro",
          {"usr/games/kavro", "usr/share/games/kavro/data/BSCRS.KVR", "usr/share/games/kavro/data/kavro.bmp",
           "usr/share/games/kavro/data/gm/bgm00.mid", "usr/share/games/kavro/kvrw_cd.def",
+          "usr/share/games/kavro/translations/kavro_en.qm", "usr/share/games/kavro/translations/kavro_ja.qm",
           "usr/share/applications/org.kavro.kavro.desktop", "usr/share/icons/hicolor/scalable/apps/kavro.svg",
           "usr/share/metainfo/org.kavro.kavro.metainfo.xml", "usr/share/man/man6/kavro.6.gz",
           "usr/share/doc/kavro/copyright", "usr/share/doc/kavro/changelog.gz"}},

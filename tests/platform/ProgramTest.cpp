@@ -84,7 +84,7 @@ int RunSteps(std::vector<Step> steps, int watchdogMs = 60000) {
 }
 
 // The game thread has read every key event sent so far.
-bool KeysRead() { return !theGameWindow || !theGameWindow->KeyEventsPending(); }
+bool KeysRead() { return !theGameWindow || !theGameWindow->input.KeyEventsPending(); }
 
 uint32_t FrontPixel(MainWindow* window, int x, int y) {
     QImage image = window->FrontImage();
@@ -101,7 +101,7 @@ protected:
         dir = MakeTempDir();
         ASSERT_TRUE(WriteFixtureDataSet(dir, FixtureOptions{}));
         ClearStoredSettings();
-        Mode = MODE_DEFAULT;
+        SettingsWord = MODE_DEFAULT;
         app = std::make_unique<TestGameApp>(dir);
     }
     void TearDown() override {
@@ -272,7 +272,7 @@ TEST_F(Program, FirstStartOfAnInstalledGameOnAFreshAccountTakesTheDefaultFolder)
 
 // SIGTERM while start-up (or the game thread) shows a dialog or a message
 // box: the box goes, start-up goes no further, the program ends the
-// orderly way and stores Mode.
+// orderly way and stores SettingsWord.
 struct StopCase {
     const char* name;
     const char* removeFile;  // below the program folder, "" none
@@ -579,7 +579,7 @@ TEST_F(Program, KeysHeldWhenAnotherWindowTakesTheFocusAreLetGo) {
         QThread::msleep(5);
     }
     ASSERT_FALSE(window->isActiveWindow());
-    EXPECT_FALSE(theGameWindow->Active.load());
+    EXPECT_FALSE(theGameWindow->flags.Active.load());
     EXPECT_EQ(KeyboardBits.load(), 0);
     SendKey(&other, Qt::Key_Left, false);
     SendKey(&other, Qt::Key_X, false);
@@ -589,7 +589,7 @@ TEST_F(Program, KeysHeldWhenAnotherWindowTakesTheFocusAreLetGo) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
-    EXPECT_TRUE(theGameWindow->Active.load());
+    EXPECT_TRUE(theGameWindow->flags.Active.load());
     SendKey(window, Qt::Key_Z);
     EXPECT_EQ(KeyboardBits.load(), INPUT_BUTTON1);
     SendKey(window, Qt::Key_Z, false);

@@ -86,12 +86,12 @@ TEST_F(FinishPhase, EscapeEndsItAndIsCleared) {
     };
     probe.onFinishFrame = [&](const RaceRun&, int k) {
         if (k == 3) {
-            h.window.EscapeRequested = true;
+            h.window.flags.EscapeRequested = true;
             escapeAtRead = probe.finishReads;
         }
     };
     EXPECT_EQ(RunRace(0, TimeAttack), 0);
-    EXPECT_FALSE(h.window.EscapeRequested);
+    EXPECT_FALSE(h.window.flags.EscapeRequested);
     EXPECT_EQ(probe.finishFrames, 4);
     // The frame's read (the button), four more held reads, one free read.
     EXPECT_EQ(probe.finishReads, escapeAtRead + 6);
@@ -103,23 +103,23 @@ TEST_F(FinishPhase, EscapeEndsItAndIsCleared) {
 TEST_F(FinishPhase, EscapeAfterTimeUpReturnsMinusOneWithoutAReplay) {
     MakeRingCourse(0, 2, 20);
     probe.onFinishFrame = [&](const RaceRun&, int k) {
-        if (k == 1) h.window.EscapeRequested = true;
+        if (k == 1) h.window.flags.EscapeRequested = true;
     };
     probe.finishInput = [](int, int frames) -> InputBits { return frames >= 50 ? INPUT_BUTTON1 : 0; };
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
     EXPECT_EQ(probe.last.state, TimeUp);
-    EXPECT_FALSE(h.window.EscapeRequested);
+    EXPECT_FALSE(h.window.flags.EscapeRequested);
     EXPECT_EQ(probe.finishFrames, 2);
     EXPECT_EQ(ReplayBuffer, nullptr);
 }
 
 TEST_F(FinishPhase, FailedPresentStopsTheMusicAndDiscardsTheReplay) {
     probe.onFinishFrame = [&](const RaceRun&, int k) {
-        if (k == 1) h.window.Active = false;
+        if (k == 1) h.window.flags.Active = false;
     };
     probe.finishInput = [](int, int frames) -> InputBits { return frames >= 50 ? INPUT_BUTTON1 : 0; };
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
-    h.window.Active = true;
+    h.window.flags.Active = true;
     EXPECT_EQ(probe.finishFrames, 2);
     EXPECT_EQ(ReplayBuffer, nullptr);
     EXPECT_EQ(replayLength, 0u);
@@ -146,7 +146,7 @@ TEST_F(FinishPhase, RaceTicksCountReferenceFrames) {
     probe.onRacingFrame = [&](const RaceRun& run, int k) {
         if (k == 99) {
             ticks = run.raceTicks;
-            h.window.EscapeRequested = true;
+            h.window.flags.EscapeRequested = true;
         }
     };
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
@@ -193,7 +193,7 @@ TEST_F(FinishPhaseFullScreen, CountdownAverageContinuesFromTheLastRace) {
         if (k == 0) atGo = SpeedFactor;
         if (k == 9) {
             afterTen = FrameStats;
-            h.window.EscapeRequested = true;
+            h.window.flags.EscapeRequested = true;
         }
     };
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
@@ -219,7 +219,7 @@ TEST_F(FinishPhase, GateTestComesBeforeTheWallTest) {
     probe.input = [](int) -> InputBits { return INPUT_UP; };
     probe.keepHistory = true;
     probe.onRacingFrame = [&](const RaceRun&, int k) {
-        if (k == 600) h.window.EscapeRequested = true;  // a broken order never finishes
+        if (k == 600) h.window.flags.EscapeRequested = true;  // a broken order never finishes
     };
     EXPECT_EQ(RunRace(0, TimeAttack), 0);
     int lapFrame = -1;

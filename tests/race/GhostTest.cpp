@@ -111,7 +111,7 @@ int GhostPlayfieldMismatches(GameWindow& w, const MapImage& map, const RaceRun& 
         std::memcpy(&want[size_t(py) * PLAYFIELD_W],
                     &map.pixels[size_t(run.scrollY + py) * map.width + run.scrollX], PLAYFIELD_W * 4);
     if (run.ghost.active) {
-        const BitmapSlot& s = w.Slot(0);
+        const BitmapSlot& s = w.graphics.Slot(0);
         int cx = (run.ghost.sector % s.cells32Across) * 32, cy = (run.ghost.sector / s.cells32Across) * 32;
         int gx = run.ghost.x - 8 - run.scrollX, gy = run.ghost.y - 8 - run.scrollY;
         for (int j = 0; j < 32; ++j)
@@ -123,7 +123,7 @@ int GhostPlayfieldMismatches(GameWindow& w, const MapImage& map, const RaceRun& 
                 if (p != s.surface.colourKey) want[size_t(py) * PLAYFIELD_W + px] = p;
             }
     }
-    const Surface& front = w.Front();
+    const Surface& front = w.graphics.Front();
     int bad = 0;
     for (int py = 0; py < PLAYFIELD_H; ++py)
         for (int px = 0; px < PLAYFIELD_W; ++px) {
@@ -144,7 +144,7 @@ public:
         : AutoDriverProbe(d), w_(w), map_(m), check_(check) {}
     void FrameDrawn(const RaceRun& run, uint32_t frameStart) override {
         AutoDriverProbe::FrameDrawn(run, frameStart);
-        hashes.push_back(Fnv(w_.Front().pixels));
+        hashes.push_back(Fnv(w_.graphics.Front().pixels));
         if (run.raceTicks < 0) racing_ = true;
         if (check_ && bad < 3) {
             std::vector<Box> boxes = finishPhase_ ? FinishExclusions(run)
@@ -153,12 +153,12 @@ public:
             bad += GhostPlayfieldMismatches(w_, map_, run, boxes, "frame " + std::to_string(hashes.size()));
         }
         if (run.ghost.active && racing_ && run.ghost.splitLap == 0)
-            beforeFirstLap = SplitPicture{0, CutSplitLines(w_.Front(), GhostPanelTop(run.totalLaps))};
+            beforeFirstLap = SplitPicture{0, CutSplitLines(w_.graphics.Front(), GhostPanelTop(run.totalLaps))};
         if (run.ghost.active && run.ghost.splitLap > 0) {
             int top = GhostPanelTop(run.totalLaps);
             if (splits.empty() || splits.back().lap != run.ghost.splitLap)
-                splits.push_back(SplitPicture{run.ghost.splitLap, CutSplitLines(w_.Front(), top)});
-            lastSplit = SplitPicture{run.ghost.splitLap, CutSplitLines(w_.Front(), top)};
+                splits.push_back(SplitPicture{run.ghost.splitLap, CutSplitLines(w_.graphics.Front(), top)});
+            lastSplit = SplitPicture{run.ghost.splitLap, CutSplitLines(w_.graphics.Front(), top)};
         }
         // The README's picture: after the second lap, the ghost a little
         // ahead of the player on the screen.
@@ -167,7 +167,7 @@ public:
             int gx = run.ghost.x - run.scrollX, gy = run.ghost.y - run.scrollY;
             if (dx * dx + dy * dy > 40 * 40 && dx * dx + dy * dy < 120 * 120 && gx > 16 && gx < 480 && gy > 16 &&
                 gy < 416)
-                shotTaken = WritePngFile(shotPath, w_.Front().pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+                shotTaken = WritePngFile(shotPath, w_.graphics.Front().pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
         }
     }
     std::string shotPath;
@@ -215,7 +215,7 @@ bool screenshotTaken = false;
 
 Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int32_t>& splitsToDraw = {}) {
     Outcome out;
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     GhostCarOn = ghostSwitch;
@@ -229,7 +229,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
         theGameWindow = &window;
         GraphicsAlive = 1;
         BitmapSet set = StartupBitmapSet();
-        if (window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1) {
+        if (window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[0]);
             AutoDriver driver;
             if (driver.Prepare(CourseTable.courses[0], CourseTable.roadMask, CarTune())) {
@@ -247,8 +247,8 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
                 screenshotTaken = probe.shotTaken;
             }
             // The split lines as the font draws the expected texts.
-            window.ClearBackBuffer();
-            out.expectedSplitPixels[0] = CutSplitLines(window.Back(), GhostPanelTop(3));
+            window.graphics.ClearBackBuffer();
+            out.expectedSplitPixels[0] = CutSplitLines(window.graphics.Back(), GhostPanelTop(3));
             for (size_t k = 0; k < splitsToDraw.size() && k < 3; ++k) {
                 int32_t d = splitsToDraw[k];
                 uint32_t a = d < 0 ? uint32_t(-d) : uint32_t(d);
@@ -256,20 +256,20 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
                 std::snprintf(amount, sizeof amount, "%u:%02u:%03u", a / 60000, (a / 1000) % 60, a % 1000);
                 int colour = d <= 0 ? 7 : 2;
                 int top = GhostPanelTop(3);
-                window.ClearBackBuffer();
-                window.DrawText(512, top + 48, d <= 0 ? "AHEAD " : "BEHIND", colour, 0, 16);
-                window.DrawText(512, top + 68, amount, colour, 0, 16);
-                out.expectedSplitPixels[k + 1] = CutSplitLines(window.Back(), top);
+                window.graphics.ClearBackBuffer();
+                window.graphics.DrawText(512, top + 48, d <= 0 ? "AHEAD " : "BEHIND", colour, 0, 16);
+                window.graphics.DrawText(512, top + 68, amount, colour, 0, 16);
+                out.expectedSplitPixels[k + 1] = CutSplitLines(window.graphics.Back(), top);
             }
         }
         GraphicsAlive = 0;
-        window.ReleaseSurfaces();
+        window.graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
     }
     if (ReplayBuffer) out.replay.assign(ReplayBuffer, ReplayBuffer + replayLength);
     for (int k = 0; k < 3; ++k) out.laps[k] = CourseTable.lapTimes[k];
     SetTickSource(nullptr);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     GhostCarOn = true;
     HintsOn = true;
     return out;

@@ -96,21 +96,21 @@ RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
     SetTickSource(&clock);
     display.refreshHz = 0;
     theGameWindow = &window;
-    window.CreateSurfaces();
+    window.graphics.CreateSurfaces();
     GraphicsAlive = 1;
     // The frames as described: without the player's hints.
     HintsOn = false;
     SetRaceProbe(&probe);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }
 
 RaceHarness::~RaceHarness() {
     SetRaceProbe(nullptr);
     HintsOn = true;
     GraphicsAlive = 0;
-    window.ReleaseSurfaces();
+    window.graphics.ReleaseSurfaces();
     theGameWindow = nullptr;
     SetTickSource(nullptr);
     FreeReplay();
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 }

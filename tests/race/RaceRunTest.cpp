@@ -28,7 +28,7 @@ protected:
     // Escape at the end of racing frame k.
     void EscapeAtRacingFrame(int k) {
         probe.onRacingFrame = [this, k](const RaceRun&, int i) {
-            if (i == k) h.window.EscapeRequested = true;
+            if (i == k) h.window.flags.EscapeRequested = true;
         };
     }
 
@@ -152,7 +152,7 @@ TEST_F(RaceRunShortFrameTest, SpeedFactorAtGoFollowsTheCountdownFrames) {
         double seen = 0;
         probe.onRacingFrame = [&](const RaceRun&, int) {
             seen = SpeedFactor;
-            h.window.EscapeRequested = true;
+            h.window.flags.EscapeRequested = true;
         };
         EXPECT_EQ(RunRace(0, TimeAttack), -1);
         EXPECT_EQ(seen, c.expect) << c.frameMs << " " << c.graphic;
@@ -196,7 +196,7 @@ TEST_F(RaceRunShortFrameTest, ReEstimationAcceptsOrRejectsASuddenSlowdown) {
                 after16 = SpeedFactor;
                 jams = FrameStats.jamCount;
                 EXPECT_EQ(FrameStats.avgCount, 0);
-                h.window.EscapeRequested = true;
+                h.window.flags.EscapeRequested = true;
             }
         };
         EXPECT_EQ(RunRace(0, TimeAttack), -1);
@@ -220,12 +220,12 @@ TEST_F(RaceRunTest, NoWaitKeepsOneRunningAverageOverTheRace) {
 
 TEST_F(RaceRunTest, EscapeInTheCountdownLeavesNoReplay) {
     probe.onCountdownFrame = [this](const RaceRun&, int k) {
-        if (k == 100) h.window.EscapeRequested = true;
+        if (k == 100) h.window.flags.EscapeRequested = true;
     };
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
     EXPECT_EQ(ReplayBuffer, nullptr);
     EXPECT_EQ(replayLength, 0u);
-    EXPECT_FALSE(h.window.EscapeRequested);
+    EXPECT_FALSE(h.window.flags.EscapeRequested);
     EXPECT_EQ(probe.racingFrames, 0);
     EXPECT_EQ(probe.Count(SOUND_PLAY_SE, 2), 0);
     EXPECT_EQ(probe.Count(SOUND_FADE_OUT_BGM, 1000), 1);
@@ -235,7 +235,7 @@ TEST_F(RaceRunTest, EscapeDuringTheRaceKeepsTheRecordingAllocated) {
     probe.input = Circle;
     EscapeAtRacingFrame(49);
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
-    EXPECT_FALSE(h.window.EscapeRequested);
+    EXPECT_FALSE(h.window.flags.EscapeRequested);
     ASSERT_NE(ReplayBuffer, nullptr);
     EXPECT_EQ(replayLength, REPLAY_HEAD_SIZE + 3u * 50);
 }
@@ -244,10 +244,10 @@ TEST_F(RaceRunTest, EscapeRightAfterTheFinishReturnsZeroAndKeepsTheFlag) {
     CourseTable.raceLaps = 1;
     probe.input = Circle;
     probe.onRacingFrame = [this](const RaceRun& run, int) {
-        if (run.state == Finished) h.window.EscapeRequested = true;
+        if (run.state == Finished) h.window.flags.EscapeRequested = true;
     };
     EXPECT_EQ(RunRace(0, TimeAttack), 0);
-    EXPECT_TRUE(h.window.EscapeRequested);
+    EXPECT_TRUE(h.window.flags.EscapeRequested);
     EXPECT_EQ(probe.finishFrames, 0);
     EXPECT_EQ(probe.last.lapsDone, 1);
     EXPECT_NE(CourseTable.lapTimes[0], 0xDEADBEEF);
@@ -332,7 +332,7 @@ TEST_F(RaceRunTest, PracticeNeedsTheLetterAndExactlyLeft) {
         bool seen = false;
         probe.onRacingFrame = [&](const RaceRun& run, int) {
             seen = run.practiceMode;
-            h.window.EscapeRequested = true;
+            h.window.flags.EscapeRequested = true;
         };
         EXPECT_EQ(RunRace(0, TimeAttack), -1);
         EXPECT_EQ(seen, c.practice) << int(c.typed) << " " << int(c.held);
@@ -347,7 +347,7 @@ TEST_F(RaceRunTest, PracticeRunStopsRecordingAtTheBufferLimit) {
     bool allowanceFell = false;
     probe.onRacingFrame = [&](const RaceRun& run, int k) {
         allowanceFell |= run.remainingMs != 60000;
-        if (k == REPLAY_MAX_RECORDS + 20) h.window.EscapeRequested = true;
+        if (k == REPLAY_MAX_RECORDS + 20) h.window.flags.EscapeRequested = true;
     };
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
     EXPECT_FALSE(allowanceFell);
@@ -377,12 +377,12 @@ TEST_F(RaceRunTest, FailedPresentStopsTheRace) {
         probe = TestProbe(h.clock);
         probe.input = Circle;
         if (c.phase == RacePhase::Countdown) {
-            probe.onCountdownFrame = [&](const RaceRun&, int k) { h.window.Active = k < c.frame; };
+            probe.onCountdownFrame = [&](const RaceRun&, int k) { h.window.flags.Active = k < c.frame; };
         } else {
-            probe.onRacingFrame = [&](const RaceRun&, int k) { h.window.Active = k < c.frame; };
+            probe.onRacingFrame = [&](const RaceRun&, int k) { h.window.flags.Active = k < c.frame; };
         }
         EXPECT_EQ(RunRace(0, TimeAttack), -1);
-        h.window.Active = true;
+        h.window.flags.Active = true;
         EXPECT_EQ(ReplayBuffer, nullptr);
         EXPECT_EQ(probe.Count(SOUND_STOP_BGM, 0), 1);
     }

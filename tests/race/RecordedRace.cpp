@@ -222,7 +222,7 @@ void ReplayRecordedRace(const RecordedRace& race, RecordedRace& out, const RaceD
             return in;
         };
         h.probe.onRacingFrame = [&](const RaceRun&, int k) {
-            if (k > 30000) h.window.EscapeRequested = true;
+            if (k > 30000) h.window.flags.EscapeRequested = true;
         };
     } else {
         h.probe.input = [&inputs](int k) -> InputBits {

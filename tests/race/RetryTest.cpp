@@ -21,15 +21,15 @@ protected:
         SpeedFactor = 1.0;
         QuickRetryOn = true;
         SetCurrentControls(PresetControls(0));
-        h.window.SetKeyConfig(0);  // the retry key gets its place in the key state
+        h.window.input.SetKeyConfig(0);  // the retry key gets its place in the key state
     }
     void TearDown() override {
-        h.window.OnKeyUp(RETRY_KEY);
+        h.window.input.OnKeyUp(RETRY_KEY);
         QuickRetryOn = true;
         FreeTestCourses();
     }
-    void PressRetry() { h.window.OnKeyDown(RETRY_KEY); }
-    void ReleaseRetry() { h.window.OnKeyUp(RETRY_KEY); }
+    void PressRetry() { h.window.input.OnKeyDown(RETRY_KEY); }
+    void ReleaseRetry() { h.window.input.OnKeyUp(RETRY_KEY); }
 
     RaceHarness h;
     TestProbe& probe = h.probe;

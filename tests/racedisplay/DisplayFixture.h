@@ -193,16 +193,16 @@ public:
         WriteRaceBitmaps(dir);
         window = std::make_unique<GameWindow>(&display, &host, windowed);
         theGameWindow = window.get();
-        ok = window->CreateSurfaces() == 1;
+        ok = window->graphics.CreateSurfaces() == 1;
         BitmapSet set;
         const char* names[4] = {"kavro.bmp", "font1.bmp", "road5.bmp", "medal_d.bmp"};
         const int sizes[4][2] = {{SHEET_W, SHEET_H}, {256, 96}, {16, 16}, {16, 16}};
         for (int i = 0; i < 4; ++i) set.entries[i] = BitmapSetEntry{dir + "/" + names[i], sizes[i][0], sizes[i][1]};
         set.count = 4;
-        ok = ok && window->LoadBitmapSet(&set) == 1;
+        ok = ok && window->graphics.LoadBitmapSet(&set) == 1;
     }
     ~WindowFixture() {
-        window->ReleaseSurfaces();
+        window->graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
         window.reset();
         GraphicsAlive = 0;
@@ -235,9 +235,9 @@ inline uint64_t Checksum(const std::vector<uint32_t>& pixels) {
 // cells: all of them for opaque text, its glyph pixels for keyed text.
 inline ::testing::AssertionResult TextShown(GameWindow& w, const std::vector<uint32_t>& frame, int x, int y,
                                      const char* text, int colour, int keyed) {
-    w.ClearBackBuffer();
-    w.DrawText(x, y, text, colour, keyed, 16);
-    const Surface& back = w.Back();
+    w.graphics.ClearBackBuffer();
+    w.graphics.DrawText(x, y, text, colour, keyed, 16);
+    const Surface& back = w.graphics.Back();
     int cells = static_cast<int>(std::strlen(text));
     for (int py = y; py < y + 16; ++py)
         for (int px = x; px < x + 16 * cells; ++px) {
@@ -251,9 +251,9 @@ inline ::testing::AssertionResult TextShown(GameWindow& w, const std::vector<uin
 
 // True when none of text's glyph pixels show at (x, y).
 inline bool TextAbsent(GameWindow& w, const std::vector<uint32_t>& frame, int x, int y, const char* text, int colour) {
-    w.ClearBackBuffer();
-    w.DrawText(x, y, text, colour, 1, 16);
-    const Surface& back = w.Back();
+    w.graphics.ClearBackBuffer();
+    w.graphics.DrawText(x, y, text, colour, 1, 16);
+    const Surface& back = w.graphics.Back();
     int cells = static_cast<int>(std::strlen(text));
     int same = 0, ink = 0;
     for (int py = y; py < y + 16; ++py)

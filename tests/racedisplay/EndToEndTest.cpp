@@ -61,8 +61,8 @@ public:
         totalLaps = run.totalLaps;
         if ((!racing && escapeInCountdown && frames == escapeInCountdown) ||
             (racing && escapeInRace && racingFrames == escapeInRace))
-            theGameWindow->EscapeRequested = true;
-        if (racing && f4InRace && racingFrames == f4InRace) theGameWindow->OnKeyDown(KEY_F4);
+            theGameWindow->flags.EscapeRequested = true;
+        if (racing && f4InRace && racingFrames == f4InRace) theGameWindow->input.OnKeyDown(KEY_F4);
     }
     void FinishPhaseBegins(const RaceRun& run) override {
         AutoDriverProbe::FinishPhaseBegins(run);
@@ -92,13 +92,13 @@ protected:
         keys = KeyLayout(KEYS_NORMAL);
     }
     void TearDown() override {
-        if (theGameWindow) theGameWindow->OnKeyDown(KEY_F12);
+        if (theGameWindow) theGameWindow->input.OnKeyDown(KEY_F12);
         ExitInstance();
         SetRaceProbe(nullptr);
         platform.reset();
         SetTickSource(nullptr);
         std::filesystem::remove_all(dir);
-        Mode = MODE_DEFAULT;
+        SettingsWord = MODE_DEFAULT;
         debugOverlay = 0;
     }
     void Key(int index) { platform->Tap(keys[index]); }  // 0 L, 1 R, 2 U, 3 D, 4 B1, 5 B2
@@ -224,7 +224,8 @@ TEST_F(EndToEnd, F4InARaceReturnsToTheMainMenuInTheOtherMode) {
     probe->f4InRace = 200;
     SetRaceProbe(probe.get());
     Enter();  // START
-    ASSERT_TRUE(platform->PumpUntil([&] { return theGameWindow && !theGameWindow->Windowed; }, 60000 * kSlowdown));
+    ASSERT_TRUE(
+        platform->PumpUntil([&] { return theGameWindow && !theGameWindow->flags.Windowed; }, 60000 * kSlowdown));
     // The new window's game thread starts over (data, music): under load its
     // first frames may take a while, so the bounds only tell a hang.
     ASSERT_TRUE(platform->WaitFrames(10, 60000 * kSlowdown));

@@ -143,8 +143,8 @@ protected:
         f = std::make_unique<WindowFixture>(true);
         ASSERT_TRUE(f->ok);
         SetJoystickSource(&pad);
-        f->w().InitInput();
-        ASSERT_TRUE(f->w().SelectInputDevice(1));
+        f->w().input.InitInput();
+        ASSERT_TRUE(f->w().input.SelectInputDevice(1));
         KeyboardBits = 0;
         TypedChar = 0;
         CourseTable.courseCount = 3;
@@ -196,7 +196,8 @@ TEST_F(ModeScreen, FreeRunKeepsRoundAndLapsAndLeavesOnMainMenu) {
     EXPECT_TRUE(TextShown(w, lastMenu, 256 + 24, 332, "LAP 10", 7, 1));
     EXPECT_TRUE(TextShown(w, lastMenu, 256, 352, "MAIN MENU", 2, 1));
     // The screen ends on a cleared picture.
-    EXPECT_TRUE(std::all_of(w.Front().pixels.begin(), w.Front().pixels.end(), [](uint32_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(w.graphics.Front().pixels.begin(), w.graphics.Front().pixels.end(),
+                            [](uint32_t v) { return v == 0; }));
 
     // Entering again shows the values kept by the main menu.
     pad.script = {INPUT_UP};
@@ -216,7 +217,7 @@ int BoundKeysDifferingFrom(const int* a, const int* b) {
 
 TEST_F(ModeScreen, EscapeInTheCountdownAbandonsTheRaceWithoutResults) {
     GameWindow& w = f->w();
-    Mode = (Mode.load() & ~(3u << MODE_KEYS_SHIFT)) | (KEYS_REV1 << MODE_KEYS_SHIFT);
+    SettingsWord = (SettingsWord.load() & ~(3u << MODE_KEYS_SHIFT)) | (KEYS_REV1 << MODE_KEYS_SHIFT);
     int differing = BoundKeysDifferingFrom(KeyLayout(KEYS_NORMAL), KeyLayout(KEYS_REV1));
     ASSERT_GE(differing, 0);
     pad.script = {INPUT_DOWN, INPUT_BUTTON2, INPUT_UP, INPUT_BUTTON2};  // ROUND 02, START
@@ -224,8 +225,8 @@ TEST_F(ModeScreen, EscapeInTheCountdownAbandonsTheRaceWithoutResults) {
     int keyDuringRace = -1;
     f->display.onShow = [&] {
         if (f->host.keyMenu.size() != 1) return;  // not in the race
-        keyDuringRace = w.BoundKey(differing);
-        if (++raceFrames == 30) w.EscapeRequested = true;
+        keyDuringRace = w.input.BoundKey(differing);
+        if (++raceFrames == 30) w.flags.EscapeRequested = true;
     };
     pad.onPoll = [&](int) {
         if (f->host.keyMenu.size() == 2 && pad.Done() && !pad.pressed) {
@@ -239,10 +240,10 @@ TEST_F(ModeScreen, EscapeInTheCountdownAbandonsTheRaceWithoutResults) {
     EXPECT_EQ(TimeAttackMenu(0), 1);  // the round shown last
     EXPECT_EQ(f->host.keyMenu, (std::vector<int>{0, 1}));  // greyed during the race only
     EXPECT_EQ(keyDuringRace, KeyLayout(KEYS_REV1)[differing]);
-    EXPECT_EQ(w.BoundKey(differing), KeyLayout(KEYS_NORMAL)[differing]);
+    EXPECT_EQ(w.input.BoundKey(differing), KeyLayout(KEYS_NORMAL)[differing]);
     EXPECT_GE(raceFrames, 30u);
-    EXPECT_FALSE(w.EscapeRequested);
-    Mode = MODE_DEFAULT;
+    EXPECT_FALSE(w.flags.EscapeRequested);
+    SettingsWord = MODE_DEFAULT;
 }
 
 TEST_F(ModeScreen, HiddenFunctionsAndTheStatisticsLine) {
@@ -262,7 +263,7 @@ TEST_F(ModeScreen, HiddenFunctionsAndTheStatisticsLine) {
         } else if (stage == 1 && debugOverlay == 2) {
             TypedChar = 0;
             frameAfter = LastFrame();
-            w.EscapeRequested = true;  // Escape leaves the screen
+            w.flags.EscapeRequested = true;  // Escape leaves the screen
             stage = 2;
         }
     };
@@ -287,7 +288,7 @@ TEST_F(ModeScreen, HiddenFunctionsAndTheStatisticsLine) {
         pad.onPoll = [&](int) {
             if (pad.Done() && !pad.pressed && stage++ == 1) {
                 frameAfter = LastFrame();
-                w.EscapeRequested = true;
+                w.flags.EscapeRequested = true;
             }
         };
         TimeAttackMenu(0);
@@ -333,11 +334,11 @@ TEST_F(ModeScreen, EachHiddenKeyAfterTheSecret) {
             const bool music = TextShown(w, fr, 240, 228, "MUSIC TEST", 2, 1);
             if (ending && !inEnding) {
                 ++endings;
-                w.EscapeRequested = true;
+                w.flags.EscapeRequested = true;
             }
             if (music && !inMusicTest) {
                 ++musicTests;
-                w.EscapeRequested = true;
+                w.flags.EscapeRequested = true;
             }
             inEnding = ending;
             inMusicTest = music;
@@ -345,7 +346,7 @@ TEST_F(ModeScreen, EachHiddenKeyAfterTheSecret) {
         pad.onPoll = [&](int) {
             if (!pad.Done() || pad.pressed) return;
             TypedChar = static_cast<uint8_t>(c.key);  // stays typed
-            if (++idlePolls == 40) w.EscapeRequested = true;  // then leave TIME ATTACK
+            if (++idlePolls == 40) w.flags.EscapeRequested = true;  // then leave TIME ATTACK
         };
         TimeAttackMenu(0);
         f->display.onShow = nullptr;

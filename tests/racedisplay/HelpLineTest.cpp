@@ -37,17 +37,17 @@ TEST(HelpLine, DrawnAsGivenWithoutHintsAndInTheBoundKeysWithThem) {
     for (const Case& c : cases) {
         HintsOn = c.hints;
         SetCurrentControls(c.ownControls ? own : PresetControls(0));
-        w.SetKeyConfig(c.keyConfig);
-        w.ClearBackBuffer();
-        DrawHelpLine(w, c.x, 380, c.text);
-        const std::vector<uint32_t> frame = w.Back().pixels;
+        w.input.SetKeyConfig(c.keyConfig);
+        w.graphics.ClearBackBuffer();
+        DrawHelpLine(w.graphics, w.input, c.x, 380, c.text);
+        const std::vector<uint32_t> frame = w.graphics.Back().pixels;
         EXPECT_TRUE(TextShown(w, frame, c.shownX, 380, c.shown, 2, 1)) << c.text << " under " << c.keyConfig;
         // Nothing else on the line: the shown text alone gives the same pixels.
-        w.ClearBackBuffer();
-        w.DrawText(c.shownX, 380, c.shown, 2, 1, 16);
-        EXPECT_EQ(w.Back().pixels, frame) << c.text;
+        w.graphics.ClearBackBuffer();
+        w.graphics.DrawText(c.shownX, 380, c.shown, 2, 1, 16);
+        EXPECT_EQ(w.graphics.Back().pixels, frame) << c.text;
     }
     SetCurrentControls(PresetControls(0));
-    w.SetKeyConfig(0);
+    w.input.SetKeyConfig(0);
     HintsOn = false;
 }

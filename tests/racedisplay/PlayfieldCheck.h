@@ -29,7 +29,7 @@ inline Box TextBox(int x, int y, int cells) { return Box{x, y - 20, x + 16 * cel
 inline uint32_t MapPixel(GameWindow& w, const Course& c, int sx, int sy, int px, int py) {
     int mx = sx + px, my = sy + py;
     int tile = c.TileAt(mx / 16, my / 16);
-    const BitmapSlot& s = w.Slot(0);
+    const BitmapSlot& s = w.graphics.Slot(0);
     int cx = (tile % s.cells16Across) * 16 + mx % 16;
     int cy = (tile / s.cells16Across) * 16 + my % 16;
     return s.surface.pixels[static_cast<size_t>(cy) * s.surface.width + cx];
@@ -50,7 +50,7 @@ struct MapImage {
 // map outside the excluded boxes; reports the first.
 inline int PlayfieldMismatches(GameWindow& w, const MapImage& map, const RaceRun& run,
                         const std::vector<Box>& excluded, const std::string& where) {
-    const Surface& front = w.Front();
+    const Surface& front = w.graphics.Front();
     int bad = 0;
     for (int py = 0; py < PLAYFIELD_H; ++py) {
         const uint32_t* got = &front.pixels[static_cast<size_t>(py + 20) * front.width];

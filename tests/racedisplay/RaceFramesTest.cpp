@@ -71,7 +71,7 @@ protected:
         SetUpView(run);
     }
     std::string Mode() const { return GetParam() ? "window" : "fullscreen"; }
-    std::vector<uint32_t> Presented() { return f->w().Front().pixels; }
+    std::vector<uint32_t> Presented() { return f->w().graphics.Front().pixels; }
 
     std::unique_ptr<WindowFixture> f;
     FixtureCourse fc;
@@ -168,10 +168,10 @@ TEST_P(RaceFrames, HintsShowTheLapAndTheKeyThatEndsTheRace) {
     EXPECT_TRUE(TextShown(w, fr, 208, 224, "FINISH", 7, 1));
     EXPECT_TRUE(TextShown(w, fr, 200, 268, "PRESS X", 2, 1));
     // Another binding: its key, centred the same way.
-    w.SetKeyConfig(1);
+    w.input.SetKeyConfig(1);
     ASSERT_EQ(DrawFinishFrame(run), 1);
     EXPECT_TRUE(TextShown(w, Presented(), 176, 268, "PRESS NUM0", 2, 1));
-    w.SetKeyConfig(0);
+    w.input.SetKeyConfig(0);
 
     // Off: nothing of them.
     run.hints = false;
@@ -204,9 +204,9 @@ TEST(RaceMessages, BlinkRules) {
     ASSERT_TRUE(f.ok);
     GameWindow& w = f.w();
     auto drawn = [&](auto draw) {
-        w.ClearBackBuffer();
+        w.graphics.ClearBackBuffer();
         draw();
-        const Surface& b = w.Back();
+        const Surface& b = w.graphics.Back();
         return std::any_of(b.pixels.begin(), b.pixels.end(), [](uint32_t v) { return v != 0; });
     };
     struct Case {
@@ -225,9 +225,9 @@ TEST(RaceMessages, BlinkRules) {
         EXPECT_EQ(drawn([&] { DrawStartMessage(k.ticks); }), k.start) << "START at " << k.ticks;
         EXPECT_EQ(drawn([&] { DrawTimeUpMessage(k.ticks); }), k.timeUp) << "TIME UP at " << k.ticks;
         // FINISH alone: a race of no laps draws only "0:00:000" besides it.
-        w.ClearBackBuffer();
+        w.graphics.ClearBackBuffer();
         DrawFinishMessage(k.ticks, 0);
-        std::vector<uint32_t> fr = w.Back().pixels;
+        std::vector<uint32_t> fr = w.graphics.Back().pixels;
         bool finish = !TextAbsent(w, fr, 208, 224, "FINISH", 7);
         EXPECT_EQ(finish, k.finish) << "FINISH at " << k.ticks;
     }

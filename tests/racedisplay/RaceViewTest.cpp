@@ -247,7 +247,7 @@ TEST(RaceView, TileBlocksNeverReadBeyondTheMap) {
     c.width = 32;
     c.height = 28;
     c.tiles = tiles.data();
-    Surface& back = f.w().Back();
+    Surface& back = f.w().graphics.Back();
     std::fill(back.pixels.begin(), back.pixels.end(), 0x123456u);
     // Blocks at the right and bottom edges, beyond them, and at negative
     // map positions.

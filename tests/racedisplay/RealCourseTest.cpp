@@ -78,7 +78,7 @@ struct RealRace {
 RealRace RaceCourse(int course, bool windowed) {
     RealRace out;
     // The automatic driver's own set-up: DRIFT at a fixed SpeedFactor.
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     HintsOn = false;  // the frames as described
@@ -92,7 +92,7 @@ RealRace RaceCourse(int course, bool windowed) {
         theGameWindow = &window;
         GraphicsAlive = 1;
         BitmapSet set = StartupBitmapSet();
-        if (window.CreateSurfaces() == 1 && window.LoadBitmapSet(&set) == 1) {
+        if (window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[course]);
             AutoDriver driver;
             if (driver.Prepare(CourseTable.courses[course], CourseTable.roadMask, CarTune())) {
@@ -106,12 +106,12 @@ RealRace RaceCourse(int course, bool windowed) {
             }
         }
         GraphicsAlive = 0;
-        window.ReleaseSurfaces();
+        window.graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
     }
     FreeReplay();
     SetTickSource(nullptr);
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
     HintsOn = true;
     return out;
 }

@@ -13,7 +13,9 @@ using namespace racedisplay;
 
 namespace {
 
-std::vector<RGB> PaletteCopy(GameWindow& w) { return std::vector<RGB>(w.Palette(), w.Palette() + 256); }
+std::vector<RGB> PaletteCopy(GameWindow& w) {
+    return std::vector<RGB>(w.graphics.Palette(), w.graphics.Palette() + 256);
+}
 
 bool SameRGB(const RGB& a, const RGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
@@ -47,32 +49,32 @@ TEST(FadePalette, ScalesTheSavedPaletteTowardsBlackAndWhite) {
     for (const Case& k : cases) {
         FadePalette(k.level);
         for (int i = 0; i < 256; ++i) {
-            const RGB& p = w.Palette()[i];
+            const RGB& p = w.graphics.Palette()[i];
             ASSERT_EQ(p.r, k.channel(saved[i].r)) << "level " << k.level << " entry " << i;
             ASSERT_EQ(p.g, k.channel(saved[i].g)) << "level " << k.level << " entry " << i;
             ASSERT_EQ(p.b, k.channel(saved[i].b)) << "level " << k.level << " entry " << i;
         }
     }
     FadePalette(50);
-    EXPECT_EQ(w.Palette()[236].r, 127);
+    EXPECT_EQ(w.graphics.Palette()[236].r, 127);
 
     // Outside 0-200 nothing changes.
     std::vector<RGB> before = PaletteCopy(w);
     FadePalette(201);
     FadePalette(-1);
-    for (int i = 0; i < 256; ++i) EXPECT_TRUE(SameRGB(w.Palette()[i], before[i]));
+    for (int i = 0; i < 256; ++i) EXPECT_TRUE(SameRGB(w.graphics.Palette()[i], before[i]));
 
     RestorePalette();
     EXPECT_EQ(paletteSaved, 0);
-    for (int i = 0; i < 256; ++i) EXPECT_TRUE(SameRGB(w.Palette()[i], saved[i]));
+    for (int i = 0; i < 256; ++i) EXPECT_TRUE(SameRGB(w.graphics.Palette()[i], saved[i]));
 }
 
 TEST(FadePalette, FullScreenChangeShowsWithoutPresent) {
     WindowFixture f(false);
     ASSERT_TRUE(f.ok);
     GameWindow& w = f.w();
-    std::fill(w.Back().pixels.begin(), w.Back().pixels.end(), 236u);  // white
-    w.Present();
+    std::fill(w.graphics.Back().pixels.begin(), w.graphics.Back().pixels.end(), 236u);  // white
+    w.graphics.Present();
     size_t shown = f.display.frames.size();
     SavePalette();
     FadePalette(50);
@@ -85,15 +87,15 @@ TEST(WipeScreen, DitherCellsOverTheBackBuffer) {
     WindowFixture f(true);
     ASSERT_TRUE(f.ok);
     GameWindow& w = f.w();
-    Surface& back = w.Back();
+    Surface& back = w.graphics.Back();
     FillPattern(back);
     std::vector<uint32_t> picture = back.pixels;
-    int slotBefore = w.SourceSlot;
+    int slotBefore = w.graphics.SourceSlot;
 
     // 100 and 101-108: cell 12, all magenta, the picture stays.
     WipeScreen(100);
     EXPECT_EQ(back.pixels, picture);
-    EXPECT_EQ(w.SourceSlot, slotBefore);
+    EXPECT_EQ(w.graphics.SourceSlot, slotBefore);
 
     // 0 and anything above 108 (a fade towards white): all black.
     for (int level : {0, 109, 200}) {
@@ -134,8 +136,8 @@ TEST(WipeScreen, PhaseShiftsTheCellUpWithWrap) {
     GameWindow& w = f.w();
     EXPECT_EQ(SetWipePhase(-5), -5);
     EXPECT_EQ(SetWipePhase(29), 2);  // phase 5
-    w.SetWorkSurfaceKey(1);          // magenta transparent: the black pixels darken
-    Surface& back = w.Back();
+    w.graphics.SetWorkSurfaceKey(1);  // magenta transparent: the black pixels darken
+    Surface& back = w.graphics.Back();
     FillPattern(back);
     std::vector<uint32_t> picture = back.pixels;
     WipeScreen(25);  // cell 3
@@ -146,7 +148,7 @@ TEST(WipeScreen, PhaseShiftsTheCellUpWithWrap) {
             ASSERT_EQ(back.pixels[i], magenta ? picture[i] : 0u) << x << "," << y;
         }
     SetWipePhase(0);
-    w.SetWorkSurfaceKey(0);
+    w.graphics.SetWorkSurfaceKey(0);
 }
 
 TEST(FadeOutScreen, LevelsAndDelaysInBothModes) {
@@ -162,8 +164,8 @@ TEST(FadeOutScreen, LevelsAndDelaysInBothModes) {
             WindowFixture f(false);
             ASSERT_TRUE(f.ok);
             GameWindow& w = f.w();
-            std::fill(w.Back().pixels.begin(), w.Back().pixels.end(), 236u);
-            w.Present();
+            std::fill(w.graphics.Back().pixels.begin(), w.graphics.Back().pixels.end(), 236u);
+            w.graphics.Present();
             std::vector<RGB> normal = PaletteCopy(w);
             f.display.frames.clear();
             uint32_t start = GetTickCount();
@@ -179,7 +181,7 @@ TEST(FadeOutScreen, LevelsAndDelaysInBothModes) {
             // Then the cleared screen, 500 ms, and the normal palette back.
             EXPECT_GE(GetTickCount(), fr[k.levels - 1].tick + k.delay + 500);
             EXPECT_EQ(paletteSaved, 0);
-            for (int i = 0; i < 256; ++i) EXPECT_TRUE(SameRGB(w.Palette()[i], normal[i]));
+            for (int i = 0; i < 256; ++i) EXPECT_TRUE(SameRGB(w.graphics.Palette()[i], normal[i]));
             EXPECT_EQ(f.display.frames.back().pixels[0], 0u);
         }
         // Window mode: a wipe and a present per level, the dither growing.
@@ -187,9 +189,9 @@ TEST(FadeOutScreen, LevelsAndDelaysInBothModes) {
             WindowFixture f(true);
             ASSERT_TRUE(f.ok);
             GameWindow& w = f.w();
-            FillPattern(w.Back());
-            w.Present();
-            FillPattern(w.Back());
+            FillPattern(w.graphics.Back());
+            w.graphics.Present();
+            FillPattern(w.graphics.Back());
             f.display.frames.clear();
             FadeOutScreen(k.duration, k.step);
             const auto& fr = f.display.frames;

@@ -25,20 +25,20 @@ class EndingRestore : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        savedMode = Mode.load();
+        savedMode = SettingsWord.load();
         SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_NONE);
         savedInstallDir = installDir;
     }
     void TearDown() override {
         installDir = savedInstallDir;
-        Mode = savedMode;
+        SettingsWord = savedMode;
         ScreenFixture::TearDown();
     }
     // The game's own bitmaps, as the start-up loads them.
     bool LoadGameBitmaps() {
         installDir = KAVRO_BINARY_DIR;
         BitmapSet set = StartupBitmapSet();
-        return window->LoadBitmapSet(&set) == 1;
+        return window->graphics.LoadBitmapSet(&set) == 1;
     }
     // The frames of one ending from FROM ms on; Escape ends it at UNTIL ms.
     // restoreAt (0: never) minimises and restores the window just after the
@@ -51,7 +51,7 @@ protected:
         display.onFrame = [&](const uint32_t* px) {
             FrameSummary f;
             f.at = clock.Now() - t0;
-            if (f.at >= UNTIL) window->EscapeRequested = true;
+            if (f.at >= UNTIL) window->flags.EscapeRequested = true;
             if (f.at < FROM || f.at >= UNTIL) return;
             f.hash = 1469598103934665603ull;
             for (size_t i = 0; i < size_t(SCREEN_WIDTH) * SCREEN_HEIGHT; ++i) {
@@ -103,5 +103,5 @@ TEST_F(EndingRestore, MinimiseAndRestoreDuringTheWindowModeRollKeepsThePicture) 
     EXPECT_GT(checked, 100u);
     // At full brightness the wipe pattern leaves no magenta at all.
     for (const FrameSummary& f : plain) ASSERT_EQ(f.magenta, 0) << f.at;
-    EXPECT_EQ(window->Work().colourKey, window->BlackValue());
+    EXPECT_EQ(window->graphics.Work().colourKey, window->graphics.BlackValue());
 }

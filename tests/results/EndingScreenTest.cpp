@@ -18,19 +18,19 @@ class EndingFixture : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        savedMode = Mode.load();
+        savedMode = SettingsWord.load();
         SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_NONE);  // T1 16000, T2 1000, no delay
     }
     void TearDown() override {
-        Mode = savedMode;
+        SettingsWord = savedMode;
         ScreenFixture::TearDown();
     }
     void UseFullScreen() {
         MakeWindow(false);
-        window->SetPaletteEntries(PROBE, 1, &GREY);
+        window->graphics.SetPaletteEntries(PROBE, 1, &GREY);
     }
     bool PaletteRestored() const {
-        const RGB& c = window->Palette()[PROBE];
+        const RGB& c = window->graphics.Palette()[PROBE];
         return c.r == GREY.r && c.g == GREY.g && c.b == GREY.b && paletteSaved == 0;
     }
     uint32_t savedMode = 0;
@@ -46,7 +46,9 @@ TEST_F(EndingFixture, TheRollFadesOutAtTheMarkAndEndsAfterTheLastLine) {
         int level;
     };
     std::vector<Event> events;
-    display.onFrame = [&](const uint32_t*) { events.push_back({clock.Now(), window->Palette()[PROBE].r / 2}); };
+    display.onFrame = [&](const uint32_t*) {
+        events.push_back({clock.Now(), window->graphics.Palette()[PROBE].r / 2});
+    };
     const uint32_t t0 = clock.Now();
     ShowEnding();
     const uint32_t tEnd = clock.Now();
@@ -80,7 +82,7 @@ TEST_F(EndingFixture, TheRollFadesOutAtTheMarkAndEndsAfterTheLastLine) {
     EXPECT_GE(tEnd - tC, endMs + 1000);
     EXPECT_LE(tEnd - tC, endMs + 1000 + 60);
     EXPECT_TRUE(PaletteRestored());
-    EXPECT_EQ(window->Work().colourKey, window->BlackValue());
+    EXPECT_EQ(window->graphics.Work().colourKey, window->graphics.BlackValue());
 }
 
 TEST_F(EndingFixture, EscapeInEveryPhaseReturnsWithThePaletteRestored) {
@@ -107,14 +109,14 @@ TEST_F(EndingFixture, EscapeInEveryPhaseReturnsWithThePaletteRestored) {
         clock.onWait = [&](uint32_t now) {
             if (!pressed && now - t0 >= c.at) {
                 pressed = true;
-                window->EscapeRequested = true;
+                window->flags.EscapeRequested = true;
             }
         };
         ShowEnding();
         clock.onWait = nullptr;
         const uint32_t back = clock.Now() - t0;
         EXPECT_TRUE(pressed);
-        EXPECT_FALSE(window->EscapeRequested.load());
+        EXPECT_FALSE(window->flags.EscapeRequested.load());
         // The opening pause does not look at Escape: the scene's first frame does.
         const uint32_t seen = c.at < 1400 ? 1400 : c.at;
         EXPECT_GE(back, seen + 300);
@@ -123,6 +125,7 @@ TEST_F(EndingFixture, EscapeInEveryPhaseReturnsWithThePaletteRestored) {
         if (!c.windowed) {
             EXPECT_TRUE(PaletteRestored());
         }
-        EXPECT_EQ(window->Work().colourKey, window->BlackValue()) << "the work surface's key is black again";
+        EXPECT_EQ(window->graphics.Work().colourKey, window->graphics.BlackValue())
+            << "the work surface's key is black again";
     }
 }

@@ -65,12 +65,12 @@ TEST_F(ScreenFixture, ARaceEnteringBothRankingsTakesTwoNamesAndSavesOnce) {
 }
 
 TEST_F(ScreenFixture, RankingsOnlyChangeNothingAndEscapeLeaves) {
-    window->EscapeRequested = false;
+    window->flags.EscapeRequested = false;
     display.onFrame = [this](const uint32_t*) {
-        if (display.FrameCount() == 40) window->EscapeRequested = true;
+        if (display.FrameCount() == 40) window->flags.EscapeRequested = true;
     };
     ShowResults(1, 1);
-    EXPECT_FALSE(window->EscapeRequested.load());
+    EXPECT_FALSE(window->flags.EscapeRequested.load());
     EXPECT_FALSE(std::filesystem::exists(recordPath)) << "nothing to save";
     EXPECT_TRUE(CourseTable.courses[1].lapRanking[0].IsEmpty());
 }
@@ -86,7 +86,7 @@ TEST_F(ScreenFixture, PlaybackFollowsTheRaceThatRecordedIt) {
         void RacingFrameDone(const RaceRun& run) override {
             ++frames;
             positions.emplace_back(TruncToInt(run.car.x), TruncToInt(run.car.y));
-            if (frames == 400) theGameWindow->EscapeRequested = true;
+            if (frames == 400) theGameWindow->flags.EscapeRequested = true;
         }
         int frames = 0;
         std::vector<std::pair<int, int>> positions;
@@ -94,7 +94,7 @@ TEST_F(ScreenFixture, PlaybackFollowsTheRaceThatRecordedIt) {
     SetRaceProbe(&driver);
     EXPECT_EQ(RunRace(0, TimeAttack), -1);
     SetRaceProbe(nullptr);
-    window->EscapeRequested = false;
+    window->flags.EscapeRequested = false;
     ASSERT_GT(replayLength, 13u);
 
     static std::vector<std::pair<int, int>> played;
@@ -102,7 +102,7 @@ TEST_F(ScreenFixture, PlaybackFollowsTheRaceThatRecordedIt) {
     onReplayFrame = [](int x, int y) { played.emplace_back(x, y); };
     size_t expected = (replayLength - 13) / 3;
     display.onFrame = [&](const uint32_t*) {
-        if (played.size() >= expected) window->EscapeRequested = true;  // closes the end frame
+        if (played.size() >= expected) window->flags.EscapeRequested = true;  // closes the end frame
     };
     EXPECT_EQ(PlayReplay(0), 0);
     onReplayFrame = nullptr;
@@ -120,7 +120,7 @@ TEST_F(ScreenFixture, ACutStreamPlaysItsWholeFramesOnly) {
     frames = 0;
     onReplayFrame = [](int, int) { ++frames; };
     display.onFrame = [&](const uint32_t*) {
-        if (frames >= 19) window->EscapeRequested = true;
+        if (frames >= 19) window->flags.EscapeRequested = true;
     };
     EXPECT_EQ(PlayReplay(0), 0);
     onReplayFrame = nullptr;
@@ -144,7 +144,7 @@ TEST_F(ScreenFixture, ATotalOnlyRecordStartsTheBrowseOnTheTotalTable) {
     display.onFrame = [&](const uint32_t*) {
         if (pad.next == pad.script.size() && ++framesAfterScript == 400) {
             escaped = true;
-            window->EscapeRequested = true;
+            window->flags.EscapeRequested = true;
         }
     };
     ShowResults(0, 0);
@@ -182,7 +182,7 @@ TEST_F(ScreenFixture, TheOlderTwoByteStreamPlaysBack) {
     played.clear();
     onReplayFrame = [](int px, int py) { played.emplace_back(px, py); };
     display.onFrame = [&](const uint32_t*) {
-        if (played.size() >= expected.size()) window->EscapeRequested = true;  // closes the end frame
+        if (played.size() >= expected.size()) window->flags.EscapeRequested = true;  // closes the end frame
     };
     EXPECT_EQ(PlayReplay(0), 0);
     EXPECT_EQ(played, expected);
@@ -219,7 +219,7 @@ TEST_F(ScreenFixture, ClearingTheLastCourseRunsTheEndingAddingBonusCoursesOnlyTo
         if (paletteSaved == 1 && !wasSaved) {
             ++endings;
             coursesAtEnding = CourseTable.courseCount;
-            window->EscapeRequested = true;
+            window->flags.EscapeRequested = true;
         }
         wasSaved = paletteSaved == 1;
     };
@@ -242,7 +242,7 @@ TEST_F(ScreenFixture, ClearingTheLastCourseRunsTheEndingAddingBonusCoursesOnlyTo
         pad.Add({INPUT_BUTTON2});
         ShowResults(c, 0);
         EXPECT_EQ(pad.next, pad.script.size());
-        EXPECT_FALSE(window->EscapeRequested.load());
+        EXPECT_FALSE(window->flags.EscapeRequested.load());
     };
 
     race(8, {9});
@@ -275,11 +275,11 @@ TEST_F(ScreenFixture, EscapeEndsTheNameEntryThePlaybackAndTheReplayMenu) {
     pad.Idle(20);
     bool pressed = false;
     display.onFrame = [&](const uint32_t*) {
-        if (pad.next >= 3 && !pressed) window->EscapeRequested = pressed = true;
+        if (pad.next >= 3 && !pressed) window->flags.EscapeRequested = pressed = true;
     };
     EnterName(0, 0, 0, 29000, 1);
     EXPECT_STREQ(CourseTable.courses[0].lapRanking[0].name, "Z    ");
-    EXPECT_FALSE(window->EscapeRequested.load());
+    EXPECT_FALSE(window->flags.EscapeRequested.load());
     EXPECT_EQ(nameFresh, 0);
 
     // Playback: both buttons at once go on, one button stops.
@@ -303,21 +303,21 @@ TEST_F(ScreenFixture, EscapeEndsTheNameEntryThePlaybackAndTheReplayMenu) {
     frames = 0;
     pressed = false;
     display.onFrame = [&](const uint32_t*) {
-        if (frames == 30 && !pressed) window->EscapeRequested = pressed = true;
+        if (frames == 30 && !pressed) window->flags.EscapeRequested = pressed = true;
     };
     EXPECT_EQ(PlayReplay(0), -1);
     EXPECT_EQ(frames, 31) << "the frame decoded after the press is not drawn";
-    EXPECT_FALSE(window->EscapeRequested.load());
+    EXPECT_FALSE(window->flags.EscapeRequested.load());
     onReplayFrame = nullptr;
     display.onFrame = nullptr;
 
     // The replay menu ends at once and leaves the flag for its caller.
-    window->EscapeRequested = true;
+    window->flags.EscapeRequested = true;
     size_t shown = display.FrameCount();
     ReplayMenu(0, REPLAY_LAP);
-    EXPECT_TRUE(window->EscapeRequested.load());
+    EXPECT_TRUE(window->flags.EscapeRequested.load());
     EXPECT_EQ(display.FrameCount(), shown + 1) << "one last round";
-    window->EscapeRequested = false;
+    window->flags.EscapeRequested = false;
 }
 
 TEST_F(ScreenFixture, ADisplaySwitchDuringTheNameEntryKeepsWhatTheRaceEarned) {
@@ -330,11 +330,11 @@ TEST_F(ScreenFixture, ADisplaySwitchDuringTheNameEntryKeepsWhatTheRaceEarned) {
     // the display switch ends the game thread, as Teardown does.
     pad.Add({INPUT_UP, INPUT_BUTTON2});
     pad.onPoll = [&](int) {
-        if (pad.Done() && !pad.pressed) window->EndRequested = true;
+        if (pad.Done() && !pad.pressed) window->flags.EndRequested = true;
     };
     EXPECT_THROW(ShowResults(0, 0), GameThreadExit);
     pad.onPoll = nullptr;
-    window->EndRequested = false;
+    window->flags.EndRequested = false;
 
     // On disk: both entries, the lap one with the name typed so far, the
     // total one with the name its entry would have started from.
@@ -383,11 +383,11 @@ TEST_F(ScreenFixture, AFailedSaveIsToldToThePlayer) {
         pad.Add({INPUT_BUTTON2});  // leaves the browse
         const size_t lastFrame = display.FrameCount() + 2000;
         display.onFrame = [&](const uint32_t*) {
-            if (display.FrameCount() > lastFrame) window->EndRequested = true;  // fail, not hang
+            if (display.FrameCount() > lastFrame) window->flags.EndRequested = true;  // fail, not hang
         };
         EXPECT_NO_THROW(ShowResults(0, 0));
         display.onFrame = nullptr;
-        window->EndRequested = false;
+        window->flags.EndRequested = false;
         SetMessageSink(nullptr);
         ASSERT_EQ(shown.size(), 1u) << "one message for the save";
         EXPECT_EQ(shown[0].first, c.id);
@@ -399,7 +399,7 @@ TEST_F(ScreenFixture, AFailedSaveIsToldToThePlayer) {
 }
 
 TEST_F(ScreenFixture, BackspaceOnTheKeyboardDeletesTheLastCharacter) {
-    ASSERT_TRUE(window->SelectInputDevice(0));  // the keyboard alone: Backspace is not in GetInput
+    ASSERT_TRUE(window->input.SelectInputDevice(0));  // the keyboard alone: Backspace is not in GetInput
     InsertRecord(CourseTable.courses[0].lapRanking, 0, 29000);
     // One key a frame, let go on the next: T E S T, Backspace, A, Return.
     struct Key {
@@ -412,15 +412,15 @@ TEST_F(ScreenFixture, BackspaceOnTheKeyboardDeletesTheLastCharacter) {
     bool down = false;
     display.onFrame = [&](const uint32_t*) {
         if (down) {
-            window->OnKeyUp(keys[next - 1].key);
+            window->input.OnKeyUp(keys[next - 1].key);
             down = false;
         } else if (next < keys.size()) {
-            window->OnKeyDown(keys[next].key);
-            if (keys[next].typed) window->OnChar(uint32_t(keys[next].typed));
+            window->input.OnKeyDown(keys[next].key);
+            if (keys[next].typed) window->input.OnChar(uint32_t(keys[next].typed));
             ++next;
             down = true;
         } else if (display.FrameCount() > 100) {
-            window->EndRequested = true;  // the entry did not finish: fail, not hang
+            window->flags.EndRequested = true;  // the entry did not finish: fail, not hang
         }
     };
     // The wait for a typed key's release draws nothing, so the frame hook
@@ -428,13 +428,13 @@ TEST_F(ScreenFixture, BackspaceOnTheKeyboardDeletesTheLastCharacter) {
     std::atomic<bool> finished{false};
     std::thread bound([&] {
         for (int i = 0; i < 600 && !finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!finished.load()) window->EndRequested = true;
+        if (!finished.load()) window->flags.EndRequested = true;
     });
     EXPECT_NO_THROW(EnterName(0, 0, 0, 29000, 1));
     finished = true;
     bound.join();
     display.onFrame = nullptr;
-    window->EndRequested = false;
+    window->flags.EndRequested = false;
     EXPECT_STREQ(nameBuffer, "TESA ");
     EXPECT_STREQ(CourseTable.courses[0].lapRanking[0].name, "TESA ");
 }

@@ -92,14 +92,14 @@ protected:
         DropWindow();
         window = std::make_unique<GameWindow>(&display, nullptr, windowed);
         theGameWindow = window.get();
-        display.endFlag = &window->EndRequested;
-        ASSERT_EQ(window->CreateSurfaces(), 1);
-        window->InitInput();
-        ASSERT_TRUE(window->SelectInputDevice(1));
+        display.endFlag = &window->flags.EndRequested;
+        ASSERT_EQ(window->graphics.CreateSurfaces(), 1);
+        window->input.InitInput();
+        ASSERT_TRUE(window->input.SelectInputDevice(1));
     }
     void DropWindow() {
         if (!window) return;
-        window->ReleaseSurfaces();
+        window->graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
         window.reset();
     }

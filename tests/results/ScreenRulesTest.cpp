@@ -67,23 +67,23 @@ protected:
         songPosition = nullptr;
         SetXmidiCalls(&recorder);
         SetXmidiFadeTimerEnabled(false);
-        savedMode = Mode.load();
+        savedMode = SettingsWord.load();
         OpenMusic();
     }
     void TearDown() override {
-        window->CloseBgm();
+        window->sound.CloseBgm();
         onMusic = nullptr;
         songPosition = nullptr;
         SetXmidiCalls(nullptr);
         SetXmidiFadeTimerEnabled(true);
-        Mode = savedMode;
+        SettingsWord = savedMode;
         display.onFrame = nullptr;
         ScreenFixture::TearDown();
     }
     // The XMIDI driver with song n registered as "songN".
     void OpenMusic() {
-        window->OpenBgm(BGM_DRIVER_XMIDI);
-        for (int n = 0; n < 19; ++n) window->SetBgmFile(("song" + std::to_string(n)).c_str(), n);
+        window->sound.OpenBgm(BGM_DRIVER_XMIDI);
+        for (int n = 0; n < 19; ++n) window->sound.SetBgmFile(("song" + std::to_string(n)).c_str(), n);
         music.clear();
     }
     // The songs played so far, in order.
@@ -114,7 +114,7 @@ protected:
         const int sizes[4][2] = {{racedisplay::SHEET_W, racedisplay::SHEET_H}, {256, 96}, {16, 16}, {128, 128}};
         for (int i = 0; i < 4; ++i) set.entries[i] = BitmapSetEntry{dir + "/" + names[i], sizes[i][0], sizes[i][1]};
         set.count = 4;
-        ASSERT_EQ(window->LoadBitmapSet(&set), 1);
+        ASSERT_EQ(window->graphics.LoadBitmapSet(&set), 1);
     }
     static long MedalPixels(const uint32_t* frame) {
         long n = 0;
@@ -201,7 +201,7 @@ TEST_F(Rules, TheEndingRunsOnlyForTheLastFirstTotalAndAddsNoCoursesBelowTen) {
     onMusic = [&](const std::string& what) {
         if (what == "play song8") {
             ++endings;
-            window->EscapeRequested = true;
+            window->flags.EscapeRequested = true;
         }
     };
     std::vector<int> shown;
@@ -246,7 +246,7 @@ TEST_F(Rules, EscapeInTheBrowseReturnsAtOnce) {
         SetUp();
         if (c.clearsLast) InsertRecord(CourseTable.courses[1].totalRanking, 0, 100000);
         onMusic = [&](const std::string& what) {
-            if (what == "play song8") window->EscapeRequested = true;  // skips a wrongly started ending
+            if (what == "play song8") window->flags.EscapeRequested = true;  // skips a wrongly started ending
         };
         Laps(30000, 29000, 31000);  // total 90000: first place; best lap 29000: first place
         FakeReplay(5);
@@ -256,7 +256,7 @@ TEST_F(Rules, EscapeInTheBrowseReturnsAtOnce) {
         display.onFrame = [&](const uint32_t*) {
             // The last entry's final frame, then the browse: Escape in its 10th frame.
             if (pad.next == pad.script.size() && ++afterNames == 11) {
-                window->EscapeRequested = true;
+                window->flags.EscapeRequested = true;
                 escapeAt = clock.Now();
             }
         };
@@ -267,7 +267,7 @@ TEST_F(Rules, EscapeInTheBrowseReturnsAtOnce) {
         EXPECT_GE(took, 300u);
         EXPECT_LT(took, 400u);
         EXPECT_EQ(Songs(), std::vector<int>{7});
-        EXPECT_FALSE(window->EscapeRequested.load());
+        EXPECT_FALSE(window->flags.EscapeRequested.load());
         EXPECT_EQ(CourseTable.courses[0].totalRanking[0].time, 90000u);
     }
 }
@@ -278,8 +278,8 @@ TEST_F(Rules, TheMedalShowsFromP77WithThePhaseOfItsDissolve) {
     LoadPictures(false);
     InsertRecord(CourseTable.courses[0].lapRanking, 0, 30000);
     auto frame = [&](int p, int medal) {
-        DrawRankingTable(0, RANK_KIND_LAP, p, medal);
-        return std::vector<uint32_t>(window->Back().pixels);
+        DrawRankingTable(window->graphics, 0, RANK_KIND_LAP, p, medal);
+        return std::vector<uint32_t>(window->graphics.Back().pixels);
     };
     for (int p : {-3, 0, 40, 76, 77, 78, 79, 80, 82, 83, 100, 112, 113, 115, 116, 200}) {
         SCOPED_TRACE(p);
@@ -287,12 +287,12 @@ TEST_F(Rules, TheMedalShowsFromP77WithThePhaseOfItsDissolve) {
         if (p > 76) {
             // phase = min(p - 77, 36) div 3: 0 at 77..79, 1 at 80..82, 12 from 113 on.
             int phase = std::min(p - 77, 36) / 3;
-            window->ClearBackBuffer();
-            std::memcpy(window->Back().pixels.data(), want.data(), want.size() * sizeof(uint32_t));
-            window->SelectBitmap(3);
-            window->BlitDissolve(256 + ScreenOffsetX, 57, 0, 0, 127, 127, phase);
-            window->SelectBitmap(0);
-            want = window->Back().pixels;
+            window->graphics.ClearBackBuffer();
+            std::memcpy(window->graphics.Back().pixels.data(), want.data(), want.size() * sizeof(uint32_t));
+            window->graphics.SelectBitmap(3);
+            window->graphics.BlitDissolve(256 + ScreenOffsetX, 57, 0, 0, 127, 127, phase);
+            window->graphics.SelectBitmap(0);
+            want = window->graphics.Back().pixels;
             if (phase >= 1) {
                 EXPECT_GT(MedalPixels(want.data()), 0) << "the dissolve shows part of the medal";
             }
@@ -304,8 +304,8 @@ TEST_F(Rules, TheMedalShowsFromP77WithThePhaseOfItsDissolve) {
     for (int p : {90, 200}) {
         EXPECT_EQ(MedalPixels(frame(p, 0).data()), 0);
         InsertRecord(CourseTable.courses[1].lapRanking, 1, 30000);  // place 0 stays empty
-        DrawRankingTable(1, RANK_KIND_LAP, p, 1);
-        EXPECT_EQ(MedalPixels(window->Back().pixels.data()), 0);
+        DrawRankingTable(window->graphics, 1, RANK_KIND_LAP, p, 1);
+        EXPECT_EQ(MedalPixels(window->graphics.Back().pixels.data()), 0);
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(Rules, ReplayMenuMarksThePlacesPlaysTheChosenOneAndRestartsSong5) {
     display.onFrame = nullptr;
     EXPECT_EQ(played, 50) << "place 2's replay";
     EXPECT_EQ(pad.next, pad.script.size());
-    EXPECT_FALSE(window->EscapeRequested.load());
+    EXPECT_FALSE(window->flags.EscapeRequested.load());
 
     // Markers: ">" for a place with a replay, "<" without, at (174 + 32, 196 + 20k).
     auto marker = [&](size_t at, int k, const char* mark) {
@@ -442,9 +442,9 @@ TEST_F(Rules, PlaybackSongAlternatesEveryThreeCourses) {
         music.clear();
         FakeReplay(1);
         replayLength = 13;  // the head only: the end frame at once
-        display.onFrame = [&](const uint32_t*) { window->EscapeRequested = true; };
+        display.onFrame = [&](const uint32_t*) { window->flags.EscapeRequested = true; };
         PlayReplay(c);
-        window->EscapeRequested = false;
+        window->flags.EscapeRequested = false;
         std::vector<int> songs = Songs();
         ASSERT_EQ(songs.size(), 1u) << c;
         EXPECT_EQ(songs[0], want[c]) << c;
@@ -462,10 +462,10 @@ TEST_F(Rules, LapPanelRowsAndTheBlinkingLabel) {
     for (int t : {0, 4, 5, 9, 10, 14, 15}) {
         SCOPED_TRACE(t);
         bool on = (t / 5) % 2 == 0;
-        window->ClearBackBuffer();
-        DrawReplayLapPanel(1, t, 3);
-        DrawReplayLabel(t);
-        std::vector<uint32_t> f = window->Back().pixels;
+        window->graphics.ClearBackBuffer();
+        DrawReplayLapPanel(window->graphics, 1, t, 3);
+        DrawReplayLabel(window->graphics, t);
+        std::vector<uint32_t> f = window->graphics.Back().pixels;
         EXPECT_TRUE(racedisplay::TextShown(*window, f, 512, 192, "LAP TIME", 2, 1));
         EXPECT_TRUE(racedisplay::TextShown(*window, f, 520, 212, rows[0], 7, 0));
         EXPECT_TRUE(racedisplay::TextShown(*window, f, 520, 252, rows[2], 7, 0));
@@ -478,10 +478,10 @@ TEST_F(Rules, LapPanelRowsAndTheBlinkingLabel) {
         }
     }
     // No lap times: nothing at all.
-    window->ClearBackBuffer();
-    std::vector<uint32_t> empty = window->Back().pixels;
-    DrawReplayLapPanel(0, 0, 0);
-    EXPECT_TRUE(window->Back().pixels == empty);
+    window->graphics.ClearBackBuffer();
+    std::vector<uint32_t> empty = window->graphics.Back().pixels;
+    DrawReplayLapPanel(window->graphics, 0, 0, 0);
+    EXPECT_TRUE(window->graphics.Back().pixels == empty);
 }
 
 namespace {
@@ -581,7 +581,7 @@ TEST_F(PlaybackView, TheCarStandsForTheHoldThenTheCameraFollowsTheRule) {
     fx.display.keep = false;
     fx.display.onShow = [&]() {
         if (decoded >= moves.size()) {
-            fx.w().EscapeRequested = true;  // closes the end frame
+            fx.w().flags.EscapeRequested = true;  // closes the end frame
             return;
         }
         // The cleared screen, then the tile-aligned full view; the third
@@ -601,7 +601,7 @@ TEST_F(PlaybackView, TheCarStandsForTheHoldThenTheCameraFollowsTheRule) {
     const uint32_t start = fx.clock.Now();
     EXPECT_EQ(PlayReplay(0), 0);
     fx.display.onShow = nullptr;
-    fx.w().EscapeRequested = false;
+    fx.w().flags.EscapeRequested = false;
     EXPECT_EQ(decoded, moves.size());
     EXPECT_EQ(bad, 0);
     EXPECT_GT(checked, int(moves.size())) << "every frame of the playback was compared";
@@ -628,9 +628,9 @@ TEST_F(Rules, TheRollWaitsForTheRealSongPosition) {
     uint32_t firstScene = 0, lastScene = 0, rollAt = 0;
     display.onFrame = [&](const uint32_t*) {
         if (!playing) return;  // the cleared screen before the song
-        if (window->Work().colourKey == window->MagentaValue()) {  // the roll's work surface key
+        if (window->graphics.Work().colourKey == window->graphics.MagentaValue()) {  // the roll's work surface key
             if (rollAt == 0) rollAt = clock.Now();
-            window->EscapeRequested = true;
+            window->flags.EscapeRequested = true;
         } else if (rollAt == 0) {
             if (firstScene == 0) firstScene = clock.Now();
             lastScene = clock.Now();
@@ -666,7 +666,7 @@ TEST_F(Rules, TheCongratulationSceneFrameByFrame) {
         if (first == 0) first = now;
         const int since = int(now - t0);
         if (since >= 12600 - 2000 || HasFailure()) {  // the fade's wipe from here on
-            if (since >= 12600) window->EscapeRequested = true;
+            if (since >= 12600) window->flags.EscapeRequested = true;
             return;
         }
         if (since > 2300 && ++frames % 4 != 0) return;
@@ -696,10 +696,10 @@ TEST_F(Rules, TheCongratulationSceneFrameByFrame) {
             EXPECT_TRUE(racedisplay::TextAbsent(*window, frame, 136, 260, "ALL ROUNDS WAS CLEARED", 7)) << since;
         }
         // The animation cell against the same cell drawn alone.
-        window->ClearBackBuffer();
-        window->SelectBitmap(0);
-        window->DrawTile32Keyed(0, 304, 200, (since / 56) % 24, 0);
-        const Surface& ref = window->Back();
+        window->graphics.ClearBackBuffer();
+        window->graphics.SelectBitmap(0);
+        window->graphics.DrawTile32Keyed(0, 304, 200, (since / 56) % 24, 0);
+        const Surface& ref = window->graphics.Back();
         int same = 0, ink = 0;
         for (int y = 220; y < 252; ++y)
             for (int px = 304; px < 336; ++px) {
@@ -727,7 +727,7 @@ TEST_F(Rules, TheSceneFadesOverItsLastTwoSeconds) {
     MakeWindow(false);
     OpenMusic();
     const RGB grey{200, 200, 200};
-    window->SetPaletteEntries(250, 1, &grey);
+    window->graphics.SetPaletteEntries(250, 1, &grey);
     SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_GM);
     uint32_t t0 = 0;
     onMusic = [&](const std::string& what) {
@@ -739,12 +739,12 @@ TEST_F(Rules, TheSceneFadesOverItsLastTwoSeconds) {
         if (t0 == 0) return;
         const int since = int(clock.Now() - t0);
         if (since >= 12600) {
-            window->EscapeRequested = true;
+            window->flags.EscapeRequested = true;
             return;
         }
         // A frame shows the level of its drawing, which the wait for the
         // display's refresh may have put up to 20 ms before now.
-        int got = window->Palette()[250].r / 2;
+        int got = window->graphics.Palette()[250].r / 2;
         EXPECT_LE(got, level(since - 20)) << since << " ms";
         EXPECT_GE(got, level(since) - 1) << since << " ms";  // 200 x 0.58 may truncate to 115
         ++frames;
@@ -759,12 +759,12 @@ TEST_F(Rules, LeavingSettingUnchangedRestartsTheMusic) {
     // change. Leaving: the music fades out over 800 ms (a fade, not a stop),
     // 350 ms pass, then the driver is closed and opened again.
     SetModeField(MODE_MUSIC_SHIFT, 3, MUSIC_GS);
-    const uint32_t before = Mode.load();
+    const uint32_t before = SettingsWord.load();
     pad.Add({INPUT_DOWN, INPUT_DOWN, INPUT_DOWN, INPUT_DOWN, INPUT_BUTTON2});
     SettingMenu(0);
     svEndWave();
     EXPECT_EQ(pad.next, pad.script.size());
-    EXPECT_EQ(Mode.load(), before);
+    EXPECT_EQ(SettingsWord.load(), before);
     std::vector<std::string> calls;
     for (const MusicEvent& e : music) calls.push_back(e.what);
     // Play: volume 128 and the song; the fade-out: volume 128 again.
@@ -772,5 +772,5 @@ TEST_F(Rules, LeavingSettingUnchangedRestartsTheMusic) {
     ASSERT_EQ(calls, want);
     EXPECT_GE(music[3].t - music[2].t, 350u) << "the pause after the fade-out";
     EXPECT_LE(music[3].t - music[2].t, 400u);
-    EXPECT_TRUE(window->xmidiPlayer.opened);
+    EXPECT_TRUE(window->sound.xmidiPlayer.opened);
 }

@@ -30,11 +30,11 @@ protected:
         SetXmidiCalls(&recorder);
         SetXmidiFadeTimerEnabled(false);
         GraphicsAlive = 1;
-        window.OpenBgm(BGM_DRIVER_XMIDI);
-        window.SetBgmFile("/data/song3.mid", 3);
+        window.sound.OpenBgm(BGM_DRIVER_XMIDI);
+        window.sound.SetBgmFile("/data/song3.mid", 3);
     }
     void TearDown() override {
-        window.CloseBgm();
+        window.sound.CloseBgm();
         GraphicsAlive = 0;
         SetXmidiCalls(nullptr);
         SetXmidiFadeTimerEnabled(true);
@@ -45,9 +45,9 @@ protected:
 }  // namespace
 
 TEST_F(XmidiService, FadeOutOf3500MsStepsByOneHundredthAndStopsAtTheHundredthTick) {
-    window.PlayBgm(3);
+    window.sound.PlayBgm(3);
     ASSERT_EQ(calls.back(), "play /data/song3.mid");
-    window.FadeOutBgm(3500);
+    window.sound.FadeOutBgm(3500);
     volumes.clear();
     calls.clear();
     for (int tick = 1; tick <= 99; ++tick) XmidiFadeTick();
@@ -64,52 +64,52 @@ TEST_F(XmidiService, FadeOutOf3500MsStepsByOneHundredthAndStopsAtTheHundredthTic
 }
 
 TEST_F(XmidiService, FadesAreIgnoredWhileRunningAndAfterStopUntilThePlay) {
-    window.PlayBgm(3);
-    window.FadeOutBgm(1000);
+    window.sound.PlayBgm(3);
+    window.sound.FadeOutBgm(1000);
     volumes.clear();
-    window.FadeOutBgm(1000);  // ignored: a fade-out runs
+    window.sound.FadeOutBgm(1000);  // ignored: a fade-out runs
     EXPECT_TRUE(volumes.empty());
-    window.StopBgm();
+    window.sound.StopBgm();
     volumes.clear();
-    window.FadeOutBgm(1000);
-    window.FadeInBgm(1000);
+    window.sound.FadeOutBgm(1000);
+    window.sound.FadeInBgm(1000);
     XmidiFadeTick();
     EXPECT_TRUE(volumes.empty()) << "stopped: both fades ignored";
-    window.PlayBgm(3);
-    window.FadeInBgm(3500);
+    window.sound.PlayBgm(3);
+    window.sound.FadeInBgm(3500);
     XmidiFadeTick();
     EXPECT_EQ(volumes.back(), 1);  // trunc(0.01 * 128)
 }
 
 TEST_F(XmidiService, PlayWaitsForAnActiveWindowAndTimeComesFromThePlayer) {
-    window.Active = false;
+    window.flags.Active = false;
     calls.clear();
-    window.PlayBgm(3);
+    window.sound.PlayBgm(3);
     EXPECT_TRUE(calls.empty());
-    window.Active = true;
-    window.PlayBgm(3);
+    window.flags.Active = true;
+    window.sound.PlayBgm(3);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_EQ(window.GetBgmTime(), 1234);
-    window.CloseBgm();
-    EXPECT_EQ(window.GetBgmTime(), -1);
+    EXPECT_EQ(window.sound.GetBgmTime(), 1234);
+    window.sound.CloseBgm();
+    EXPECT_EQ(window.sound.GetBgmTime(), -1);
 }
 
 TEST(SoundServiceGuards, NothingOpensWithoutGraphics) {
     GraphicsAlive = 0;
     GameWindow window(nullptr, nullptr, true);
-    EXPECT_EQ(window.OpenBgm(BGM_DRIVER_XMIDI), 0);
-    EXPECT_EQ(window.BgmOpen, 0);
-    EXPECT_EQ(window.OpenSe(), 0);
-    EXPECT_EQ(window.IsSoundReady(), 0);
-    EXPECT_EQ(window.GetBgmTime(), -1);
+    EXPECT_EQ(window.sound.OpenBgm(BGM_DRIVER_XMIDI), 0);
+    EXPECT_EQ(window.sound.BgmOpen, 0);
+    EXPECT_EQ(window.sound.OpenSe(), 0);
+    EXPECT_EQ(window.sound.IsSoundReady(), 0);
+    EXPECT_EQ(window.sound.GetBgmTime(), -1);
 }
 
 TEST_F(XmidiService, ANewSongEndsARunningFadeAndPlaysAtFullVolume) {
-    window.PlayBgm(3);
-    window.FadeOutBgm(3500);
+    window.sound.PlayBgm(3);
+    window.sound.FadeOutBgm(3500);
     XmidiFadeTick();
     volumes.clear();
-    window.PlayBgm(3);
+    window.sound.PlayBgm(3);
     XmidiFadeTick();
     XmidiFadeTick();
     EXPECT_EQ(volumes, std::vector<int>{128}) << "only the play's full volume; the fade no longer steps";

@@ -44,34 +44,34 @@ TEST(XmidiServiceThreads, FadeTicksBesidePlayFadeAndStop) {
     GraphicsAlive = 1;
     {
         GameWindow window{nullptr, nullptr, true};
-        window.OpenBgm(BGM_DRIVER_XMIDI);
-        window.SetBgmFile(song.c_str(), 3);
+        window.sound.OpenBgm(BGM_DRIVER_XMIDI);
+        window.sound.SetBgmFile(song.c_str(), 3);
         std::atomic<bool> done{false};
         std::thread timer([&] {
             while (!done) XmidiFadeTick();
         });
         for (int i = 0; i < 1500; ++i) {
-            window.PlayBgm(3);
+            window.sound.PlayBgm(3);
             // 500 ms: a step of 0.07 per tick, so the tick thread finishes
             // many of these fades and stops the song itself.
-            if (i % 2 == 0) window.FadeOutBgm(500);
-            else window.FadeInBgm(500);
-            if (i % 3 == 0) window.StopBgm();
+            if (i % 2 == 0) window.sound.FadeOutBgm(500);
+            else window.sound.FadeInBgm(500);
+            if (i % 3 == 0) window.sound.StopBgm();
         }
         done = true;
         timer.join();
         // A song still plays and reports its position after all that.
-        window.PlayBgm(3);
+        window.sound.PlayBgm(3);
         int position = -1;
         for (int i = 0; i < 20000 && position <= 0; ++i) {
-            position = window.GetBgmTime();
+            position = window.sound.GetBgmTime();
             usleep(500);
         }
         EXPECT_GT(position, 0);
-        window.StopBgm();
-        EXPECT_EQ(window.xmidiPlayer.stopped, 1);
-        EXPECT_EQ(window.GetBgmTime(), -1) << "stopped";
-        window.CloseBgm();
+        window.sound.StopBgm();
+        EXPECT_EQ(window.sound.xmidiPlayer.stopped, 1);
+        EXPECT_EQ(window.sound.GetBgmTime(), -1) << "stopped";
+        window.sound.CloseBgm();
     }
     GraphicsAlive = 0;
     SetXmidiFadeTimerEnabled(true);

@@ -79,9 +79,9 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
         std::fclose(f);
     }
     std::string savedDir = installDir;
-    uint32_t savedMode = Mode.load();
+    uint32_t savedMode = SettingsWord.load();
     installDir = dir;
-    Mode = (savedMode & ~3u) | MUSIC_NONE;
+    SettingsWord = (savedMode & ~3u) | MUSIC_NONE;
     xmidiCalls = 0;
     SetXmidiCalls(&counter);
     sekvo::TestUseCapture(true);
@@ -91,30 +91,30 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
     {
         GameWindow window{nullptr, nullptr, true};
         theGameWindow = &window;
-        StartSoundService(window);
-        RegisterSongs(window);
-        EXPECT_EQ(window.BgmOpen, 0);
+        StartSoundService(window.sound);
+        RegisterSongs(window.sound);
+        EXPECT_EQ(window.sound.BgmOpen, 0);
         for (const std::string& entry : BgmList) EXPECT_TRUE(entry.empty());
 
-        window.PlayBgm(1);
-        window.FadeInBgm(2200);
-        window.FadeOutBgm(1000);
-        window.StopBgm();
-        EXPECT_EQ(window.GetBgmTime(), -1);
+        window.sound.PlayBgm(1);
+        window.sound.FadeInBgm(2200);
+        window.sound.FadeOutBgm(1000);
+        window.sound.StopBgm();
+        EXPECT_EQ(window.sound.GetBgmTime(), -1);
         EXPECT_EQ(Rms(4410), 0.0) << "no song sounds";
 
         for (int slot = 0; slot < 6; ++slot) {
-            window.ControlSe(slot, 0, 0);
-            window.PlaySe(slot);
+            window.sound.ControlSe(slot, 0, 0);
+            window.sound.PlaySe(slot);
             EXPECT_GT(Rms(2205), 3000.0) << "effect " << slot;
             Rms(22050);  // let it end
         }
         // Leaving SETTING with NONE still chosen keeps the music away.
-        RestartSoundService(window);
-        window.PlayBgm(11);
-        EXPECT_EQ(window.BgmOpen, 0);
-        EXPECT_EQ(window.GetBgmTime(), -1);
-        window.PlaySe(3);
+        RestartSoundService(window.sound);
+        window.sound.PlayBgm(11);
+        EXPECT_EQ(window.sound.BgmOpen, 0);
+        EXPECT_EQ(window.sound.GetBgmTime(), -1);
+        window.sound.PlaySe(3);
         EXPECT_GT(Rms(2205), 3000.0) << "effects after the restart";
 
         EXPECT_EQ(xmidiCalls, 0);
@@ -126,7 +126,7 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
     sekvo::MixerSetOffline(false);
     sekvo::TestUseCapture(false);
     SetXmidiCalls(nullptr);
-    Mode = savedMode;
+    SettingsWord = savedMode;
     installDir = savedDir;
     [[maybe_unused]] int removed = std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -22,7 +22,7 @@ protected:
         sekvo::TestUseSimulatedTimer(true);
         sekvo::TestResetAccumulator();
         GraphicsAlive = 1;
-        ASSERT_EQ(window.OpenBgm(BGM_DRIVER_SEKVO), 1);
+        ASSERT_EQ(window.sound.OpenBgm(BGM_DRIVER_SEKVO), 1);
         // A looping song: a note every quarter (96 ticks at 500 ms), marks on
         // the track in the sequencer-specific form the service selects.
         TrackBuilder t;
@@ -34,11 +34,11 @@ protected:
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(song.data(), 1, song.size(), f);
         std::fclose(f);
-        window.SetBgmFile(path.c_str(), 3);
+        window.sound.SetBgmFile(path.c_str(), 3);
         sekvo::TestClearCaptured();
     }
     void TearDown() override {
-        window.CloseBgm();
+        window.sound.CloseBgm();
         GraphicsAlive = 0;
         sekvo::TestUseCapture(false);
         sekvo::TestUseSimulatedTimer(false);
@@ -56,49 +56,49 @@ protected:
 }  // namespace
 
 TEST_F(SekvoDriver, PlayLoopsTheSongThroughItsMarks) {
-    window.PlayBgm(3);
+    window.sound.PlayBgm(3);
     EXPECT_EQ(svGetCurSong(), 3);
     EXPECT_EQ(svGetVolumeLevel(), 100);
     sekvo::SekvoTickForTest(5000);  // five loops of one second
     EXPECT_GE(NoteOns(), 9) << "the jump mark brings the song back";
     EXPECT_EQ(svGetStatus(-1), SV_STATUS_PLAYING);
-    EXPECT_NEAR(window.GetBgmTime(), 5000, 2);
+    EXPECT_NEAR(window.sound.GetBgmTime(), 5000, 2);
 }
 
 TEST_F(SekvoDriver, NothingPlaysWhileTheWindowIsInactive) {
-    window.Active = false;
-    window.PlayBgm(3);
+    window.flags.Active = false;
+    window.sound.PlayBgm(3);
     sekvo::SekvoTickForTest(1000);
     EXPECT_EQ(NoteOns(), 0);
-    window.Active = true;
-    window.PlayBgm(3);
+    window.flags.Active = true;
+    window.sound.PlayBgm(3);
     sekvo::SekvoTickForTest(1000);
     EXPECT_GT(NoteOns(), 0);
 }
 
 TEST_F(SekvoDriver, FadeInStartsSilentAndFadeOutPauses) {
-    window.PlayBgm(3);
-    window.FadeInBgm(2200);
+    window.sound.PlayBgm(3);
+    window.sound.FadeInBgm(2200);
     EXPECT_EQ(svGetStatus(-1), SV_STATUS_FADING_IN);
     EXPECT_EQ(svGetVolumeLevel(), 0);
     sekvo::SekvoTickForTest(2300);
     EXPECT_GE(svGetVolumeLevel(), 95);
-    window.FadeOutBgm(1000);
+    window.sound.FadeOutBgm(1000);
     sekvo::SekvoTickForTest(1500);
     EXPECT_EQ(svGetStatus(-1), SV_STATUS_PAUSED);
-    window.StopBgm();
+    window.sound.StopBgm();
     EXPECT_EQ(svGetStatus(-1), SV_STATUS_STOPPED);
-    window.CloseBgm();
-    EXPECT_EQ(window.GetBgmTime(), -1);
+    window.sound.CloseBgm();
+    EXPECT_EQ(window.sound.GetBgmTime(), -1);
 }
 
 // Play sets the sequencer's level to full after svPlay, whether or not the
 // sequencer took the song: a slot without a song must not keep the silence
 // a fade-in began with.
 TEST_F(SekvoDriver, PlayPutsTheLevelBackToFullEvenForASlotWithoutASong) {
-    window.PlayBgm(3);
-    window.FadeInBgm(2200);
+    window.sound.PlayBgm(3);
+    window.sound.FadeInBgm(2200);
     ASSERT_EQ(svGetVolumeLevel(), 0);
-    window.PlayBgm(5);  // nothing was loaded into slot 5
+    window.sound.PlayBgm(5);  // nothing was loaded into slot 5
     EXPECT_EQ(svGetVolumeLevel(), 100);
 }

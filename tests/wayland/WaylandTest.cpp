@@ -223,7 +223,7 @@ TEST(Wayland, MainMenuInAWindowFullScreenAndBackThenF12Ends) {
     ASSERT_TRUE(weston.Ready()) << "weston did not start: " << ReadLog(dir + "/weston.log");
     UseWayland(weston);
     QSettings("Pelvan", "KAVROW").clear();
-    Mode = MODE_DEFAULT;
+    SettingsWord = MODE_DEFAULT;
 
     auto app = std::make_unique<TestGameApp>(dir);
     ASSERT_EQ(QGuiApplication::platformName(), "wayland");

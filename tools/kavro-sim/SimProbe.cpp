@@ -22,7 +22,7 @@ void SimProbe::CheckLimit() {
     if (stopped_ || racingFrames_ + finishFramesDrawn_ < script_.size() + 2000) return;
     stopped_ = true;
     // The race ends inside its next wait or present (GameThreadExit).
-    theGameWindow->EndRequested = true;
+    theGameWindow->flags.EndRequested = true;
 }
 
 void SimProbe::WriteTraceHeader(FILE* trace) {

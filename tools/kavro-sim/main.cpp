@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     {
         GameWindow window(&display, &host, windowed);
         theGameWindow = &window;
-        if (window.CreateSurfaces() != 1) {
+        if (window.graphics.CreateSurfaces() != 1) {
             theGameWindow = nullptr;
             cleanUp();
             return Fail("cannot create the surfaces");
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
         }
         SetRaceProbe(nullptr);
         GraphicsAlive = 0;
-        window.ReleaseSurfaces();
+        window.graphics.ReleaseSurfaces();
         theGameWindow = nullptr;
     }
     SetTickSource(nullptr);

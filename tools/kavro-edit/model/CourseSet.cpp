@@ -18,6 +18,12 @@
 
 namespace {
 
+// An error text in the player's language (as it stands without a
+// translator: --check and the tests).
+std::string Text(const char* text, std::initializer_list<std::string> args = {}) {
+    return TranslatedText("CourseSet", text, args);
+}
+
 constexpr const char* TEMPLATE_FILE = "data/RECORD.DA_";
 constexpr size_t MAX_TEXT_BYTES = 1 << 20;  // far above 16 course blocks
 constexpr int MAX_MEMBERS = 64;
@@ -152,12 +158,12 @@ std::string RecordsText(int laps, const std::string& prefix, const std::vector<C
 // Writes bytes to a temporary file beside path (kept open until finished).
 bool WriteTemp(const std::string& path, const void* data, size_t size, ReplaceFile& out, std::string& error) {
     if (!BeginReplace(path, out)) {
-        error = "cannot write in the folder of " + path + ": " + std::strerror(errno);
+        error = Text(KAVRO_TEXT("CourseSet", "cannot write in the folder of %1: %2"), {path, std::strerror(errno)});
         return false;
     }
     if ((size > 0 && std::fwrite(data, 1, size, out.file) != size) || std::fflush(out.file) != 0 ||
         std::ferror(out.file)) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = Text(KAVRO_TEXT("CourseSet", "cannot write %1: %2"), {path, std::strerror(errno)});
         AbandonReplace(out);
         return false;
     }
@@ -173,25 +179,25 @@ bool ReadMembers(const std::string& file, std::vector<ByteBlock>& members, std::
     const auto* data = reinterpret_cast<const uint8_t*>(file.data());
     const size_t size = file.size();
     if (size < ARCHIVE_HEADER_SIZE || Le32(data) != ARCHIVE_MAGIC) {
-        damage = "it is no course archive";
+        damage = Text(KAVRO_TEXT("CourseSet", "it is no course archive"));
         return false;
     }
     size_t at = ARCHIVE_HEADER_SIZE;
     while (at < size) {
-        const std::string which = "member " + std::to_string(members.size() + 1);
+        const std::string which = std::to_string(members.size() + 1);
         if (members.size() == size_t(MAX_MEMBERS)) {
-            damage = "it has more than " + std::to_string(MAX_MEMBERS) + " members";
+            damage = Text(KAVRO_TEXT("CourseSet", "it has more than %1 members"), {std::to_string(MAX_MEMBERS)});
             return false;
         }
         // Sizes are compared with what is left, so no sum can wrap.
         if (size - at < MEMBER_HEADER_SIZE || Le32(data + at) > size - at - MEMBER_HEADER_SIZE) {
-            damage = which + " is cut short";
+            damage = Text(KAVRO_TEXT("CourseSet", "member %1 is cut short"), {which});
             return false;
         }
         const size_t length = MEMBER_HEADER_SIZE + size_t(Le32(data + at));
         std::optional<ByteBlock> m = HuffmanDecode(data + at, length);
         if (!m) {
-            damage = which + " is malformed";
+            damage = Text(KAVRO_TEXT("CourseSet", "member %1 is malformed"), {which});
             return false;
         }
         members.push_back(std::move(*m));
@@ -241,7 +247,7 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
         return false;
     };
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(dir + " is not a folder");
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(Text(KAVRO_TEXT("CourseSet", "%1 is not a folder"), {dir}));
     folder_ = dir;
     // The lock first, so that what is read below is what no other editor
     // or game changes while the set is open.
@@ -249,17 +255,17 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
         switch (lock_.LockForEditing(dir)) {
             case SetLockResult::Held: break;
             case SetLockResult::HeldByEditor:
-                readOnlyReason_ = "another course editor has this course set open";
+                readOnlyReason_ = Text(KAVRO_TEXT("CourseSet", "another course editor has this course set open"));
                 break;
             case SetLockResult::HeldByGame:
-                readOnlyReason_ = "the game is running on this course set";
+                readOnlyReason_ = Text(KAVRO_TEXT("CourseSet", "the game is running on this course set"));
                 break;
             case SetLockResult::Failed:
-                readOnlyReason_ = std::string("the course set cannot be locked: ") + std::strerror(errno);
+                readOnlyReason_ = Text(KAVRO_TEXT("CourseSet", "the course set cannot be locked: %1"), {std::strerror(errno)});
                 break;
         }
     } else {
-        readOnlyReason_ = "opened for checking only";
+        readOnlyReason_ = Text(KAVRO_TEXT("CourseSet", "opened for checking only"));
     }
     const std::string archivePath = ArchivePath();
     if (IsFile(dir + "/" + RECORD_FILE)) {
@@ -269,10 +275,10 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
         recordsPath_ = dir + "/" + TEMPLATE_FILE;
         recordsIsTemplate_ = true;
     } else {
-        return fail("no records file " + dir + "/" + RECORD_FILE + " nor its template " + TEMPLATE_FILE);
+        return fail(Text(KAVRO_TEXT("CourseSet", "no records file %1 nor its template %2"), {dir + "/" + RECORD_FILE, TEMPLATE_FILE}));
     }
     std::string records;
-    if (!ReadText(recordsPath_, records)) return fail("cannot read " + recordsPath_);
+    if (!ReadText(recordsPath_, records)) return fail(Text(KAVRO_TEXT("CourseSet", "cannot read %1"), {recordsPath_}));
     diskRecords_ = records;
 
     // Every member of the archive, decoded. The whole file must be whole
@@ -280,26 +286,26 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
     // the end of the set, so that a save cannot drop what follows it.
     std::vector<ByteBlock> members;
     if (!ReadBytes(archivePath, diskArchive_, MAX_ARCHIVE_BYTES))
-        return fail("cannot read the course archive " + archivePath);
+        return fail(Text(KAVRO_TEXT("CourseSet", "cannot read the course archive %1"), {archivePath}));
     std::string damage;
     if (!ReadMembers(diskArchive_, members, damage))
-        return fail("the course archive " + archivePath + " is damaged: " + damage);
+        return fail(Text(KAVRO_TEXT("CourseSet", "the course archive %1 is damaged: %2"), {archivePath, damage}));
     hasBonusMember_ = members.size() >= size_t(BONUS_MEMBER);
     if (hasBonusMember_) {
         const ByteBlock& b = members[BONUS_MEMBER - 1];
         if (!ReadCourseBlocks(std::string(b.begin(), b.end()), bonusBlocks_))
-            return fail("the archive's bonus course blocks are damaged");
+            return fail(Text(KAVRO_TEXT("CourseSet", "the archive's bonus course blocks are damaged")));
     }
 
     LoaderScope loader;
     installDir = dir;
-    if (LoadRoadMask(ROAD_MASK_FILE) != 0) return fail("cannot read " + dir + "/" + ROAD_MASK_FILE + ": " + loader.message);
+    if (LoadRoadMask(ROAD_MASK_FILE) != 0) return fail(Text(KAVRO_TEXT("CourseSet", "cannot read %1: %2"), {dir + "/" + ROAD_MASK_FILE, loader.message}));
     std::copy_n(CourseTable.roadMask, 256, roadMask_);
 
     bool oldFormat = false;
     if (loader.ReadList(records, archivePath, &oldFormat) != 0)
-        return fail("the game cannot load " + recordsPath_ + ": " + loader.message);
-    if (CourseTable.courseCount == 0) return fail(recordsPath_ + " lists no course");
+        return fail(Text(KAVRO_TEXT("CourseSet", "the game cannot load %1: %2"), {recordsPath_, loader.message}));
+    if (CourseTable.courseCount == 0) return fail(Text(KAVRO_TEXT("CourseSet", "%1 lists no course"), {recordsPath_}));
     recordBlocks_ = CourseTable.courseCount;
     raceLaps_ = CourseTable.raceLaps;
     prefix_ = CourseTable.coursePrefix;
@@ -308,7 +314,7 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
     if (recordBlocks_ == 10 && hasBonusMember_ && !bonusBlocks_.empty()) {
         const ByteBlock& b = members[BONUS_MEMBER - 1];
         if (loader.ReadList(records + std::string(b.begin(), b.end()), archivePath) != 0)
-            return fail("the game cannot load the bonus courses: " + loader.message);
+            return fail(Text(KAVRO_TEXT("CourseSet", "the game cannot load the bonus courses: %1"), {loader.message}));
     }
     const int count = CourseTable.courseCount;
     for (int i = 0; i < count; ++i) {
@@ -345,7 +351,7 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
 
 void CourseSet::ReleaseLock() {
     lock_.Release();
-    readOnlyReason_ = "the course set was opened again";
+    readOnlyReason_ = Text(KAVRO_TEXT("CourseSet", "the course set was opened again"));
 }
 
 bool CourseSet::SameFolder(const std::string& a, const std::string& b) {
@@ -385,11 +391,11 @@ std::vector<int> CourseSet::RoundsToClear() const {
 SaveOutcome CourseSet::Save() {
     SaveOutcome out;
     if (!IsOpen()) {
-        out.error = "no course set is open";
+        out.error = Text(KAVRO_TEXT("CourseSet", "no course set is open"));
         return out;
     }
     if (ReadOnly()) {
-        out.error = "the course set is open read only: " + readOnlyReason_;
+        out.error = Text(KAVRO_TEXT("CourseSet", "the course set is open read only: %1"), {readOnlyReason_});
         return out;
     }
     const int count = CourseCount();
@@ -459,7 +465,7 @@ SaveOutcome CourseSet::Save() {
         if (j == size_t(BONUS_MEMBER - 1) && hasBonusMember_) bonusText.assign(data->begin(), data->end());
         std::optional<ByteBlock> coded = HuffmanEncode(data->data(), uint32_t(data->size()));
         if (!coded) {
-            out.error = "cannot compress course member " + std::to_string(j + 1);
+            out.error = Text(KAVRO_TEXT("CourseSet", "cannot compress course member %1"), {std::to_string(j + 1)});
             return out;
         }
         archive.insert(archive.end(), coded->begin(), coded->end());
@@ -488,29 +494,29 @@ SaveOutcome CourseSet::Save() {
         std::string written;
         auto check = [&](const std::string& text, int expect, const char* what) {
             if (loader.ReadList(text, archiveFile.tempPath) != 0) {
-                out.error = std::string("the game cannot load the written ") + what + ": " + loader.message;
+                out.error = Text(KAVRO_TEXT("CourseSet", "the game cannot load the written %1: %2"), {Text(what), loader.message});
                 return false;
             }
             if (CourseTable.courseCount != expect) {
-                out.error = std::string("the written ") + what + " gives " + std::to_string(CourseTable.courseCount) +
-                            " courses, not " + std::to_string(expect);
+                out.error = Text(KAVRO_TEXT("CourseSet", "the written %1 gives %2 courses, not %3"),
+                                 {Text(what), std::to_string(CourseTable.courseCount), std::to_string(expect)});
                 return false;
             }
             for (int i = 0; i < expect && i < count; ++i) {
                 const EditCourse& e = courses_[size_t(i)].edit;
                 if (!(MapOfCourse(CourseTable.courses[i], e.Map().form) == e.Map())) {
-                    out.error = "round " + std::to_string(i + 1) + " reads back with another map";
+                    out.error = Text(KAVRO_TEXT("CourseSet", "round %1 reads back with another map"), {std::to_string(i + 1)});
                     return false;
                 }
             }
             return true;
         };
-        bool ok = ReadText(recordsFile.tempPath, written) && check(written, recordBlocks_, "records file");
-        if (ok && recordBlocks_ == 10 && count > 10) ok = check(written + bonusText, count, "bonus courses");
+        bool ok = ReadText(recordsFile.tempPath, written) && check(written, recordBlocks_, KAVRO_TEXT("CourseSet", "records file"));
+        if (ok && recordBlocks_ == 10 && count > 10) ok = check(written + bonusText, count, KAVRO_TEXT("CourseSet", "bonus courses"));
         if (ok && templateChanged)
-            ok = ReadText(templateFile.tempPath, written) && check(written, int(templ.size()), "records template");
+            ok = ReadText(templateFile.tempPath, written) && check(written, int(templ.size()), KAVRO_TEXT("CourseSet", "records template"));
         if (!ok) {
-            if (out.error.empty()) out.error = "cannot read back what was written";
+            if (out.error.empty()) out.error = Text(KAVRO_TEXT("CourseSet", "cannot read back what was written"));
             abandon();
             return out;
         }
@@ -523,8 +529,9 @@ SaveOutcome CourseSet::Save() {
                                            std::pair{templatePath_, &diskTemplate_}}) {
             if (path.empty() || (path == templatePath_ && !templateChanged)) continue;
             if (!ReadBytes(path, now, MAX_ARCHIVE_BYTES) || now != *opened) {
-                out.error = path + " was changed on disk since it was opened (by another program); open the set "
-                                   "again to see the changes";
+                out.error = Text(KAVRO_TEXT("CourseSet", "%1 was changed on disk since it was opened (by another "
+                                                        "program); open the set again to see the changes"),
+                                 {path});
                 abandon();
                 return out;
             }
@@ -541,7 +548,7 @@ SaveOutcome CourseSet::Save() {
         const std::string path = file.path;
         const std::string& old = &file == &archiveFile ? diskArchive_ : &file == &recordsFile ? diskRecords_ : diskTemplate_;
         if (FinishReplace(file) != 0) {
-            out.error = "cannot replace " + path + ": " + std::strerror(errno);
+            out.error = Text(KAVRO_TEXT("CourseSet", "cannot replace %1: %2"), {path, std::strerror(errno)});
             return false;
         }
         replaced.push_back({path, old});
@@ -555,7 +562,7 @@ SaveOutcome CourseSet::Save() {
             ReplaceFile back;
             std::string ignored;
             if (!WriteTemp(r->first, r->second.data(), r->second.size(), back, ignored) || FinishReplace(back) != 0)
-                out.error += "; " + r->first + " could not be put back";
+                out.error += Text(KAVRO_TEXT("CourseSet", "; %1 could not be put back"), {r->first});
         }
         return out;
     }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Messages.h"
+
 namespace {
 
 bool SameGate(const Gate& a, const Gate& b) {
@@ -208,13 +210,13 @@ void EditCourse::EndGroup() {
 
 bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, std::string* refusal) {
     auto refuse = [&](const char* why) {
-        if (refusal) *refusal = why;
+        if (refusal) *refusal = TranslatedText("EditCourse", why);
         return false;
     };
     if (form == MapForm::Bytes) width = height = 64;
     if (width < MIN_MAP_SIZE || width > MAX_MAP_SIZE || height < MIN_MAP_SIZE || height > MAX_MAP_SIZE)
-        return refuse("a map is 32 to 511 tiles a side");
-    if (form == map_.form && width == map_.width && height == map_.height) return refuse("nothing changes");
+        return refuse(KAVRO_TEXT("EditCourse", "a map is 32 to 511 tiles a side"));
+    if (form == map_.form && width == map_.width && height == map_.height) return refuse(KAVRO_TEXT("EditCourse", "nothing changes"));
     CourseMap next = map_;
     next.form = form;
     next.width = width;
@@ -225,7 +227,7 @@ bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, std:
             next.tiles[size_t(r) * size_t(width) + size_t(c)] = map_.At(c, r);
     if (form == MapForm::Bytes)
         for (uint16_t t : next.tiles)
-            if (t > 255) return refuse("a byte map holds tile codes 0 to 255 only");
+            if (t > 255) return refuse(KAVRO_TEXT("EditCourse", "a byte map holds tile codes 0 to 255 only"));
     Op step;
     step.whole = true;
     step.mapBefore = map_;

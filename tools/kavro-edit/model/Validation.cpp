@@ -8,6 +8,7 @@
 #include "DriveLaps.h"
 #include "RaceCoreLock.h"
 #include "TrapCheck.h"
+#include "base/Messages.h"
 #include "base/Settings.h"
 #include "race/Car.h"
 #include "race/RaceProbe.h"
@@ -15,6 +16,12 @@
 #include "race/Walls.h"
 
 namespace {
+
+// A problem's text in the player's language (as it stands without a
+// translator: --check and the tests).
+std::string Text(const char* text, std::initializer_list<std::string> args = {}) {
+    return TranslatedText("Validation", text, args);
+}
 
 Problem Make(Rule rule, std::string text) { return Problem{rule, std::move(text), false, {}}; }
 Problem Make(Rule rule, std::string text, int column, int row) {
@@ -176,14 +183,15 @@ private:
 
 bool GateUsable(const Gate& g, const char* name, const CourseMap& map, const MapCheck& check, Rule rule,
                 std::vector<Problem>& out) {
-    const std::string n = name;
+    const std::string n = Text(name);
     if (g.dirX == 0 && g.dirY == 0) {
-        out.push_back(Make(rule, n + " has no direction", g.left, g.top));
+        out.push_back(Make(rule, Text(KAVRO_TEXT("Validation", "%1 has no direction"), {n}), g.left, g.top));
     } else if (g.left > g.right || g.top > g.bottom) {
-        out.push_back(Make(rule, n + " is an empty rectangle", g.left, g.top));
+        out.push_back(Make(rule, Text(KAVRO_TEXT("Validation", "%1 is an empty rectangle"), {n}), g.left, g.top));
     } else if (!check.GateOnRoad(g)) {
-        if (map.Inside(g.left, g.top)) out.push_back(Make(rule, n + " does not lie on the road", g.left, g.top));
-        else out.push_back(Make(rule, n + " does not lie on the road"));
+        const std::string offRoad = Text(KAVRO_TEXT("Validation", "%1 does not lie on the road"), {n});
+        if (map.Inside(g.left, g.top)) out.push_back(Make(rule, offRoad, g.left, g.top));
+        else out.push_back(Make(rule, offRoad));
     } else {
         return true;
     }
@@ -195,44 +203,46 @@ bool GateUsable(const Gate& g, const char* name, const CourseMap& map, const Map
 std::vector<Problem> CheckCourse(const CourseMap& map, const uint8_t roadMask[256]) {
     std::vector<Problem> out;
     if (map.width <= 0 || map.height <= 0 || map.tiles.size() != size_t(map.width) * size_t(map.height)) {
-        out.push_back(Make(Rule::NotClosed, "the map has no tiles"));
+        out.push_back(Make(Rule::NotClosed, Text(KAVRO_TEXT("Validation", "the map has no tiles"))));
         return out;
     }
     MapCheck check(map, roadMask);
     const int sc = map.startColumn, sr = map.startRow;
     if (!map.Inside(sc, sr) || check.Wall(sc, sr)) {
-        out.push_back(map.Inside(sc, sr) ? Make(Rule::StartOffRoad, "the start tile is not on the road", sc, sr)
-                                         : Make(Rule::StartOffRoad, "the start tile lies outside the map"));
+        out.push_back(map.Inside(sc, sr) ? Make(Rule::StartOffRoad, Text(KAVRO_TEXT("Validation", "the start tile is not on the road")), sc, sr)
+                                         : Make(Rule::StartOffRoad, Text(KAVRO_TEXT("Validation", "the start tile lies outside the map"))));
         return out;  // nothing else can be judged without a start
     }
     // The car's box on the start tile covers the tile and those right of
     // and below it: the wall probe would hit at once.
     if (check.Wall(sc + 1, sr) || check.Wall(sc, sr + 1) || check.Wall(sc + 1, sr + 1))
-        out.push_back(Make(Rule::StartOffRoad, "the car's box on the start tile touches a wall", sc, sr));
+        out.push_back(Make(Rule::StartOffRoad, Text(KAVRO_TEXT("Validation", "the car's box on the start tile touches a wall")), sc, sr));
 
     TilePoint edge;
-    if (!check.Reach(edge)) out.push_back(Make(Rule::NotClosed, "the road reaches the map's edge", edge.column, edge.row));
+    if (!check.Reach(edge)) out.push_back(Make(Rule::NotClosed, Text(KAVRO_TEXT("Validation", "the road reaches the map's edge")), edge.column, edge.row));
 
     const Gate& start = map.gates[0];
-    bool gatesOk = GateUsable(start, "the start gate", map, check, Rule::StartGateOffRoad, out);
+    bool gatesOk = GateUsable(start, KAVRO_TEXT("Validation", "the start gate"), map, check, Rule::StartGateOffRoad, out);
     if (map.checkGate <= 0 || map.checkGate >= MAX_GATES) {
-        out.push_back(Make(Rule::CheckGateOffRoad, "the check gate is the start gate"));
+        out.push_back(Make(Rule::CheckGateOffRoad, Text(KAVRO_TEXT("Validation", "the check gate is the start gate"))));
         return out;
     }
     const Gate& checkGate = map.gates[map.checkGate];
-    gatesOk = GateUsable(checkGate, "the check gate", map, check, Rule::CheckGateOffRoad, out) && gatesOk;
+    gatesOk = GateUsable(checkGate, KAVRO_TEXT("Validation", "the check gate"), map, check, Rule::CheckGateOffRoad, out) && gatesOk;
     if (!gatesOk) return out;
 
     if (!check.StartBeforeGate())
-        out.push_back(Make(Rule::StartNotBeforeGate, "the start does not lie before the start gate", sc, sr));
+        out.push_back(Make(Rule::StartNotBeforeGate, Text(KAVRO_TEXT("Validation", "the start does not lie before the start gate")), sc, sr));
     bool closes = false;
     const std::vector<int> dist = check.LapDistance(&closes);
     if (!check.WayPasses(checkGate, dist))
-        out.push_back(Make(Rule::GatesNotOnTheWay, "the way round the lap does not pass the check gate in its direction",
+        out.push_back(Make(Rule::GatesNotOnTheWay,
+                           Text(KAVRO_TEXT("Validation", "the way round the lap does not pass the check gate in its direction")),
                            checkGate.left, checkGate.top));
     if (!closes)
         out.push_back(Make(Rule::GatesNotOnTheWay,
-                           "the way round the lap does not come back through the start gate in its direction",
+                           Text(KAVRO_TEXT("Validation",
+                                           "the way round the lap does not come back through the start gate in its direction")),
                            start.left, start.top));
     return out;
 }
@@ -275,7 +285,7 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
         std::set<std::pair<int, int>> places;
         for (const Trap& t : FindTraps(course, roadMask, o)) {
             if (!places.insert({t.row, t.column}).second) continue;
-            report.problems.push_back(Make(Rule::Trap, "a wall shape holds the car", t.column, t.row));
+            report.problems.push_back(Make(Rule::Trap, Text(KAVRO_TEXT("Validation", "a wall shape holds the car")), t.column, t.row));
         }
     }
 
@@ -299,10 +309,11 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
     };
     if (options.drive && !cancelled()) {
         if (!drive(FULL_SKILL, report.full, &report.line)) {
-            report.problems.push_back(Make(Rule::DriverFails, "the automatic driver finds no way round the lap"));
+            report.problems.push_back(Make(Rule::DriverFails, Text(KAVRO_TEXT("Validation", "the automatic driver finds no way round the lap"))));
         } else if (!report.full.finished && !cancelled()) {
-            report.problems.push_back(Make(Rule::DriverFails, "the automatic driver does not finish three laps (" +
-                                                                  std::to_string(report.full.lapsDone) + " done)"));
+            report.problems.push_back(Make(Rule::DriverFails,
+                                                Text(KAVRO_TEXT("Validation", "the automatic driver does not finish three laps (%1 done)"),
+                                                     {std::to_string(report.full.lapsDone)})));
         }
     }
     if (options.drive && !cancelled() && report.full.finished && drive(NOVICE, report.novice, nullptr) && report.novice.finished) {

@@ -13,6 +13,7 @@
 #include "MapView.h"
 #include "course/CourseLoader.h"
 #include "course/CourseModel.h"
+#include "platform/Language.h"
 
 const char* const EDITOR_WINDOW_USAGE =
     "usage: kavro-edit [Qt options] [DIR] [--round N] [--screenshot FILE]\n"
@@ -65,6 +66,7 @@ bool WaitFor(Done done, int ms) {
 
 int RunEditorWindow(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallTranslations(QLocale::system(), TranslationsFolder());
     WindowOptions options;
     const std::string complaint = Parse(app.arguments().mid(1), options);
     if (!complaint.empty()) return tool::UsageError("kavro-edit", complaint, EDITOR_WINDOW_USAGE);

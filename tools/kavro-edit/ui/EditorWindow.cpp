@@ -38,12 +38,11 @@ QString TimeText(uint32_t ms) {
     return QString::asprintf("%u:%02u.%03u", ms / 60000, (ms / 1000) % 60, ms % 1000);
 }
 
-QString DriveText(const char* who, const DriveResult& r) {
-    QString text = QString::fromLatin1(who) + ": ";
-    if (!r.finished) return text + QString::asprintf("did not finish (%d of 3 laps)", r.lapsDone);
+QString DriveText(const QString& who, const DriveResult& r) {
+    if (!r.finished) return EditorWindow::tr("%1: did not finish (%2 of 3 laps)").arg(who).arg(r.lapsDone);
     QStringList laps;
     for (uint32_t t : r.lapTimes) laps << TimeText(t);
-    return text + laps.join(QStringLiteral("  ")) + QStringLiteral("  total ") + TimeText(r.totalMs);
+    return EditorWindow::tr("%1: %2  total %3").arg(who, laps.join(QStringLiteral("  ")), TimeText(r.totalMs));
 }
 
 // The direction choices of a gate axis: -1, 0, +1.
@@ -55,7 +54,7 @@ int DirectionIndex(int v) { return v < 0 ? 0 : (v == 0 ? 1 : 2); }
 
 EditorWindow::EditorWindow(const std::string& picturesDir)
     : picturesDir_(picturesDir), painter_(std::make_unique<MapPainter>()) {
-    setWindowTitle(QStringLiteral("KAVRO course editor"));
+    setWindowTitle(tr("KAVRO course editor"));
     painter_->Load(picturesDir_);
 
     stack_ = new QStackedWidget(this);
@@ -119,7 +118,7 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
         }
         const int code = c->Map().At(column, row);
         const bool wall = code > 255 || set_.RoadMask()[code] != 0;
-        status_->setText(QString::asprintf("column %d, row %d: tile %d (%s)", column, row, code, wall ? "wall" : "road"));
+        status_->setText(tr("column %1, row %2: tile %3 (%4)").arg(column).arg(row).arg(code).arg(wall ? tr("wall") : tr("road")));
     };
     palette_->onChoose = [this](int code) { mapView_->SetTileCode(code); };
     checkDock_->setMaximumHeight(170);
@@ -136,24 +135,24 @@ EditorWindow::~EditorWindow() {
 }
 
 void EditorWindow::BuildActions() {
-    QToolBar* bar = addToolBar(QStringLiteral("Editor"));
+    QToolBar* bar = addToolBar(tr("Editor"));
     bar->setObjectName(QStringLiteral("editor"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    QAction* openProgram = bar->addAction(QStringLiteral("Open Program Folder..."));
+    QAction* openProgram = bar->addAction(tr("Open Program Folder..."));
     openProgram->setShortcut(QKeySequence::Open);
     connect(openProgram, &QAction::triggered, this, [this] { ChooseFolder(true); });
-    QAction* openOwn = bar->addAction(QStringLiteral("Open Course Folder..."));
+    QAction* openOwn = bar->addAction(tr("Open Course Folder..."));
     connect(openOwn, &QAction::triggered, this, [this] { ChooseFolder(false); });
-    save_ = bar->addAction(QStringLiteral("Save"));
+    save_ = bar->addAction(tr("Save"));
     save_->setShortcut(QKeySequence::Save);
     connect(save_, &QAction::triggered, this, [this] { Save(); });
     bar->addSeparator();
 
-    undo_ = bar->addAction(QStringLiteral("Undo"));
+    undo_ = bar->addAction(tr("Undo"));
     undo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
     connect(undo_, &QAction::triggered, this, [this] { Undo(); });
-    redo_ = bar->addAction(QStringLiteral("Redo"));
+    redo_ = bar->addAction(tr("Redo"));
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(redo_, &QAction::triggered, this, [this] { Redo(); });
     bar->addSeparator();
@@ -163,12 +162,16 @@ void EditorWindow::BuildActions() {
         const char* name;
         MapTool tool;
     } toolList[] = {
-        {"Pencil", MapTool::Pencil},       {"Rectangle", MapTool::Rectangle}, {"Fill", MapTool::Fill},
-        {"Line", MapTool::Line},           {"Start", MapTool::Start},         {"Start Gate", MapTool::StartGate},
-        {"Check Gate", MapTool::CheckGate},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Pencil"), MapTool::Pencil},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Rectangle"), MapTool::Rectangle},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Fill"), MapTool::Fill},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Line"), MapTool::Line},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Start"), MapTool::Start},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Start Gate"), MapTool::StartGate},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Check Gate"), MapTool::CheckGate},
     };
     for (const auto& t : toolList) {
-        QAction* a = bar->addAction(QString::fromLatin1(t.name));
+        QAction* a = bar->addAction(tr(t.name));
         a->setCheckable(true);
         a->setChecked(t.tool == MapTool::Pencil);
         tools->addAction(a);
@@ -177,21 +180,21 @@ void EditorWindow::BuildActions() {
     }
     bar->addSeparator();
 
-    QAction* zoomIn = bar->addAction(QStringLiteral("Zoom In"));
+    QAction* zoomIn = bar->addAction(tr("Zoom In"));
     zoomIn->setShortcut(QKeySequence::ZoomIn);
     connect(zoomIn, &QAction::triggered, this, [this] { mapView_->ZoomIn(); });
-    QAction* zoomOut = bar->addAction(QStringLiteral("Zoom Out"));
+    QAction* zoomOut = bar->addAction(tr("Zoom Out"));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     connect(zoomOut, &QAction::triggered, this, [this] { mapView_->ZoomOut(); });
-    QAction* fit = bar->addAction(QStringLiteral("Whole Map"));
+    QAction* fit = bar->addAction(tr("Whole Map"));
     connect(fit, &QAction::triggered, this, [this] { mapView_->ZoomToFit(); });
-    QAction* grid = bar->addAction(QStringLiteral("Grid"));
+    QAction* grid = bar->addAction(tr("Grid"));
     grid->setCheckable(true);
     grid->setChecked(true);
     connect(grid, &QAction::toggled, this, [this](bool on) { mapView_->SetGrid(on); });
     bar->addSeparator();
 
-    drive_Action_ = bar->addAction(QStringLiteral("Test Drive (F5)"));
+    drive_Action_ = bar->addAction(tr("Test Drive (F5)"));
     drive_Action_->setShortcut(Qt::Key_F5);
     connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
 }
@@ -202,7 +205,7 @@ void EditorWindow::BuildDocks() {
     connect(courses_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0 && row != set_.Current()) SelectRound(row);
     });
-    QDockWidget* list = new QDockWidget(QStringLiteral("Courses"), this);
+    QDockWidget* list = new QDockWidget(tr("Courses"), this);
     list->setObjectName(QStringLiteral("courses"));
     list->setWidget(courses_);
     list->setFeatures(QDockWidget::DockWidgetMovable);
@@ -212,13 +215,13 @@ void EditorWindow::BuildDocks() {
     QWidget* fields = new QWidget(this);
     QFormLayout* form = new QFormLayout(fields);
     form_ = new QComboBox(fields);
-    form_->addItem(QStringLiteral("byte map (me2, 64 x 64)"));
-    form_->addItem(QStringLiteral("word map (me3)"));
+    form_->addItem(tr("byte map (me2, 64 x 64)"));
+    form_->addItem(tr("word map (me3)"));
     width_ = new QSpinBox(fields);
     height_ = new QSpinBox(fields);
     for (QSpinBox* s : {width_, height_}) s->setRange(MIN_MAP_SIZE, MAX_MAP_SIZE);
-    applySize_ = new QPushButton(QStringLiteral("Apply Size"), fields);
-    applySize_->setToolTip(QStringLiteral("New tiles get the tile chosen in the palette"));
+    applySize_ = new QPushButton(tr("Apply Size"), fields);
+    applySize_->setToolTip(tr("New tiles get the tile chosen in the palette"));
     connect(form_, &QComboBox::currentIndexChanged, this, [this](int i) {
         width_->setEnabled(i == 1);
         height_->setEnabled(i == 1);
@@ -229,46 +232,46 @@ void EditorWindow::BuildDocks() {
     size->addWidget(new QLabel(QStringLiteral("x"), fields));
     size->addWidget(height_);
     size->addWidget(applySize_);
-    form->addRow(QStringLiteral("Map form"), form_);
-    form->addRow(QStringLiteral("Size (tiles)"), size);
+    form->addRow(tr("Map form"), form_);
+    form->addRow(tr("Size (tiles)"), size);
     startLabel_ = new QLabel(fields);
-    form->addRow(QStringLiteral("Start"), startLabel_);
-    const char* gateNames[2] = {"Start gate", "Check gate"};
+    form->addRow(tr("Start"), startLabel_);
+    const QString gateDirections[2] = {tr("Start gate direction"), tr("Check gate direction")};
     for (int g = 0; g < 2; ++g) {
         QHBoxLayout* dirs = new QHBoxLayout;
         for (int axis = 0; axis < 2; ++axis) {
             QComboBox* box = new QComboBox(fields);
             if (axis == 0) {
-                box->addItems({QStringLiteral("left"), QStringLiteral("any x"), QStringLiteral("right")});
+                box->addItems({tr("left"), tr("any x"), tr("right")});
             } else {
-                box->addItems({QStringLiteral("up"), QStringLiteral("any y"), QStringLiteral("down")});
+                box->addItems({tr("up"), tr("any y"), tr("down")});
             }
             gateDir_[g][axis] = box;
             dirs->addWidget(box);
             connect(box, &QComboBox::activated, this, [this, g] { GateDirectionChanged(g == 1); });
         }
-        form->addRow(QString::fromLatin1(gateNames[g]) + QStringLiteral(" direction"), dirs);
+        form->addRow(gateDirections[g], dirs);
     }
     checkIndex_ = new QSpinBox(fields);
     checkIndex_->setRange(1, MAX_GATES - 1);
     connect(checkIndex_, &QSpinBox::editingFinished, this, [this] {
         if (EditCourse* c = Current(); c && !filling_ && c->SetCheckGateIndex(checkIndex_->value())) CourseEdited();
     });
-    form->addRow(QStringLiteral("Check gate number"), checkIndex_);
+    form->addRow(tr("Check gate number"), checkIndex_);
     timeLimit_ = new QSpinBox(fields);
     lapExtension_ = new QSpinBox(fields);
     for (QSpinBox* s : {timeLimit_, lapExtension_}) {
         s->setRange(0, 9999);
-        s->setSuffix(QStringLiteral(" s"));
+        s->setSuffix(tr(" s"));
         connect(s, &QSpinBox::editingFinished, this, [this] { SetAllowanceFromFields(); });
     }
-    form->addRow(QStringLiteral("Time allowance"), timeLimit_);
-    form->addRow(QStringLiteral("Lap extension"), lapExtension_);
+    form->addRow(tr("Time allowance"), timeLimit_);
+    form->addRow(tr("Lap extension"), lapExtension_);
     laps_ = new QSpinBox(fields);
     laps_->setRange(1, MAX_LAPS);
     laps_->setValue(3);
-    form->addRow(QStringLiteral("Test drive laps"), laps_);
-    QDockWidget* fieldDock = new QDockWidget(QStringLiteral("Course"), this);
+    form->addRow(tr("Test drive laps"), laps_);
+    QDockWidget* fieldDock = new QDockWidget(tr("Course"), this);
     fieldDock->setObjectName(QStringLiteral("course"));
     fieldDock->setWidget(fields);
     fieldDock->setFeatures(QDockWidget::DockWidgetMovable);
@@ -281,7 +284,7 @@ void EditorWindow::BuildDocks() {
     scroll->setWidget(palette_);
     scroll->setWidgetResizable(false);
     palette_->resize(palette_->sizeHint());
-    QDockWidget* tiles = new QDockWidget(QStringLiteral("Tiles"), this);
+    QDockWidget* tiles = new QDockWidget(tr("Tiles"), this);
     tiles->setObjectName(QStringLiteral("tiles"));
     tiles->setWidget(scroll);
     tiles->setFeatures(QDockWidget::DockWidgetMovable);
@@ -297,7 +300,7 @@ void EditorWindow::BuildDocks() {
     connect(problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ShowProblem(item); });
     driverLabel_ = new QLabel(checks);
     driverLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    useSuggestion_ = new QPushButton(QStringLiteral("Use Suggested Allowance"), checks);
+    useSuggestion_ = new QPushButton(tr("Use Suggested Allowance"), checks);
     useSuggestion_->setEnabled(false);
     connect(useSuggestion_, &QPushButton::clicked, this, [this] {
         EditCourse* c = Current();
@@ -308,7 +311,7 @@ void EditorWindow::BuildDocks() {
     driverRow->addWidget(useSuggestion_);
     v->addWidget(problems_);
     v->addLayout(driverRow);
-    checkDock_ = new QDockWidget(QStringLiteral("Checks"), this);
+    checkDock_ = new QDockWidget(tr("Checks"), this);
     checkDock_->setObjectName(QStringLiteral("checks"));
     checkDock_->setWidget(checks);
     checkDock_->setFeatures(QDockWidget::DockWidgetMovable);
@@ -335,10 +338,10 @@ EditCourse* EditorWindow::Current() {
 }
 
 void EditorWindow::ChooseFolder(bool programFolder) {
-    if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Open another set anyway?")))
+    if (set_.Edited() && !Confirm(tr("Some courses have changes that are not saved. Open another set anyway?")))
         return;
-    const QString title = programFolder ? QStringLiteral("Open a program folder (the folder that holds data/)")
-                                        : QStringLiteral("Open a folder of your own course set");
+    const QString title = programFolder ? tr("Open a program folder (the folder that holds data/)")
+                                        : tr("Open a folder of your own course set");
     const QString start = set_.IsOpen() ? QString::fromStdString(set_.Folder()) : QString::fromStdString(picturesDir_);
     const QString dir = QFileDialog::getExistingDirectory(this, title, start);
     if (!dir.isEmpty()) OpenFolder(dir.toStdString());
@@ -352,7 +355,7 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
     CourseSet next;
     std::string error;
     if (!next.Open(dir, &error)) {
-        Tell(QStringLiteral("The course set of %1 cannot be opened: %2")
+        Tell(tr("The course set of %1 cannot be opened: %2")
                  .arg(QString::fromStdString(dir), QString::fromStdString(error)));
         return false;
     }
@@ -370,12 +373,12 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
     palette_->SetRoadMask(set_.RoadMask());
     const QRect chosen = palette_->CellRect(palette_->Code());
     paletteScroll_->ensureVisible(chosen.center().x(), chosen.center().y(), 8, 40);
-    setWindowTitle(QStringLiteral("KAVRO course editor - %1%2")
-                       .arg(QString::fromStdString(dir), set_.ReadOnly() ? QStringLiteral(" [read only]") : QString()));
+    setWindowTitle(tr("KAVRO course editor - %1%2")
+                       .arg(QString::fromStdString(dir), set_.ReadOnly() ? tr(" [read only]") : QString()));
     FillCourseList();
     SelectRound(0);
     if (set_.ReadOnly())
-        Tell(QStringLiteral("The course set of %1 is open read only: %2. It can be viewed and tried, not saved.")
+        Tell(tr("The course set of %1 is open read only: %2. It can be viewed and tried, not saved.")
                  .arg(QString::fromStdString(dir), QString::fromStdString(set_.ReadOnlyReason())));
     return true;
 }
@@ -384,10 +387,10 @@ void EditorWindow::FillCourseList() {
     filling_ = true;
     courses_->clear();
     for (int i = 0; i < set_.CourseCount(); ++i) {
-        QString text = QString::asprintf("Round %02d", CourseSet::RoundOf(i));
+        QString text = tr("Round %1").arg(CourseSet::RoundOf(i), 2, 10, QLatin1Char('0'));
         const CourseMap& m = set_.CourseAt(i).Map();
         text += QString::asprintf("  %dx%d", m.width, m.height);
-        if (set_.IsBonus(i)) text += QStringLiteral("  (bonus)");
+        if (set_.IsBonus(i)) text += tr("  (bonus)");
         if (set_.CourseAt(i).Edited()) text += QStringLiteral("  *");
         courses_->addItem(text);
     }
@@ -466,7 +469,7 @@ void EditorWindow::FillFields() {
         height_->setValue(m.height);
         width_->setEnabled(m.form == MapForm::Words);
         height_->setEnabled(m.form == MapForm::Words);
-        startLabel_->setText(QString::asprintf("column %d, row %d", m.startColumn, m.startRow));
+        startLabel_->setText(tr("column %1, row %2").arg(m.startColumn).arg(m.startRow));
         checkIndex_->setValue(m.checkGate);
         const Gate* gates[2] = {&m.gates[0], &m.gates[m.checkGate]};
         for (int g = 0; g < 2; ++g) {
@@ -525,7 +528,7 @@ void EditorWindow::CourseEdited() {
     // The line of the map as it was would mislead.
     mapView_->SetDriverLine({});
     useSuggestion_->setEnabled(false);
-    driverLabel_->setText(QStringLiteral("automatic driver: waits for the editing to pause"));
+    driverLabel_->setText(tr("automatic driver: waits for the editing to pause"));
     QTimer::singleShot(600, this, [this, generation] {
         if (generation == driverGeneration_) StartDriverCheck();
     });
@@ -566,15 +569,15 @@ void EditorWindow::RunQuickChecks() {
         QListWidgetItem* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
         if (p.placed) {
             item->setData(Qt::UserRole, QPoint(p.place.column, p.place.row));
-            item->setText(item->text() + QString::asprintf("  (column %d, row %d)", p.place.column, p.place.row));
+            item->setText(item->text() + tr("  (column %1, row %2)").arg(p.place.column).arg(p.place.row));
         }
     };
     for (const Problem& p : quickProblems_) add(p);
     if (lastReport_ && !lastReport_->cancelled && driverDone_)
         for (const Problem& p : lastReport_->problems) add(p);
     if (c && problems_->count() == 0) {
-        new QListWidgetItem(driverDone_ ? QStringLiteral("all checks pass")
-                                        : QStringLiteral("the quick checks pass; the automatic driver is on its way"),
+        new QListWidgetItem(driverDone_ ? tr("all checks pass")
+                                        : tr("the quick checks pass; the automatic driver is on its way"),
                             problems_);
     }
 }
@@ -597,11 +600,11 @@ void EditorWindow::StartDriverCheck() {
     const uint64_t generation = ++driverGeneration_;
     if (!quickProblems_.empty()) {
         driverDone_ = true;
-        driverLabel_->setText(QStringLiteral("automatic driver: waits until the checks above pass"));
+        driverLabel_->setText(tr("automatic driver: waits until the checks above pass"));
         return;
     }
     driverDone_ = false;
-    driverLabel_->setText(QStringLiteral("automatic driver: driving three laps..."));
+    driverLabel_->setText(tr("automatic driver: driving three laps..."));
     CourseMap map = c->Map();
     std::vector<uint8_t> mask(set_.RoadMask(), set_.RoadMask() + 256);
     driverThread_ = std::thread([this, generation, map = std::move(map), mask = std::move(mask)] {
@@ -624,10 +627,11 @@ void EditorWindow::DriverCheckFinished(uint64_t generation, DriverReport report)
     for (const LinePoint& p : report.line) line.emplace_back(p.x + 8, p.y + 8);
     mapView_->SetDriverLine(std::move(line));
     QStringList text;
-    text << DriveText("full skill", report.full) << DriveText("novice", report.novice);
+    text << DriveText(tr("full skill"), report.full) << DriveText(tr("novice"), report.novice);
     if (report.hasSuggestion) {
-        text << QString::asprintf("suggested allowance: %d s, lap extension %d s", report.suggested.timeLimit,
-                                  report.suggested.lapExtension);
+        text << tr("suggested allowance: %1 s, lap extension %2 s")
+                    .arg(report.suggested.timeLimit)
+                    .arg(report.suggested.lapExtension);
     }
     driverLabel_->setText(text.join(QStringLiteral("\n")));
     useSuggestion_->setEnabled(report.hasSuggestion);
@@ -648,14 +652,14 @@ QString EditorWindow::DriverText() const { return driverLabel_->text(); }
 bool EditorWindow::Save() {
     if (!set_.IsOpen() || TestDriveRunning()) return false;
     if (set_.ReadOnly()) {
-        Tell(QStringLiteral("The course set was not saved: it is open read only (%1).")
+        Tell(tr("The course set was not saved: it is open read only (%1).")
                  .arg(QString::fromStdString(set_.ReadOnlyReason())));
         return false;
     }
     if (Current()) Current()->EndGroup();
     if (!set_.Edited()) {
         // Every course is as its files hold it (an edit undone counts as none).
-        statusBar()->showMessage(QStringLiteral("Nothing to save: no course differs from the files"), 5000);
+        statusBar()->showMessage(tr("Nothing to save: no course differs from the files"), 5000);
         return true;
     }
     // A course that fails its checks may not run in the game: asked first.
@@ -668,29 +672,31 @@ bool EditorWindow::Save() {
         if (i == set_.Current() && found.empty() && driverDone_ && lastReport_ && !lastReport_->cancelled)
             found = lastReport_->problems;
         if (!found.empty())
-            failing << QStringLiteral("round %1: %2").arg(CourseSet::RoundOf(i)).arg(QString::fromStdString(found[0].text));
+            failing << tr("round %1: %2").arg(CourseSet::RoundOf(i)).arg(QString::fromStdString(found[0].text));
     }
     if (!failing.isEmpty() &&
-        !Confirm(QStringLiteral("Some courses fail their checks:\n%1\nSave anyway?").arg(failing.join(QStringLiteral("\n")))))
+        !Confirm(tr("Some courses fail their checks:\n%1\nSave anyway?").arg(failing.join(QStringLiteral("\n")))))
         return false;
     const std::vector<int> rounds = set_.RoundsToClear();
     if (!rounds.empty()) {
         QStringList names;
         for (int r : rounds) names << QString::number(r);
         const QString text =
-            QStringLiteral("Saving clears the rankings of round%1 %2: the map was changed, so the times "
-                           "recorded on it no longer stand.\nSave now?")
-                .arg(rounds.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
+            (rounds.size() > 1 ? tr("Saving clears the rankings of rounds %1: the map was changed, so the times "
+                                    "recorded on it no longer stand.\nSave now?")
+                               : tr("Saving clears the rankings of round %1: the map was changed, so the times "
+                                    "recorded on it no longer stand.\nSave now?"))
+                .arg(names.join(QStringLiteral(", ")));
         if (!Confirm(text)) return false;
     }
     const SaveOutcome outcome = set_.Save();
     if (!outcome.ok) {
-        Tell(QStringLiteral("The course set was not saved; the files are as they were.\n%1")
+        Tell(tr("The course set was not saved; the files are as they were.\n%1")
                  .arg(QString::fromStdString(outcome.error)));
         return false;
     }
     FillCourseList();
-    statusBar()->showMessage(QStringLiteral("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    statusBar()->showMessage(tr("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
     return true;
 }
 
@@ -721,7 +727,7 @@ bool EditorWindow::StartTestDrive() {
     stack_->setCurrentWidget(gameView_);
     gameView_->setFocus();
     UpdateActions();
-    statusBar()->showMessage(QStringLiteral("Test drive: Escape returns to the editor"));
+    statusBar()->showMessage(tr("Test drive: Escape returns to the editor"));
     return true;
 }
 
@@ -732,8 +738,9 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
     mapView_->setFocus();
     // The car's position is its box's top-left, which lies on the start
     // tile at the start: the tile under it is the one named.
-    statusBar()->showMessage(QString::asprintf("The car stopped at column %d, row %d", static_cast<int>(std::floor(x / TILE)),
-                                               static_cast<int>(std::floor(y / TILE))),
+    statusBar()->showMessage(tr("The car stopped at column %1, row %2")
+                                 .arg(static_cast<int>(std::floor(x / TILE)))
+                                 .arg(static_cast<int>(std::floor(y / TILE))),
                              5000);
     UpdateActions();
     if (!closing_) StartDriverCheck();
@@ -741,7 +748,7 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
     drive_->Stop();
-    if (set_.Edited() && !Confirm(QStringLiteral("Some courses have changes that are not saved. Quit anyway?"))) {
+    if (set_.Edited() && !Confirm(tr("Some courses have changes that are not saved. Quit anyway?"))) {
         event->ignore();
         return;
     }

@@ -4,6 +4,7 @@
 // its own) and the test drive in a game view that takes the map view's place.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointF>
 #include <atomic>
@@ -32,6 +33,8 @@ class TestDrive;
 class TilePalette;
 
 class EditorWindow : public QMainWindow {
+    Q_DECLARE_TR_FUNCTIONS(EditorWindow)
+
 public:
     // picturesDir: the program folder whose data/ holds the race pictures,
     // used when an opened folder has none of its own.

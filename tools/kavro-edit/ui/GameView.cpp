@@ -96,26 +96,26 @@ void GameView::paintEvent(QPaintEvent*) {
 
 void GameView::keyPressEvent(QKeyEvent* event) {
     GameWindow* game = theGameWindow;
-    if (!game || game->host != this) {
+    if (!game || game->flags.host != this) {
         QWidget::keyPressEvent(event);
         return;
     }
     const int key = MapQtKey(event->key(), event->modifiers());
-    if (key != KEY_NONE) game->OnKeyDown(key, event->isAutoRepeat());
+    if (key != KEY_NONE) game->input.OnKeyDown(key, event->isAutoRepeat());
     for (char32_t ch : event->text().toUcs4())
-        if (ch != U'\r' && ch != 0) game->OnChar(static_cast<uint32_t>(ch));
+        if (ch != U'\r' && ch != 0) game->input.OnChar(static_cast<uint32_t>(ch));
 }
 
 void GameView::keyReleaseEvent(QKeyEvent* event) {
     // Auto-repeat comes as release + press pairs: only the real release counts.
     if (event->isAutoRepeat()) return;
     GameWindow* game = theGameWindow;
-    if (game && game->host == this) game->OnKeyUp(MapQtKey(event->key(), event->modifiers()));
+    if (game && game->flags.host == this) game->input.OnKeyUp(MapQtKey(event->key(), event->modifiers()));
 }
 
 void GameView::focusInEvent(QFocusEvent* event) {
     GameWindow* game = theGameWindow;
-    if (game && game->host == this) game->SetActive(true);
+    if (game && game->flags.host == this) game->SetActive(true);
     QWidget::focusInEvent(event);
 }
 
@@ -123,6 +123,6 @@ void GameView::focusOutEvent(QFocusEvent* event) {
     // Another window took the keyboard: the game lets go of every key and,
     // as the game does, the race stops.
     GameWindow* game = theGameWindow;
-    if (game && game->host == this && !isActiveWindow()) game->SetActive(false);
+    if (game && game->flags.host == this && !isActiveWindow()) game->SetActive(false);
     QWidget::focusOutEvent(event);
 }

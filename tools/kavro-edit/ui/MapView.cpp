@@ -273,7 +273,7 @@ void MapView::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), frame_);
 }
 
-void MapView::DrawGate(int index, const QColor& colour, const char* label) {
+void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
     const Gate& g = course_->gates[index];
     const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE, std::min(g.top, g.bottom) * TILE));
     const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE, std::max(g.top, g.bottom) * TILE));
@@ -282,7 +282,7 @@ void MapView::DrawGate(int index, const QColor& colour, const char* label) {
     QPainter p(&frame_);
     p.setPen(QPen(colour, 2));
     p.drawRect(r);
-    p.drawText(r.topLeft() + QPointF(3, -4), QString::fromLatin1(label));
+    p.drawText(r.topLeft() + QPointF(3, -4), label);
     // The required sense of motion: an arrow from the gate's centre.
     const double dx = g.dirX > 0 ? 1 : (g.dirX < 0 ? -1 : 0);
     const double dy = g.dirY > 0 ? 1 : (g.dirY < 0 ? -1 : 0);
@@ -335,9 +335,9 @@ void MapView::DrawOverlays() {
         p.setPen(QPen(QColor(0, 200, 255), std::max(1.5, 2 * zoom_)));
         p.drawPath(path);
     }
-    DrawGate(0, QColor(60, 255, 90), "START GATE");
+    DrawGate(0, QColor(60, 255, 90), tr("START GATE"));
     if (course_->checkGate > 0 && course_->checkGate < MAX_GATES)
-        DrawGate(course_->checkGate, QColor(255, 210, 40), "CHECK GATE");
+        DrawGate(course_->checkGate, QColor(255, 210, 40), tr("CHECK GATE"));
 
     // The start: the car as the race shows it before GO (its box's top-left
     // at the start tile's centre, the sprite 8 pixels up and left of it).

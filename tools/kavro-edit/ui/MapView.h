@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPointF>
 #include <functional>
@@ -28,6 +29,8 @@ void DrawScaled(QImage& frame, const QImage& picture, const QRectF& to);
 enum class MapTool { Pencil, Rectangle, Fill, Line, Start, StartGate, CheckGate };
 
 class MapView : public QAbstractScrollArea {
+    Q_DECLARE_TR_FUNCTIONS(MapView)
+
 public:
     MapView(MapPainter& painter, QWidget* parent = nullptr);
 
@@ -118,7 +121,7 @@ private:
     void DropBlock(int key);
     void Commit();
     void DrawOverlays();
-    void DrawGate(int index, const QColor& colour, const char* label);
+    void DrawGate(int index, const QColor& colour, const QString& label);
 
     MapPainter& painter_;
     const Course* course_ = nullptr;

@@ -24,8 +24,8 @@ struct TestDrive::Shared : public RaceProbe {
     Progress progress;
 
     // The player's own input: the game window's keyboard, as without a probe.
-    InputBits ReadInput() override { return theGameWindow->GetInput(); }
-    uint8_t ReadTypedChar() override { return theGameWindow->GetTypedChar(); }
+    InputBits ReadInput() override { return theGameWindow->input.GetInput(); }
+    uint8_t ReadTypedChar() override { return theGameWindow->input.GetTypedChar(); }
     void RacingFrameDone(const RaceRun& run) override {
         std::lock_guard<std::mutex> guard(lock);
         progress.racingFrames += 1;
@@ -56,8 +56,8 @@ void TestDriveThread(GameWindow& window) {
     if (!s) return;
     try {
         BitmapSet set = StartupBitmapSet();
-        if (window.LoadBitmapSet(&set)) {
-            window.EscapeRequested = false;
+        if (window.graphics.LoadBitmapSet(&set)) {
+            window.flags.EscapeRequested = false;
             s->result = RunRace(s->setup.index, FreeRun);
         }
         FreeReplay();
@@ -95,14 +95,14 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
     // The race reads its course, mask, settings and pictures from the
     // game's globals: the edited course goes into its round's place.
     s->savedTable = CourseTable;
-    s->savedMode = Mode.load();
+    s->savedMode = SettingsWord.load();
     s->savedInstallDir = installDir;
     CourseTable.courseCount = setup.index + 1;
     CourseTable.courses[setup.index] = s->course.course;
     std::memcpy(CourseTable.roadMask, setup.roadMask, sizeof CourseTable.roadMask);
     installDir = setup.picturesDir;
     // The player's key layout and tune; the normal graphic pacing in a window.
-    Mode = setup.mode;
+    SettingsWord = setup.mode;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NORMAL);
     SetModeField(MODE_WINDOW_SHIFT, 1, 1);
     freeRunLaps = ClampLapCount(setup.laps);
@@ -111,11 +111,11 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
     view_.onQuit = [this] { Finish(); };
     GameWindow* w = new GameWindow(&view_, &view_, true);
     theGameWindow = w;
-    if (!w->CreateSurfaces()) {
+    if (!w->graphics.CreateSurfaces()) {
         delete w;
         theGameWindow = nullptr;
         CourseTable = s->savedTable;
-        Mode = s->savedMode;
+        SettingsWord = s->savedMode;
         installDir = s->savedInstallDir;
         return false;
     }
@@ -125,16 +125,16 @@ bool TestDrive::Start(const TestDriveSetup& setup) {
         std::lock_guard<std::mutex> guard(currentLock);
         current = s;
     }
-    w->InitInput();
-    w->SelectInputDevice(0);
-    w->JoystickInUse = false;
-    w->DrawOffsetX = 0;
-    w->DrawOffsetY = 20;
-    w->Active = true;
+    w->input.InitInput();
+    w->input.SelectInputDevice(0);
+    w->input.JoystickInUse = false;
+    w->graphics.DrawOffsetX = 0;
+    w->graphics.DrawOffsetY = 20;
+    w->flags.Active = true;
     SetRaceProbe(s.get());
     w->CreateGameThread(TestDriveThread);
     GraphicsAlive = 1;
-    w->SetKeyConfig(KeyConfig());
+    w->input.SetKeyConfig(KeyConfig());
     w->ResumeGameThread();
     return true;
 }
@@ -159,7 +159,7 @@ void TestDrive::Finish() {
         current.reset();
     }
     CourseTable = s->savedTable;
-    Mode = s->savedMode;
+    SettingsWord = s->savedMode;
     installDir = s->savedInstallDir;
     view_.onQuit = nullptr;
     Progress p = Now();

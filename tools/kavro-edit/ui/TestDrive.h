@@ -2,7 +2,7 @@
 // core, on a game thread of its own, drawn into the editor's game view and
 // driven with the game's key bindings (the player's "Mode": key layout and
 // car tune). While it runs the course table holds the edited course in its
-// round's place; the table, Mode and the program folder are put back when
+// round's place; the table, SettingsWord and the program folder are put back when
 // it ends.
 #pragma once
 

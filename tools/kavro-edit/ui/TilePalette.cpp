@@ -24,7 +24,7 @@ bool TilePalette::event(QEvent* e) {
             QToolTip::hideText();
         } else {
             const bool wall = mask_ && mask_[code] != 0;
-            QToolTip::showText(help->globalPos(), QString::asprintf("tile %d (%s)", code, wall ? "wall" : "road"), this);
+            QToolTip::showText(help->globalPos(), tr("tile %1 (%2)").arg(code).arg(wall ? tr("wall") : tr("road")), this);
         }
         return true;
     }

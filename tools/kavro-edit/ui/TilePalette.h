@@ -3,12 +3,15 @@
 // mask. A click chooses the code the painting tools write.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 
 class MapPainter;
 
 class TilePalette : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TilePalette)
+
 public:
     TilePalette(MapPainter& painter, QWidget* parent = nullptr);
 
