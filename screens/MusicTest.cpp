@@ -26,15 +26,15 @@ std::string MusicTestEffectLabel(int effect) {
     return label;
 }
 
-void MusicTestInput(MusicTestState& s, unsigned bits, GameWindow& w) {
+void MusicTestInput(MusicTestState& s, unsigned bits, SoundService& sound) {
     // The whole byte is compared: only a single bit acts.
     switch (bits) {
     case INPUT_BUTTON2:
     case INPUT_ENTER:
-        if (s.cursor == ROW_BGM) w.sound.PlayBgm(s.song);
-        else if (s.cursor == ROW_SE) w.sound.PlaySe(s.effect);
-        else if (s.cursor == ROW_FADE_OUT) w.sound.FadeOutBgm(3000);
-        else if (s.cursor == ROW_FADE_IN) w.sound.FadeInBgm(3000);
+        if (s.cursor == ROW_BGM) sound.PlayBgm(s.song);
+        else if (s.cursor == ROW_SE) sound.PlaySe(s.effect);
+        else if (s.cursor == ROW_FADE_OUT) sound.FadeOutBgm(3000);
+        else if (s.cursor == ROW_FADE_IN) sound.FadeInBgm(3000);
         else if (s.cursor == ROW_EXIT) s.running = false;
         break;
     case INPUT_DOWN:
@@ -71,7 +71,7 @@ void MusicTest() {
 
     while (state.running) {
         InputBits bits = w.input.GetInput();
-        MusicTestInput(state, bits, w);
+        MusicTestInput(state, bits, w.sound);
         menu.cursor = state.cursor;
         menu.labels[ROW_BGM] = MusicTestSongLabel(state.song);
         menu.labels[ROW_SE] = MusicTestEffectLabel(state.effect);

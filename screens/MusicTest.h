@@ -3,7 +3,7 @@
 
 #include <string>
 
-class GameWindow;
+class SoundService;
 
 // The rows' labels for a song number (0..18) and an effect number (0..5).
 std::string MusicTestSongLabel(int song);
@@ -17,7 +17,7 @@ struct MusicTestState {
     int effect = 0;
     bool running = true;
 };
-void MusicTestInput(MusicTestState& state, unsigned bits, GameWindow& window);
+void MusicTestInput(MusicTestState& state, unsigned bits, SoundService& sound);
 
 // Runs the screen on the game thread until EXIT or Escape.
 void MusicTest();

@@ -16,6 +16,10 @@ class MidiOut {
   // Returns once the output can sound (the built-in synthesizer loads its
   // SoundFont in the background); songs wait here before they start.
   virtual void WaitReady() {}
+  // The master volume level (0 .. 1.5) that the channel volumes sent by
+  // callback `tick` were scaled with. An output that sounds by itself may
+  // follow it with its own volume law; the others ignore it.
+  virtual void Level(double level, uint32_t tick) { (void)level, (void)tick; }
 };
 
 // Opens device -1 (the built-in synthesizer, or the ALSA port named by

@@ -130,6 +130,10 @@ void OutLong(const uint8_t* data, int length) {
   if (g.out) g.out->Long(data, length, g.callbackCount);
 }
 
+void OutLevel(double level) {
+  if (g.out) g.out->Level(level, g.callbackCount);
+}
+
 void AllSoundOff() {
   for (uint32_t ch = 0; ch < kChannels; ++ch) OutShort((0xB0 | ch) | (120u << 8));
   WavKeyAllOff();

@@ -80,6 +80,7 @@ extern SeqState g;
 // Sending through the output, stamped with the callback count.
 void OutShort(uint32_t message);
 void OutLong(const uint8_t* data, int length);
+void OutLevel(double level);  // tells the output the level just applied
 void AllSoundOff();  // CC 120 value 0 on the 16 channels, and the WavKey voices
 
 }  // namespace sekvo

@@ -18,7 +18,9 @@
 
 #include "Mixer.h"
 #include "MidiOut.h"
+#include "OutputChain.h"
 #include "TestApi.h"
+#include "VolumeTaper.h"
 
 namespace sekvo {
 
@@ -61,9 +63,20 @@ int64_t NowNs() {
 struct Pending {
   int64_t frame;
   uint32_t message;  // short message, or 0 for a SysEx in sysex slot `slot`
-  int slot;
+  int slot;          // kLevelSlot: a master volume level
   int length;
+  double level = 1.0;
 };
+
+constexpr int kLevelSlot = -2;
+
+// The output gain that turns the channel volumes' own law (40 log10 of the
+// scaled value, so level squared) into the library's volume law: a fade then
+// falls evenly in decibels. 1 at full level and above it.
+float LevelGain(double level) {
+  if (level >= 1.0 || level <= 0.0) return 1.0f;
+  return static_cast<float>(dsp::TaperGain(level) / (level * level));
+}
 
 class SynthOut : public MidiOut {
  public:
@@ -84,6 +97,7 @@ class SynthOut : public MidiOut {
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", MixerSampleRate());
+    chain_ = dsp::OutputChain(MixerSampleRate());
     fluid_settings_setint(settings_, "synth.device-id", 16);  // so GS and XG resets are honoured
     // The same master gain as the GS/XG player, so the three music sets sit at
     // one level against the effects (FluidSynth's default 0.2 is 10 dB quieter).
@@ -123,6 +137,11 @@ class SynthOut : public MidiOut {
   bool Short(uint32_t message, uint32_t tick) override {
     std::lock_guard<std::mutex> lock(queueLock_);
     return Push(Target(tick), message, -1, 0);
+  }
+
+  void Level(double level, uint32_t tick) override {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    if (Push(Target(tick), 0, kLevelSlot, 0)) queue_[(first_ + count_ - 1) % kQueue].level = level;
   }
 
   bool Long(const uint8_t* data, int length, uint32_t tick) override {
@@ -231,7 +250,9 @@ class SynthOut : public MidiOut {
     std::lock_guard<std::mutex> lock(queueLock_);
     while (count_ > 0 && queue_[first_].frame < blockStart + kBlock / 2) {
       const Pending& p = queue_[first_];
-      if (p.slot >= 0) {
+      if (p.slot == kLevelSlot) {
+        chain_.SetGain(LevelGain(p.level));
+      } else if (p.slot >= 0) {
         ApplySysex(sysex_[p.slot], p.length);
         sysexTail_ = (sysexTail_ + 1) % kSysexSlots;
         --sysexUsed_;
@@ -294,6 +315,7 @@ class SynthOut : public MidiOut {
         } else {
           ApplyDue(start);
           fluid_synth_write_float(synth_, kBlock, carryL_, 0, 1, carryR_, 0, 1);
+          chain_.Process(carryL_, carryR_, kBlock);
           gBlocksRendered.fetch_add(1, std::memory_order_relaxed);
           NoteQuiet();
         }
@@ -327,6 +349,7 @@ class SynthOut : public MidiOut {
 
   // Frame of the first sample of the next block FluidSynth renders.
   std::atomic<int64_t> chunkStart_{0};
+  dsp::OutputChain chain_;  // the level's gain, DC blocker and limiter (audio thread)
   float carryL_[kBlock];
   float carryR_[kBlock];
   int carryPos_ = 0;

@@ -24,6 +24,7 @@ void ApplyLevel() {
     buffer[3 * ch + 2] = static_cast<uint8_t>(ScaledVolume(g.controllers[ch][7]) & 0x7F);
   }
   OutLong(buffer, sizeof buffer);
+  OutLevel(g.level);
 }
 
 double SetLevel(double level) {

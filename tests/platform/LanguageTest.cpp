@@ -129,7 +129,9 @@ TEST(TranslationFiles, EveryMarkedTextIsFinishedInBothLanguages) {
             const std::string where = key.first.toStdString() + " / " + key.second.toStdString();
             auto found = file.find(key);
             if (found == file.end()) {
-                ADD_FAILURE() << "missing: " << where;
+                ADD_FAILURE() << "missing: " << where
+                              << " (cmake --build build --target update_translations, then translate it in translations/kavro_"
+                              << language << ".ts)";
                 continue;
             }
             const Text& t = found->second;

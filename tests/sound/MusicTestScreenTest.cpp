@@ -1,26 +1,29 @@
 #include <gtest/gtest.h>
 
-#include "app/GameWindow.h"
+#include "base/WindowFlags.h"
 #include "input/Input.h"
 #include "screens/MusicTest.h"
+#include "sound/SoundService.h"
 
 TEST(MusicTestScreen, LabelsWrapAroundBothWays) {
-    GameWindow w(nullptr, nullptr, true);
+    WindowFlags flags;
+    SoundService sound(flags);
     MusicTestState s;
-    MusicTestInput(s, INPUT_LEFT, w);
+    MusicTestInput(s, INPUT_LEFT, sound);
     EXPECT_EQ(MusicTestSongLabel(s.song), "BGM 19");
-    MusicTestInput(s, INPUT_RIGHT, w);
+    MusicTestInput(s, INPUT_RIGHT, sound);
     EXPECT_EQ(MusicTestSongLabel(s.song), "BGM 01");
 
     s.cursor = 1;
-    for (int i = 0; i < 5; ++i) MusicTestInput(s, INPUT_RIGHT, w);
+    for (int i = 0; i < 5; ++i) MusicTestInput(s, INPUT_RIGHT, sound);
     EXPECT_EQ(MusicTestEffectLabel(s.effect), "SE  06");
-    MusicTestInput(s, INPUT_RIGHT, w);
+    MusicTestInput(s, INPUT_RIGHT, sound);
     EXPECT_EQ(MusicTestEffectLabel(s.effect), "SE  01");
 }
 
 TEST(MusicTestScreen, OnlyASingleBitActs) {
-    GameWindow w(nullptr, nullptr, true);
+    WindowFlags flags;
+    SoundService sound(flags);
     struct Case {
         int cursor;
         unsigned bits;
@@ -41,7 +44,7 @@ TEST(MusicTestScreen, OnlyASingleBitActs) {
     for (const Case& c : cases) {
         MusicTestState s;
         s.cursor = c.cursor;
-        MusicTestInput(s, c.bits, w);
+        MusicTestInput(s, c.bits, sound);
         EXPECT_EQ(s.cursor, c.cursorAfter) << c.cursor << " " << c.bits;
         EXPECT_EQ(s.song, c.songAfter);
         EXPECT_EQ(s.effect, c.effectAfter);

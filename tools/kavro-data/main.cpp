@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "Courses.h"
 #include "Pictures.h"
+#include "music/LevelSongs.h"
 #include "music/Music.h"
 
 static const char* const USAGE =
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     if (WriteCourseData(dataDir, courses) != 0) return 1;
     // The songs and effects take the folder that holds data/.
     if (BuildMusic(srcDir, outDir) != 0) return 1;
+    // Every song is rendered and brought to one loudness.
+    if (LevelSongs(outDir) != 0) return 1;
     if (BuildEffects(srcDir, outDir) != 0) return 1;
     return 0;
 }

@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "OutputChain.h"
 #include "SmfScan.h"
+#include "VolumeTaper.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ struct PlayerState {
     xmidi::SmfInfo song;
     std::vector<uint8_t> image;
     int volume = 128;
+    dsp::OutputChain chain{SAMPLE_RATE};  // DC blocker and limiter on what the synthesizer renders
     bool offline = false;
     // Without an audio device a thread renders into nothing at real time,
     // so the song still advances and its position is meaningful. With
@@ -176,6 +179,7 @@ void RenderLocked(float* left, float* right, int frames) {
     bool idle = songOver && quietFrames >= QUIET_FRAMES;
     if (state.synth && state.loadOk && !idle) {
         fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1);
+        state.chain.Process(left, right, frames);
         float peak = 0.0f;
         for (int i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
         if (peak < QUIET_LEVEL && fluid_synth_get_active_voice_count(state.synth) == 0) {
@@ -275,7 +279,10 @@ void CloseWaveFile() {
 
 void ApplyVolumeLocked() {
     ExpectHeld();
-    if (state.synth && state.loadOk) fluid_synth_set_gain(state.synth, float(BASE_GAIN * state.volume / 128.0));
+    // After the synthesizer, reverberation included, so the music gives way
+    // at once when the volume falls.
+    state.chain.SetGain(dsp::TaperGain(state.volume / 128.0));
+    if (state.synth && state.loadOk) fluid_synth_set_gain(state.synth, float(BASE_GAIN));
 }
 
 void DropPlayerLocked() {
@@ -326,6 +333,7 @@ int XMIDIOpen(void) {
         }
         state.loadDone = false;
         state.loadOk = false;
+        state.chain.Reset();
         fluid_synth_t* synth = state.synth;
         try {
             state.loader = std::thread([synth, sf] {
@@ -463,7 +471,9 @@ long XMIDIGetMillisecond(void) {
 int XMIDITestRender(float* left, float* right, int frames) {
     std::unique_lock<PlayerLock> guard(state.lock);
     if (!WaitLoadedLocked(guard) || !state.offline) return 1;
-    return fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1) == FLUID_OK ? 0 : 1;
+    if (fluid_synth_write_float(state.synth, frames, left, 0, 1, right, 0, 1) != FLUID_OK) return 1;
+    state.chain.Process(left, right, frames);
+    return 0;
 }
 
 void XMIDITestFastRender(int on) { fastRender = on != 0; }

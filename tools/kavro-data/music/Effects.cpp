@@ -18,6 +18,7 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double RATE = EFFECT_RATE;
 constexpr double MAX_LENGTH_S = 10.0;
+constexpr double MIN_DRIVE = 1.0, MAX_DRIVE = 20.0;
 
 // A small deterministic generator, so that every build gives the same noise.
 struct Random {
@@ -400,6 +401,21 @@ bool RenderNotes(const Layer& l, double length, std::vector<double>& out, std::s
     return true;
 }
 
+// Saturation: the mix scaled so that its loudest sample meets tanh at
+// `drive`, then bent by tanh. The loud head of an impact is squeezed and
+// the quieter tail keeps its shape, so the effect holds more of its peak
+// level for longer and gains overtones.
+void SoftClip(std::vector<double>& mix, double drive)
+{
+    double top = 0;
+    for (double v : mix)
+        top = std::max(top, std::fabs(v));
+    if (top <= 0)
+        return;
+    for (double& v : mix)
+        v = std::tanh(drive * v / top);
+}
+
 }  // namespace
 
 int SynthesiseEffect(const std::string& path, std::vector<int16_t>& samples, std::string& error)
@@ -409,7 +425,7 @@ int SynthesiseEffect(const std::string& path, std::vector<int16_t>& samples, std
         error = path + ": cannot open";
         return -1;
     }
-    double length = 1.0, peak = 0.8;
+    double length = 1.0, peak = 0.8, drive = 0.0;
     std::vector<Layer> layers;
     std::string raw;
     int line = 0;
@@ -426,6 +442,11 @@ int SynthesiseEffect(const std::string& path, std::vector<int16_t>& samples, std
             error = path + ":" + std::to_string(line) + ": " + m;
             return -1;
         };
+        if (word == "drive") {
+            if (!(ls >> drive) || drive < MIN_DRIVE || drive > MAX_DRIVE)
+                return fail("drive needs a number from 1 to 20");
+            continue;
+        }
         if (word == "length" || word == "peak") {
             double v = 0;
             if (!(ls >> v))
@@ -484,6 +505,8 @@ int SynthesiseEffect(const std::string& path, std::vector<int16_t>& samples, std
             return -1;
         }
     }
+    if (drive > 0)
+        SoftClip(mix, drive);
     // A short fade at both ends keeps the file free of clicks.
     const size_t edge = std::min(mix.size() / 2, static_cast<size_t>(0.003 * RATE));
     for (size_t i = 0; i < edge; ++i) {
