@@ -144,6 +144,7 @@ Controls PresetControls(int n) {
     Controls c;
     for (int a = 0; a < BOUND_KEY_COUNT; ++a) c.keys[a][0] = keys[a];
     c.keys[ACTION_RETRY][0] = ' ';
+    c.keys[ACTION_PAUSE][0] = 'P';
     // The joystick's mapping: the stick, the d-pad of a known pad, buttons 1 and 2.
     c.pad[ACTION_LEFT][0] = {PAD_AXIS_MINUS, PAD_AXIS_LEFTX};
     c.pad[ACTION_LEFT][1] = {PAD_BUTTON, PAD_BUTTON_DPAD_LEFT};
@@ -236,6 +237,13 @@ InputBits PadBits(const Controls& controls, const PadInput& pad) {
         for (int s = 0; s < CONTROL_SLOTS; ++s)
             if (Active(controls.pad[a][s], pad)) bits |= actionBits[a];
     return bits;
+}
+
+bool PadActionActive(const Controls& controls, int action, const PadInput& pad) {
+    if (action < 0 || action >= ACTION_COUNT) return false;
+    for (const PadControl& c : controls.pad[action])
+        if (Active(c, pad)) return true;
+    return false;
 }
 
 bool FirstActivePadControl(const PadInput& pad, const PadInput& rest, PadControl& out) {

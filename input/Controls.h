@@ -53,7 +53,7 @@ struct Controls {
 };
 
 // A described key layout (0 NORMAL, 1 REV1, 2 REV2) as controls (off): its
-// six keys, Space for retry, no key for pause, and the joystick's mapping on the
+// six keys, Space for retry, P for pause, and the joystick's mapping on the
 // pad (stick and d-pad steer, buttons 0 and 1). Other n: NORMAL.
 Controls PresetControls(int n);
 
@@ -89,6 +89,9 @@ struct PadInput {
 // The bits the controls give for a pad state (an axis counts past half its
 // range, as the joystick's dead zone has it).
 InputBits PadBits(const Controls& controls, const PadInput& pad);
+// True when a pad control bound to action (any action, retry and pause too)
+// is active in pad.
+bool PadActionActive(const Controls& controls, int action, const PadInput& pad);
 // The first control a pad shows moving away from rest (a pressed button, or
 // an axis past half its range), for binding; false when none.
 bool FirstActivePadControl(const PadInput& pad, const PadInput& rest, PadControl& out);

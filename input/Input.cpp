@@ -81,7 +81,10 @@ bool Input::ActionHeld(int action) const {
         const int place = BindableKey(key) ? HeldKeyIndex(key) : -1;
         if (place >= 0 && (held >> place & 1u) != 0) return true;
     }
-    return false;
+    // And the pad, when one is read.
+    JoystickSource* js = CurrentJoystickSource();
+    PadInput pad;
+    return inputReady_.load() && JoystickInUse && js && js->PollPad(pad) && PadActionActive(controls, action, pad);
 }
 
 void Input::RefreshControls() {

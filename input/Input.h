@@ -130,7 +130,8 @@ public:
     // now is installed again with them.
     void RefreshControls();
     // True while a key bound to the action (retry, pause) is held, by the
-    // window's key state. The keys of these actions are read whether or not
+    // window's key state, or one of its pad controls is active on the
+    // joystick in use. The keys of these actions are read whether or not
     // the own controls are in force: no layout has them.
     bool ActionHeld(int action) const;
 

@@ -39,7 +39,6 @@ ControlsDialog::ControlsDialog(QWidget* parent, const Controls& controls)
     for (int c = 0; c <= COLUMNS; ++c) grid->addWidget(new QLabel(QString("<b>%1</b>").arg(headings[c]), this), 0, c);
     for (int a = 0; a < ACTION_COUNT; ++a) {
         QString label = ActionLabel(a);
-        if (a == ACTION_PAUSE) label += " (reserved)";
         grid->addWidget(new QLabel(label, this), a + 1, 0);
         for (int c = 0; c < COLUMNS; ++c) {
             QPushButton* cell = new QPushButton(this);

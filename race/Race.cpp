@@ -92,6 +92,49 @@ int Retry() {
     return RACE_RETRY;
 }
 
+bool PausePressed(bool& armed) {
+    const bool held = theGameWindow->input.ActionHeld(ACTION_PAUSE);
+    if (!held) {
+        armed = true;
+        return false;
+    }
+    if (!armed) return false;
+    armed = false;
+    return true;
+}
+
+enum PauseChoice { PAUSE_RESUME, PAUSE_RETRY, PAUSE_LEAVE, PAUSE_FAILED };
+
+// The PAUSE screen: nothing of the race moves, and its frames count in no
+// statistic. Up and Down choose a row, Return or BUTTON2 takes it, the pause
+// key resumes, the retry key retries, Escape leaves. The music stops and
+// starts its song again on resuming.
+PauseChoice PauseRace(RaceRun& run, bool& pauseArmed, bool& retryArmed, int song) {
+    RaceStopBgm();
+    int cursor = 0;
+    InputBits last = RaceGetInput();  // what is held now chooses nothing
+    for (int k = 0;; ++k) {
+        const uint32_t frameStart = GetTickCount();
+        if (DrawPauseFrame(run, cursor) == 0) return PAUSE_FAILED;
+        FrameDrawn(run, frameStart);
+        if (RaceProbe* probe = CurrentRaceProbe()) probe->PauseFrameDrawn(run, k);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
+        if (theGameWindow->flags.EscapeRequested) return PAUSE_LEAVE;
+        if (RetryPressed(retryArmed)) return PAUSE_RETRY;
+        PauseChoice choice = PAUSE_FAILED;
+        if (PausePressed(pauseArmed)) choice = PAUSE_RESUME;
+        const InputBits input = RaceGetInput();
+        if (input != last) {
+            if (input == INPUT_DOWN) cursor = (cursor + 1) % 3;
+            if (input == INPUT_UP) cursor = (cursor + 2) % 3;
+            if (input == INPUT_ENTER || input == INPUT_BUTTON2) choice = static_cast<PauseChoice>(cursor);
+            last = input;
+        }
+        if (choice == PAUSE_RESUME) RacePlayBgm(song);
+        if (choice != PAUSE_FAILED) return choice;
+    }
+}
+
 }  // namespace
 
 int RunRace(int courseIndex, RaceMode mode) { return RunRace(courseIndex, mode, false); }
@@ -200,16 +243,32 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
         const InputBits held = RaceGetInput();
         run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
     }
+    // A pause key held at GO (the practice letter may be the same key)
+    // counts once released.
+    bool pauseArmed = !theGameWindow->input.ActionHeld(ACTION_PAUSE);
 
     // Racing frames until the finish phase.
     for (;;) {
-        const uint32_t frameStart = GetTickCount();
-        const InputBits input = RaceGetInput();
+        uint32_t frameStart = GetTickCount();
+        InputBits input = RaceGetInput();
         if (theGameWindow->flags.EscapeRequested) {
             if (run.state == Finished) return 0;
             return Abandon();
         }
         if (RetryPressed(retryArmed)) return Retry();
+        if (PausePressed(pauseArmed)) {
+            const PauseChoice choice = PauseRace(run, pauseArmed, retryArmed, SongFor(courseIndex, mode));
+            if (choice == PAUSE_FAILED) return PresentFailed();
+            if (choice == PAUSE_RETRY) return Retry();
+            if (choice == PAUSE_LEAVE) {
+                if (run.state == Finished) return 0;
+                return Abandon();
+            }
+            // The frame starts now, with the input of now: the pause took no
+            // game time.
+            frameStart = GetTickCount();
+            input = RaceGetInput();
+        }
         UpdateCar(run.car, input, run.state, run.remainingMs);
         TestGates(run, course);
         TestWalls(run.car, course, CourseTable.roadMask);

@@ -256,3 +256,23 @@ int DrawFinishFrame(RaceRun& run) {
     DrawFreeRunLabel(run);
     return w.graphics.Present();
 }
+
+int DrawPauseFrame(RaceRun& run, int cursor) {
+    GameWindow& w = W();
+    RepairPlayfield(run);
+    DrawRound(run.course);
+    DrawLogoPlate();
+    DrawLapTimePanel(run.lapsDone, run.lapClock[LAP_MINUTES], run.lapClock[LAP_SECONDS],
+                     run.lapClock[LAP_MILLIS], 0, run.totalLaps);
+    DrawGhostPanel(run.ghost, run.totalLaps);
+    if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
+    DrawFreeRunLabel(run);
+    // Inside the message area, which the next racing frame repairs.
+    const char* const rows[3] = {"RESUME", "RETRY", "LEAVE"};
+    w.graphics.DrawText(216, 228, "PAUSE", 7, 1, 16);
+    for (int i = 0; i < 3; ++i) {
+        w.graphics.DrawText(216, 256 + 20 * i, rows[i], i == cursor ? 2 : 7, 1, 16);
+        if (i == cursor) w.graphics.DrawText(196, 256 + 20 * i, ">", 7, 1, 16);
+    }
+    return w.graphics.Present();
+}

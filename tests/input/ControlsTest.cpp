@@ -82,7 +82,7 @@ TEST(Controls, PresetsAreTheThreeLayoutsOff) {
             EXPECT_EQ(ActionBit(a), BOUND_KEY_BITS[a]);
         }
         EXPECT_EQ(c.keys[ACTION_RETRY][0], ' ');  // retry: Space in every preset
-        EXPECT_EQ(c.keys[ACTION_PAUSE][0], KEY_NONE);
+        EXPECT_EQ(c.keys[ACTION_PAUSE][0], 'P');
     }
     EXPECT_EQ(PresetControls(7), PresetControls(0));
 }
@@ -254,7 +254,18 @@ TEST_F(OwnControls, ThePadReadsTheOwnBindingsInARaceAndTheFixedMappingBesideThem
     EXPECT_EQ(input.GetInput(), 0);
     input.SetKeyConfig(0);
     EXPECT_EQ(input.GetInput(), INPUT_BUTTON1);
+
+    // Retry and pause on the pad, read whether or not the controls are on.
+    c.on = false;
+    c.pad[ACTION_PAUSE][1] = {PAD_BUTTON, 7};
+    SetCurrentControls(c);
+    EXPECT_FALSE(input.ActionHeld(ACTION_PAUSE));
+    pad.pad.buttons[7] = true;
+    EXPECT_TRUE(input.ActionHeld(ACTION_PAUSE));
+    EXPECT_FALSE(input.ActionHeld(ACTION_RETRY));
+    EXPECT_FALSE(input.ActionHeld(ACTION_COUNT));
     input.ShutdownInput();
+    EXPECT_FALSE(input.ActionHeld(ACTION_PAUSE));  // no devices, no pad
 }
 
 TEST(KeyHints, IconsBecomeTheBoundKeysNames) {

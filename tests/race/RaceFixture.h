@@ -48,6 +48,9 @@ public:
     void RaceBegins(const RaceRun& run) override;
     void FrameDrawn(const RaceRun& run, uint32_t frameStart) override;
     void RacingFrameDone(const RaceRun& run) override;
+    void PauseFrameDrawn(const RaceRun& run, int k) override {
+        if (onPauseFrame) onPauseFrame(run, k);
+    }
     void FinishPhaseBegins(const RaceRun& run) override;
     void Sound(RaceSoundCall call, int a, int b, int c) override;
 
@@ -57,6 +60,7 @@ public:
     std::function<uint32_t(RacePhase, int k)> frameMs = [](RacePhase, int) -> uint32_t { return 17; };
     std::function<void(const RaceRun&, int k)> onCountdownFrame;
     std::function<void(const RaceRun&, int k)> onRacingFrame;
+    std::function<void(const RaceRun&, int k)> onPauseFrame;
     // Finish phase: the answer to input read n (from the first read of the
     // phase on) when framesDrawn finish frames have been drawn; when unset,
     // BUTTON1 on the read after the first finish frame and 0 otherwise.
