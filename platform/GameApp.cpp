@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include "app/PlayerSettings.h"
+#include "course/CourseLoader.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "platform/Dialogs.h"
@@ -147,6 +148,14 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::InitInstance() { return ::InitInstance(*this); }
+
+void GameApp::SetupFolders() {
+    if (courseFolder_.empty()) {
+        AppPlatform::SetupFolders();
+    } else {
+        SetupPaths(courseFolder_);  // data, records and replays all in the set's folder
+    }
+}
 
 int GameApp::ExitInstance() {
     // From here on an exit() is no longer early.

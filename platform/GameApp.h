@@ -24,9 +24,13 @@ public:
     int ExitInstance();
 
     MainWindow* Window() const { return window_; }
+    // The course set the game starts on (a folder laid out as the program
+    // folder); unset, the program's own.
+    void SetCourseFolder(const std::string& dir) { courseFolder_ = dir; }
 
     // AppPlatform
     SettingsStore& Store() override { return *store_; }
+    void SetupFolders() override;
     bool RecordFolderDialog(std::string& path) override;
     bool RaiseOtherInstance() override;
     bool OpenWindow(bool windowed, WindowHost** host, DisplayBackend** display) override;
@@ -48,6 +52,7 @@ private:
     void OnStopSignal();
 
     bool stopRequested_ = false;
+    std::string courseFolder_;
 
     std::unique_ptr<QtSettingsStore> store_;
     SingleInstance instance_;

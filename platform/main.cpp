@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "QtOptions.h"
+#include "platform/CourseFolder.h"
 #include "platform/GameApp.h"
 #include "platform/Language.h"
 #include "platform/LibraryVersions.h"
@@ -14,11 +15,13 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kavro [Qt options]\n"
+    "usage: kavro [--courses DIR] [Qt options]\n"
     "       kavro --help | --version\n";
 const char* const HELP_TEXT =
-    "KAVRO, a top-down drift racing game. It takes no arguments of its own:\n"
-    "the settings are made in the game (SETTING) and in its menu bar.\n"
+    "KAVRO, a top-down drift racing game. The settings are made in the game\n"
+    "(SETTING) and in its menu bar.\n"
+    "  --courses DIR  play the course set of folder DIR (one saved by kavro-edit);\n"
+    "                 its records and replays are kept in DIR\n"
     "  F4    switch between window and full screen\n"
     "  F12   quit\n"
     "Qt's own options, such as -platform NAME, are accepted.\n";
@@ -30,10 +33,19 @@ int main(int argc, char** argv) {
     // application object exists.
     int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str(), LibraryVersionLines);
     if (info >= 0) return info;
+    // A set of one's own.
+    std::string courses;
+    const int taken = TakeCoursesOption(argc, argv, courses);
+    if (taken < 0) return tool::UsageError("kavro", "--courses needs a folder, once", USAGE);
+    if (taken > 0) {
+        const std::string problem = CourseFolderProblem(courses);
+        if (!problem.empty()) return tool::UsageError("kavro", problem, USAGE);
+    }
     // So is a bad argument: Qt's own options set aside, nothing may be left.
     const std::vector<std::string> ours = tool::ProgramArguments(argc, argv);
     if (!ours.empty()) return tool::UsageError("kavro", "unknown argument " + ours.front(), USAGE);
     GameApp app(argc, argv);
+    if (taken > 0) app.SetCourseFolder(courses);
     // The texts in the player's language (the locale's, English when the
     // game has no translation for it).
     InstallTranslations(QLocale::system(), TranslationsFolder());

@@ -22,7 +22,7 @@
 <context>
     <name>CourseSet</name>
     <message>
-        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+161"/>
+        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+163"/>
         <source>cannot write in the folder of %1: %2</source>
         <translation>cannot write in the folder of %1: %2</translation>
     </message>
@@ -103,11 +103,12 @@
     </message>
     <message>
         <location line="+5"/>
+        <location line="+639"/>
         <source>cannot read %1: %2</source>
         <translation>cannot read %1: %2</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-634"/>
         <source>the game cannot load %1: %2</source>
         <translation>the game cannot load %1: %2</translation>
     </message>
@@ -117,32 +118,34 @@
         <translation>%1 lists no course</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>the game cannot load the bonus courses: %1</source>
         <translation>the game cannot load the bonus courses: %1</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+43"/>
         <source>the course set was opened again</source>
         <translation>the course set was opened again</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+41"/>
+        <location line="+484"/>
         <source>no course set is open</source>
         <translation>no course set is open</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-480"/>
         <source>the course set is open read only: %1</source>
         <translation>the course set is open read only: %1</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+71"/>
+        <location line="+324"/>
         <source>cannot compress course member %1</source>
         <translation>cannot compress course member %1</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="-271"/>
         <source>the game cannot load the written %1: %2</source>
         <translation>the game cannot load the written %1: %2</translation>
     </message>
@@ -191,11 +194,52 @@
         <source>; %1 could not be put back</source>
         <translation>; %1 could not be put back</translation>
     </message>
+    <message>
+        <location line="+21"/>
+        <source>the bonus rounds are played only after a set of ten main rounds is cleared; this set has %1 main rounds</source>
+        <translation>the bonus rounds are played only after a set of ten main rounds is cleared; this set has %1 main rounds</translation>
+    </message>
+    <message>
+        <location line="+251"/>
+        <source>cannot remove %1: %2</source>
+        <translation>cannot remove %1: %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+75"/>
+        <source>cannot write %1</source>
+        <translation>cannot write %1</translation>
+    </message>
+    <message>
+        <location line="-56"/>
+        <source>%1 lies inside %2, which it would be copied from</source>
+        <translation>%1 lies inside %2, which it would be copied from</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 is not an empty folder</source>
+        <translation>%1 is not an empty folder</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>cannot make %1: %2</source>
+        <translation>cannot make %1: %2</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>cannot copy %1: %2</source>
+        <translation>cannot copy %1: %2</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>cannot lock %1</source>
+        <translation>cannot lock %1</translation>
+    </message>
 </context>
 <context>
     <name>EditCourse</name>
     <message>
-        <location filename="../tools/kavro-edit/model/EditCourse.cpp" line="+218"/>
+        <location filename="../tools/kavro-edit/model/EditCourse.cpp" line="+278"/>
         <source>a map is 32 to 511 tiles a side</source>
         <translation>a map is 32 to 511 tiles a side</translation>
     </message>
@@ -205,7 +249,7 @@
         <translation>nothing changes</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+14"/>
         <source>a byte map holds tile codes 0 to 255 only</source>
         <translation>a byte map holds tile codes 0 to 255 only</translation>
     </message>
@@ -213,7 +257,7 @@
 <context>
     <name>EditorWindow</name>
     <message>
-        <location filename="../tools/kavro-edit/ui/EditorWindow.cpp" line="+42"/>
+        <location filename="../tools/kavro-edit/ui/EditorWindow.cpp" line="+44"/>
         <source>%1: did not finish (%2 of 3 laps)</source>
         <translation>%1: did not finish (%2 of 3 laps)</translation>
     </message>
@@ -228,7 +272,7 @@
         <translation>KAVRO course editor</translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+65"/>
         <source>column %1, row %2: tile %3 (%4)</source>
         <translation>column %1, row %2: tile %3 (%4)</translation>
     </message>
@@ -243,7 +287,7 @@
         <translation>road</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+41"/>
         <source>Editor</source>
         <translation>Editor</translation>
     </message>
@@ -263,7 +307,7 @@
         <translation>Save</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+21"/>
         <source>Undo</source>
         <translation>Undo</translation>
     </message>
@@ -294,12 +338,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+69"/>
+        <location line="+139"/>
         <source>Start</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location line="-68"/>
+        <location line="-138"/>
         <source>Start Gate</source>
         <translation>Start Gate</translation>
     </message>
@@ -309,7 +353,7 @@
         <translation>Check Gate</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+41"/>
         <source>Zoom In</source>
         <translation>Zoom In</translation>
     </message>
@@ -329,12 +373,12 @@
         <translation>Grid</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-37"/>
         <source>Test Drive (F5)</source>
         <translation>Test Drive (F5)</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+82"/>
         <source>Courses</source>
         <translation>Courses</translation>
     </message>
@@ -354,12 +398,7 @@
         <translation>Apply Size</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>New tiles get the tile chosen in the palette</source>
-        <translation>New tiles get the tile chosen in the palette</translation>
-    </message>
-    <message>
-        <location line="+11"/>
+        <location line="+23"/>
         <source>Map form</source>
         <translation>Map form</translation>
     </message>
@@ -369,7 +408,7 @@
         <translation>Size (tiles)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Start gate direction</source>
         <translation>Start gate direction</translation>
     </message>
@@ -379,7 +418,8 @@
         <translation>Check gate direction</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-24"/>
+        <location line="+30"/>
         <source>left</source>
         <translation>left</translation>
     </message>
@@ -389,12 +429,195 @@
         <translation>any x</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-29"/>
+        <location line="+29"/>
         <source>right</source>
         <translation>right</translation>
     </message>
     <message>
+        <location line="-181"/>
+        <source>Save As...</source>
+        <translation>Save As...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Save the course set into a new (empty) folder</source>
+        <translation>Save the course set into a new (empty) folder</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>New Set...</source>
+        <translation>New Set...</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>Some courses have changes that are not saved. Start a new set anyway?</source>
+        <translation>Some courses have changes that are not saved. Start a new set anyway?</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A new (empty) folder for a set made from the program&apos;s courses</source>
+        <translation>A new (empty) folder for a set made from the program&apos;s courses</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+492"/>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <location line="-476"/>
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+41"/>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="-40"/>
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn Right</source>
+        <translation>Turn Right</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn Left</source>
+        <translation>Turn Left</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flip Across</source>
+        <translation>Flip Across</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flip Down</source>
+        <translation>Flip Down</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A new round (a plain loop) after the main rounds</source>
+        <translation>A new round (a plain loop) after the main rounds</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A copy of the round shown, after it</source>
+        <translation>A copy of the round shown, after it</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Deletes the round shown</source>
+        <translation>Deletes the round shown</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Up</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Moves the round shown up</source>
+        <translation>Moves the round shown up</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Down</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Moves the round shown down</source>
+        <translation>Moves the round shown down</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bonus</source>
+        <translation>Bonus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Makes the round shown a bonus round, or a bonus round a main round</source>
+        <translation>Makes the round shown a bonus round, or a bonus round a main round</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>The map grows or shrinks on the sides away from the anchor; new tiles get the fill tile</source>
+        <translation>The map grows or shrinks on the sides away from the anchor; new tiles get the fill tile</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>top left</source>
+        <translation>top left</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>top</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>top right</source>
+        <translation>top right</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>middle</source>
+        <translation>middle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bottom left</source>
+        <translation>bottom left</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>bottom</source>
+        <translation>bottom</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bottom right</source>
+        <translation>bottom right</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tile that new map area and cut, moved or turned regions get</source>
+        <translation>The tile that new map area and cut, moved or turned regions get</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Resize anchor</source>
+        <translation>Resize anchor</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fill tile</source>
+        <translation>Fill tile</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>up</source>
         <translation>up</translation>
     </message>
@@ -474,12 +697,13 @@
         <translation>The course set of %1 cannot be opened: %2</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+35"/>
+        <location line="+466"/>
         <source>KAVRO course editor - %1%2</source>
         <translation>KAVRO course editor - %1%2</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-465"/>
         <source> [read only]</source>
         <translation> [read only]</translation>
     </message>
@@ -489,7 +713,7 @@
         <translation>The course set of %1 is open read only: %2. It can be viewed and tried, not saved.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>Round %1</source>
         <translation>Round %1</translation>
     </message>
@@ -504,7 +728,22 @@
         <translation>column %1, row %2</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+81"/>
+        <source>Copied %1 x %2 tiles</source>
+        <translation>Copied %1 x %2 tiles</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Click to put the tiles down (again for more copies); Escape ends</source>
+        <translation>Click to put the tiles down (again for more copies); Escape ends</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell which tile is which turned.</source>
+        <translation>Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell which tile is which turned.</translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>automatic driver: waits for the editing to pause</source>
         <translation>automatic driver: waits for the editing to pause</translation>
     </message>
@@ -559,7 +798,7 @@
         <translation>Nothing to save: no course differs from the files</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+28"/>
         <source>round %1: %2</source>
         <translation>round %1: %2</translation>
     </message>
@@ -587,19 +826,86 @@ Save now?</source>
 Save now?</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-34"/>
         <source>The course set was not saved; the files are as they were.
 %1</source>
         <translation>The course set was not saved; the files are as they were.
 %1</translation>
     </message>
     <message>
+        <location line="-174"/>
+        <source>One tile had no turned tile in the sheet and stayed as it was (tile %1)</source>
+        <translation>One tile had no turned tile in the sheet and stayed as it was (tile %1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2)</source>
+        <translation>%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2)</translation>
+    </message>
+    <message>
         <location line="+5"/>
+        <source>One tile had no turned tile in the sheet and stayed as it was (tile %1 at column %2, row %3)</source>
+        <translation>One tile had no turned tile in the sheet and stayed as it was (tile %1 at column %2, row %3)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2 at column %3, row %4)</source>
+        <translation>%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2 at column %3, row %4)</translation>
+    </message>
+    <message>
+        <location line="+170"/>
         <source>Saved %1</source>
         <translation>Saved %1</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+42"/>
+        <source>The course set was not saved into %1: %2</source>
+        <translation>The course set was not saved into %1: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Saved as %1; the game runs on it with: kavro --courses %1</source>
+        <translation>Saved as %1; the game runs on it with: kavro --courses %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The program&apos;s course set cannot be read: %1</source>
+        <translation>The program&apos;s course set cannot be read: %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No new set was made in %1: %2</source>
+        <translation>No new set was made in %1: %2</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>The round list changes in the files at the next save</source>
+        <translation>The round list changes in the files at the next save</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location line="+12"/>
+        <source>The set holds 16 rounds, the most the game loads: delete one first.</source>
+        <translation>The set holds 16 rounds, the most the game loads: delete one first.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+25"/>
+        <source>A set keeps one main round at least.</source>
+        <translation>A set keeps one main round at least.</translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <source>Delete round %1 with its rankings and replays?</source>
+        <translation>Delete round %1 with its rankings and replays?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete round %1?</source>
+        <translation>Delete round %1?</translation>
+    </message>
+    <message>
+        <location line="+53"/>
         <source>Test drive: Escape returns to the editor</source>
         <translation>Test drive: Escape returns to the editor</translation>
     </message>
@@ -680,7 +986,7 @@ Save now?</translation>
 <context>
     <name>MapView</name>
     <message>
-        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+338"/>
+        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+435"/>
         <source>START GATE</source>
         <translation>START GATE</translation>
     </message>
@@ -846,7 +1152,7 @@ Please give a folder that can be written.</translation>
 <context>
     <name>Validation</name>
     <message>
-        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+188"/>
+        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+242"/>
         <source>%1 has no direction</source>
         <translation>%1 has no direction</translation>
     </message>
@@ -861,7 +1167,32 @@ Please give a folder that can be written.</translation>
         <translation>%1 does not lie on the road</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+11"/>
+        <source>down</source>
+        <translation>down</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>up</source>
+        <translation>up</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>right</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>left</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 or %2</source>
+        <translation>%1 or %2</translation>
+    </message>
+    <message>
+        <location line="+36"/>
         <source>the map has no tiles</source>
         <translation>the map has no tiles</translation>
     </message>
@@ -887,21 +1218,30 @@ Please give a folder that can be written.</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+11"/>
+        <location line="+97"/>
         <source>the start gate</source>
         <translation>the start gate</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-106"/>
         <source>the check gate is the start gate</source>
         <translation>the check gate is the start gate</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location line="+6"/>
+        <location line="+96"/>
         <source>the check gate</source>
         <translation>the check gate</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-93"/>
+        <source>%1 does not reach from wall to wall</source>
+        <translation>%1 does not reach from wall to wall</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>the start does not lie before the start gate</source>
         <translation>the start does not lie before the start gate</translation>
     </message>
@@ -921,12 +1261,17 @@ Please give a folder that can be written.</translation>
         <translation>a wall shape holds the car</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+29"/>
         <source>the automatic driver finds no way round the lap</source>
         <translation>the automatic driver finds no way round the lap</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+11"/>
+        <source>%1&apos;s direction is %2, but the laps cross it going %3</source>
+        <translation>%1&apos;s direction is %2, but the laps cross it going %3</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>the automatic driver does not finish three laps (%1 done)</source>
         <translation>the automatic driver does not finish three laps (%1 done)</translation>
     </message>

@@ -22,7 +22,7 @@
 <context>
     <name>CourseSet</name>
     <message>
-        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+161"/>
+        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+163"/>
         <source>cannot write in the folder of %1: %2</source>
         <translation>%1 のフォルダに書き込めません: %2</translation>
     </message>
@@ -103,11 +103,12 @@
     </message>
     <message>
         <location line="+5"/>
+        <location line="+639"/>
         <source>cannot read %1: %2</source>
         <translation>%1 が読み込めません: %2</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-634"/>
         <source>the game cannot load %1: %2</source>
         <translation>ゲームが %1 を読み込めません: %2</translation>
     </message>
@@ -117,32 +118,34 @@
         <translation>%1 にコースがありません</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>the game cannot load the bonus courses: %1</source>
         <translation>ゲームがボーナスコースを読み込めません: %1</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+43"/>
         <source>the course set was opened again</source>
         <translation>コースセットが開き直されました</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+41"/>
+        <location line="+484"/>
         <source>no course set is open</source>
         <translation>コースセットが開かれていません</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-480"/>
         <source>the course set is open read only: %1</source>
         <translation>コースセットは読み取り専用で開かれています: %1</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+71"/>
+        <location line="+324"/>
         <source>cannot compress course member %1</source>
         <translation>コースのメンバー %1 を圧縮できません</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="-271"/>
         <source>the game cannot load the written %1: %2</source>
         <translation>書き込んだ%1をゲームが読み込めません: %2</translation>
     </message>
@@ -191,11 +194,52 @@
         <source>; %1 could not be put back</source>
         <translation>。%1 は元に戻せませんでした</translation>
     </message>
+    <message>
+        <location line="+21"/>
+        <source>the bonus rounds are played only after a set of ten main rounds is cleared; this set has %1 main rounds</source>
+        <translation>ボーナスラウンドは、メインラウンド 10 個のセットをすべてクリアしたあとにだけ遊べます。このセットのメインラウンドは %1 個です</translation>
+    </message>
+    <message>
+        <location line="+251"/>
+        <source>cannot remove %1: %2</source>
+        <translation>%1 を削除できません: %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+75"/>
+        <source>cannot write %1</source>
+        <translation>%1 を書き込めません</translation>
+    </message>
+    <message>
+        <location line="-56"/>
+        <source>%1 lies inside %2, which it would be copied from</source>
+        <translation>%1 はコピー元の %2 の中にあります</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 is not an empty folder</source>
+        <translation>%1 は空のフォルダではありません</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>cannot make %1: %2</source>
+        <translation>%1 を作成できません: %2</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>cannot copy %1: %2</source>
+        <translation>%1 をコピーできません: %2</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>cannot lock %1</source>
+        <translation>%1 をロックできません</translation>
+    </message>
 </context>
 <context>
     <name>EditCourse</name>
     <message>
-        <location filename="../tools/kavro-edit/model/EditCourse.cpp" line="+218"/>
+        <location filename="../tools/kavro-edit/model/EditCourse.cpp" line="+278"/>
         <source>a map is 32 to 511 tiles a side</source>
         <translation>マップの一辺は 32 から 511 タイルです</translation>
     </message>
@@ -205,7 +249,7 @@
         <translation>変わるところがありません</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+14"/>
         <source>a byte map holds tile codes 0 to 255 only</source>
         <translation>バイトマップに置けるのはタイル番号 0 から 255 だけです</translation>
     </message>
@@ -213,7 +257,7 @@
 <context>
     <name>EditorWindow</name>
     <message>
-        <location filename="../tools/kavro-edit/ui/EditorWindow.cpp" line="+42"/>
+        <location filename="../tools/kavro-edit/ui/EditorWindow.cpp" line="+44"/>
         <source>%1: did not finish (%2 of 3 laps)</source>
         <translation>%1: 完走できませんでした (3 周中 %2 周)</translation>
     </message>
@@ -228,7 +272,7 @@
         <translation>KAVRO コースエディタ</translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+65"/>
         <source>column %1, row %2: tile %3 (%4)</source>
         <translation>列 %1、行 %2: タイル %3 (%4)</translation>
     </message>
@@ -243,7 +287,7 @@
         <translation>道</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+41"/>
         <source>Editor</source>
         <translation>エディタ</translation>
     </message>
@@ -263,7 +307,7 @@
         <translation>保存</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+21"/>
         <source>Undo</source>
         <translation>元に戻す</translation>
     </message>
@@ -294,12 +338,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+69"/>
+        <location line="+139"/>
         <source>Start</source>
         <translation>スタート</translation>
     </message>
     <message>
-        <location line="-68"/>
+        <location line="-138"/>
         <source>Start Gate</source>
         <translation>スタートゲート</translation>
     </message>
@@ -309,7 +353,7 @@
         <translation>チェックゲート</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+41"/>
         <source>Zoom In</source>
         <translation>拡大</translation>
     </message>
@@ -329,12 +373,12 @@
         <translation>グリッド</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-37"/>
         <source>Test Drive (F5)</source>
         <translation>テスト走行 (F5)</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+82"/>
         <source>Courses</source>
         <translation>コース一覧</translation>
     </message>
@@ -354,12 +398,7 @@
         <translation>サイズを適用</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>New tiles get the tile chosen in the palette</source>
-        <translation>新しいタイルにはパレットで選んだタイルが入ります</translation>
-    </message>
-    <message>
-        <location line="+11"/>
+        <location line="+23"/>
         <source>Map form</source>
         <translation>マップ形式</translation>
     </message>
@@ -369,7 +408,7 @@
         <translation>サイズ (タイル)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Start gate direction</source>
         <translation>スタートゲートの向き</translation>
     </message>
@@ -379,7 +418,8 @@
         <translation>チェックゲートの向き</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-24"/>
+        <location line="+30"/>
         <source>left</source>
         <translation>左</translation>
     </message>
@@ -389,12 +429,195 @@
         <translation>左右どちらも</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-29"/>
+        <location line="+29"/>
         <source>right</source>
         <translation>右</translation>
     </message>
     <message>
+        <location line="-181"/>
+        <source>Save As...</source>
+        <translation>名前を付けて保存...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Save the course set into a new (empty) folder</source>
+        <translation>コースセットを新しい（空の）フォルダに保存</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>New Set...</source>
+        <translation>新しいセット...</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>Some courses have changes that are not saved. Start a new set anyway?</source>
+        <translation>保存していない変更のあるコースがあります。それでも新しいセットを始めますか？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A new (empty) folder for a set made from the program&apos;s courses</source>
+        <translation>プログラムのコースから作るセットの新しい（空の）フォルダ</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+492"/>
+        <source>Select</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <location line="-476"/>
+        <source>Region</source>
+        <translation>範囲</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+41"/>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <location line="-40"/>
+        <source>Cut</source>
+        <translation>切り取り</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>貼り付け</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn Right</source>
+        <translation>右に回転</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn Left</source>
+        <translation>左に回転</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flip Across</source>
+        <translation>左右反転</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flip Down</source>
+        <translation>上下反転</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A new round (a plain loop) after the main rounds</source>
+        <translation>メインラウンドのあとに新しいラウンド（単純な周回路）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A copy of the round shown, after it</source>
+        <translation>表示中のラウンドの複製をそのあとに</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Deletes the round shown</source>
+        <translation>表示中のラウンドを削除します</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Up</source>
+        <translation>上へ</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Moves the round shown up</source>
+        <translation>表示中のラウンドを上へ移動します</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Down</source>
+        <translation>下へ</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Moves the round shown down</source>
+        <translation>表示中のラウンドを下へ移動します</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bonus</source>
+        <translation>ボーナス</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Makes the round shown a bonus round, or a bonus round a main round</source>
+        <translation>表示中のラウンドをボーナスラウンドに、ボーナスラウンドをメインラウンドにします</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>The map grows or shrinks on the sides away from the anchor; new tiles get the fill tile</source>
+        <translation>マップは基準の反対側で広がり、または縮みます。新しいタイルは埋めるタイルになります</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>top left</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>top right</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>middle</source>
+        <translation>中央</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bottom left</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>bottom</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bottom right</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tile that new map area and cut, moved or turned regions get</source>
+        <translation>新しいマップ領域と、切り取り・移動・回転した範囲に置くタイル</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Resize anchor</source>
+        <translation>サイズ変更の基準</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fill tile</source>
+        <translation>埋めるタイル</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>up</source>
         <translation>上</translation>
     </message>
@@ -474,12 +697,13 @@
         <translation>%1 のコースセットを開けません: %2</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+35"/>
+        <location line="+466"/>
         <source>KAVRO course editor - %1%2</source>
         <translation>KAVRO コースエディタ - %1%2</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-465"/>
         <source> [read only]</source>
         <translation> [読み取り専用]</translation>
     </message>
@@ -489,7 +713,7 @@
         <translation>%1 のコースセットは読み取り専用で開かれています: %2。表示と試走はできますが、保存はできません。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>Round %1</source>
         <translation>ラウンド %1</translation>
     </message>
@@ -504,7 +728,22 @@
         <translation>列 %1、行 %2</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+81"/>
+        <source>Copied %1 x %2 tiles</source>
+        <translation>%1 x %2 タイルをコピーしました</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Click to put the tiles down (again for more copies); Escape ends</source>
+        <translation>クリックでタイルを置きます（もう一度で複製を追加）。Escape で終わります</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell which tile is which turned.</source>
+        <translation>範囲を回転できません: タイルの画像が読み込まれていないため、どのタイルがどのタイルの回転かわかりません。</translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>automatic driver: waits for the editing to pause</source>
         <translation>自動ドライバー: 編集が止まるのを待っています</translation>
     </message>
@@ -559,7 +798,7 @@
         <translation>保存するものはありません: ファイルと違うコースはありません</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+28"/>
         <source>round %1: %2</source>
         <translation>ラウンド %1: %2</translation>
     </message>
@@ -587,19 +826,86 @@ Save now?</source>
 保存しますか?</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-34"/>
         <source>The course set was not saved; the files are as they were.
 %1</source>
         <translation>コースセットは保存されませんでした。ファイルは元のままです。
 %1</translation>
     </message>
     <message>
+        <location line="-174"/>
+        <source>One tile had no turned tile in the sheet and stayed as it was (tile %1)</source>
+        <translation>1 個のタイルはシートに回転したタイルがなく、そのままです（タイル %1）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2)</source>
+        <translation>%1 個のタイルはシートに回転したタイルがなく、そのままです（最初のタイル %2）</translation>
+    </message>
+    <message>
         <location line="+5"/>
+        <source>One tile had no turned tile in the sheet and stayed as it was (tile %1 at column %2, row %3)</source>
+        <translation>1 個のタイルはシートに回転したタイルがなく、そのままです（%2 列 %3 行のタイル %1）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2 at column %3, row %4)</source>
+        <translation>%1 個のタイルはシートに回転したタイルがなく、そのままです（最初のタイルは %3 列 %4 行のタイル %2）</translation>
+    </message>
+    <message>
+        <location line="+170"/>
         <source>Saved %1</source>
         <translation>%1 を保存しました</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+42"/>
+        <source>The course set was not saved into %1: %2</source>
+        <translation>コースセットを %1 に保存できませんでした: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Saved as %1; the game runs on it with: kavro --courses %1</source>
+        <translation>%1 に保存しました。ゲームは kavro --courses %1 で遊べます</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The program&apos;s course set cannot be read: %1</source>
+        <translation>プログラムのコースセットを読み込めません: %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No new set was made in %1: %2</source>
+        <translation>%1 に新しいセットを作れませんでした: %2</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>The round list changes in the files at the next save</source>
+        <translation>ラウンドの一覧は次の保存でファイルに反映されます</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location line="+12"/>
+        <source>The set holds 16 rounds, the most the game loads: delete one first.</source>
+        <translation>セットにはゲームが読み込める最大の 16 ラウンドがあります。先にひとつ削除してください。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+25"/>
+        <source>A set keeps one main round at least.</source>
+        <translation>セットには少なくともひとつのメインラウンドが必要です。</translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <source>Delete round %1 with its rankings and replays?</source>
+        <translation>ラウンド %1 をランキングとリプレイごと削除しますか？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete round %1?</source>
+        <translation>ラウンド %1 を削除しますか？</translation>
+    </message>
+    <message>
+        <location line="+53"/>
         <source>Test drive: Escape returns to the editor</source>
         <translation>テスト走行: Escape でエディタに戻ります</translation>
     </message>
@@ -680,7 +986,7 @@ Save now?</source>
 <context>
     <name>MapView</name>
     <message>
-        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+338"/>
+        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+435"/>
         <source>START GATE</source>
         <translation>スタートゲート</translation>
     </message>
@@ -846,7 +1152,7 @@ Save now?</source>
 <context>
     <name>Validation</name>
     <message>
-        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+188"/>
+        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+242"/>
         <source>%1 has no direction</source>
         <translation>%1に向きがありません</translation>
     </message>
@@ -861,7 +1167,32 @@ Save now?</source>
         <translation>%1が道の上にありません</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+11"/>
+        <source>down</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>up</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 or %2</source>
+        <translation>%1または%2</translation>
+    </message>
+    <message>
+        <location line="+36"/>
         <source>the map has no tiles</source>
         <translation>マップにタイルがありません</translation>
     </message>
@@ -887,21 +1218,30 @@ Save now?</source>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+11"/>
+        <location line="+97"/>
         <source>the start gate</source>
         <translation>スタートゲート</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-106"/>
         <source>the check gate is the start gate</source>
         <translation>チェックゲートがスタートゲートと同じです</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location line="+6"/>
+        <location line="+96"/>
         <source>the check gate</source>
         <translation>チェックゲート</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-93"/>
+        <source>%1 does not reach from wall to wall</source>
+        <translation>%1が壁から壁まで届いていません</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>the start does not lie before the start gate</source>
         <translation>スタートがスタートゲートの手前にありません</translation>
     </message>
@@ -921,12 +1261,17 @@ Save now?</source>
         <translation>車が抜け出せない壁の形があります</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+29"/>
         <source>the automatic driver finds no way round the lap</source>
         <translation>自動ドライバーが周回の道筋を見つけられません</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+11"/>
+        <source>%1&apos;s direction is %2, but the laps cross it going %3</source>
+        <translation>%1の向きは%2ですが、周回は%3向きに通過します</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>the automatic driver does not finish three laps (%1 done)</source>
         <translation>自動ドライバーが 3 周を完走できません (%1 周)</translation>
     </message>

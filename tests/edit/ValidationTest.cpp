@@ -67,6 +67,25 @@ TEST(CheckCourse, EveryRuleFailsOnItsOwnCase) {
              for (int row = 2; row < 10; ++row) r.Set(20, row, WALL);
          },
          {Rule::GatesNotOnTheWay, Rule::GatesNotOnTheWay}},
+        // The left straight is road on columns 2 to 9 between walls on 1 and 10.
+        {"the start gate a tile short of the right wall", [](RingCourse& r) { r.map.gates[0].right = 9; },
+         {Rule::GateGap}},
+        {"the start gate a tile short of the left wall", [](RingCourse& r) { r.map.gates[0].left = 3; },
+         {Rule::GateGap}},
+        {"the start gate over the walls on both sides", [](RingCourse& r) {
+             r.map.gates[0].left = 1;
+             r.map.gates[0].right = 11;
+         },
+         {}},
+        {"the check gate short of the wall, its gap closed by a wall tile", [](RingCourse& r) {
+             r.map.gates[1].right = 37;
+             r.Set(37, 20, WALL);
+         },
+         {}},
+        {"the check gate three tiles thick, a tile short of its wall", [W](RingCourse& r) {
+             r.map.gates[1] = Gate{31, 19, W - 2, 22, 0, 1};
+         },
+         {Rule::GateGap}},
         {"the start beyond the start gate", [](RingCourse& r) { r.map.startRow = 16; }, {Rule::StartNotBeforeGate}},
         {"the start on the start gate", [](RingCourse& r) { r.map.startRow = 20; }, {}},
         {"both gates the other way round: the start now lies beyond the start gate",
@@ -177,6 +196,23 @@ TEST(CheckCourse, ProblemsSayWhereAndWhat) {
     EXPECT_EQ(p[0].place, (TilePoint{30, 20}));
 }
 
+// A gate that leaves road beside it names the first gap tile beside its end.
+TEST(CheckCourse, AGateShortOfTheWallNamesTheGap) {
+    RingCourse ring;
+    ring.map.gates[0].right = 8;  // columns 2 to 7; the road goes on at 8 and 9
+    std::vector<Problem> p = CheckCourse(ring.map, ring.mask);
+    ASSERT_EQ(Rules(p), std::vector<Rule>{Rule::GateGap});
+    EXPECT_EQ(p[0].text, "the start gate does not reach from wall to wall");
+    EXPECT_EQ(p[0].place, (TilePoint{8, 20}));
+
+    RingCourse check;
+    check.map.gates[1].left = 32;  // the road at 30 and 31 goes round it
+    p = CheckCourse(check.map, check.mask);
+    ASSERT_EQ(Rules(p), std::vector<Rule>{Rule::GateGap});
+    EXPECT_EQ(p[0].text, "the check gate does not reach from wall to wall");
+    EXPECT_EQ(p[0].place, (TilePoint{31, 20}));
+}
+
 // A ring with cut corners: no square corner the car could be held in.
 TEST(CheckWithDriver, ACleanRingPassesWithLineTimesAndSuggestion) {
     RingCourse ring(6);
@@ -241,6 +277,29 @@ TEST(CheckWithDriver, TheDriverDoesNotFinishWhenTheCheckGateIsOffItsLine) {
     EXPECT_EQ(d.problems[0].text, "the automatic driver does not finish three laps (0 done)");
     EXPECT_FALSE(d.full.finished);
     EXPECT_FALSE(d.hasSuggestion);
+}
+
+// The check gate on the right straight asks for "right" while the laps run
+// down through it: the way round still has moves to the right in the gate
+// (the quick part passes), the driver never completes a lap, and the check
+// names the gate, its direction and the way the laps cross it.
+TEST(CheckWithDriver, NamesAGateThatTheLapsCrossAgainstItsDirection) {
+    RingCourse ring(6);
+    ring.map.gates[1].dirX = 1;
+    ring.map.gates[1].dirY = 0;
+    for (const Problem& p : CheckCourse(ring.map, ring.mask)) ADD_FAILURE() << p.text;
+    DriverOptions o;
+    o.checkTraps = false;
+    DriverReport d = CheckWithDriver(ring.map, ring.mask, o);
+    ASSERT_EQ(Rules(d.problems), (std::vector<Rule>{Rule::GateDirection, Rule::DriverFails}));
+    EXPECT_EQ(d.problems[0].text, "the check gate's direction is right, but the laps cross it going down");
+    EXPECT_TRUE(d.problems[0].placed);
+    EXPECT_EQ(d.problems[0].place, (TilePoint{30, 20}));
+
+    // The same gate asking for "down or right" is met: no problem.
+    ring.map.gates[1].dirY = 1;
+    d = CheckWithDriver(ring.map, ring.mask, o);
+    for (const Problem& p : d.problems) ADD_FAILURE() << p.text;
 }
 
 // A probe that counts the race's sound calls.

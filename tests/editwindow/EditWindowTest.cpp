@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -312,6 +314,66 @@ TEST_F(ShippedCopy, PaintingOnTheMapUndoesAndRedoesThroughTheWindow) {
     EXPECT_TRUE(window.Set().CurrentCourse().Map() == before);
 }
 
+// The start gate tool on the gate itself: a drag on its right edge moves
+// that edge, a drag inside it moves the gate by whole tiles, a click beside
+// it changes nothing, and a drag over tiles elsewhere makes a new gate.
+TEST_F(ShippedCopy, AGateIsResizedByItsEdgesAndMovedFromInside) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    EditCourse& course = window.Set().CurrentCourse();
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.SetTool(MapTool::StartGate);
+    const Gate g = course.Map().gates[0];
+    ASSERT_LT(g.left, g.right);
+    ASSERT_LT(g.top, g.bottom);
+    const int midX = (g.left + g.right) * 8, midY = (g.top + g.bottom) * 8;
+    view.CentreOn(midX, midY);
+    QApplication::processEvents();
+    QWidget* vp = view.viewport();
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        SendMouse(vp, QEvent::MouseButtonPress, ViewPoint(view, x0, y0), Qt::LeftButton, Qt::LeftButton);
+        if (x1 != x0 || y1 != y0) SendMouse(vp, QEvent::MouseMove, ViewPoint(view, x1, y1), Qt::NoButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseButtonRelease, ViewPoint(view, x1, y1), Qt::LeftButton, Qt::NoButton);
+    };
+    auto same = [](const Gate& a, int l, int t, int r, int b) {
+        return a.left == l && a.top == t && a.right == r && a.bottom == b;
+    };
+
+    // The right edge, two tiles further right (let go a few pixels off the tile line).
+    drag(g.right * 16 + 1, midY, g.right * 16 + 35, midY);
+    Gate now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, g.left, g.top, g.right + 2, g.bottom)) << now.left << " " << now.top << " " << now.right << " " << now.bottom;
+    EXPECT_EQ(now.dirX, g.dirX);
+    EXPECT_EQ(now.dirY, g.dirY);
+    // The left edge dragged past the right one keeps the gate a tile wide.
+    drag(g.left * 16, midY, (g.right + 6) * 16, midY);
+    now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, g.right + 1, g.top, g.right + 2, g.bottom)) << now.left << " " << now.right;
+    window.Undo();
+    // From inside: the whole gate a tile right and a tile down.
+    const int steps = int(course.UndoSteps());
+    drag(midX + 2, midY + 1, midX + 18, midY + 17);
+    now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, g.left + 1, g.top + 1, g.right + 3, g.bottom + 1)) << now.left << " " << now.top;
+    EXPECT_EQ(int(course.UndoSteps()), steps + 1);
+    // A click well beside the gate: no sliver gate, no step.
+    const int farY = (g.bottom + 4) * 16 + 8;
+    drag(midX, farY, midX, farY);
+    EXPECT_TRUE(same(course.Map().gates[0], g.left + 1, g.top + 1, g.right + 3, g.bottom + 1));
+    EXPECT_EQ(int(course.UndoSteps()), steps + 1);
+    // A drag over three tiles there: the new gate covers them.
+    drag(midX, farY, midX + 32, farY);
+    now = course.Map().gates[0];
+    EXPECT_TRUE(same(now, midX / 16, farY / 16, midX / 16 + 3, farY / 16 + 1)) << now.left << " " << now.top;
+    // Each drag was one step: undone back to the gate as opened.
+    while (course.CanUndo()) window.Undo();
+    EXPECT_TRUE(same(course.Map().gates[0], g.left, g.top, g.right, g.bottom));
+}
+
 TEST_F(ShippedCopy, AClickOnAProblemCentresTheMapOnItsPlaceAndMarksIt) {
     EditorWindow window(BUILD);
     window.tell = [](const QString&) {};
@@ -467,4 +529,424 @@ TEST_F(ShippedCopy, TextsFollowTheLanguage) {
         EXPECT_FALSE(window.OpenFolder("/nonexistent/set"));
         EXPECT_EQ(told, QStringList{QString::fromUtf8(c.refusal)});
     }
+}
+
+// The Select tool: a drag makes the selection, Copy and Paste float a stamp
+// that each click puts down, a drag from inside the selection moves it (the
+// place it left gets the fill tile), each change one undo step.
+TEST_F(ShippedCopy, ARegionIsSelectedCopiedStampedAndMoved) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    const int sc = before.startColumn, sr = before.startRow;
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.CentreOn(sc * 16 + 8, sr * 16 + 8);
+    QApplication::processEvents();
+    QWidget* vp = view.viewport();
+    auto at = [&](int column, int row) { return ViewPoint(view, column * 16 + 8, row * 16 + 8); };
+    auto drag = [&](QPoint a, QPoint b) {
+        SendMouse(vp, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    };
+    // The map expected: before with a block of before's tiles put at (c, r).
+    auto stamped = [&](CourseMap m, int c0, int r0, int w, int h, int c, int r) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) m.tiles[size_t(r + y) * size_t(m.width) + size_t(c + x)] = before.At(c0 + x, r0 + y);
+        return m;
+    };
+
+    // A drag from the start tile two tiles right and one down: 3 x 2 tiles.
+    view.SetTool(MapTool::Select);
+    drag(at(sc, sr), at(sc + 2, sr + 1));
+    EXPECT_EQ(view.Selection(), (TileRect{sc, sr, sc + 2, sr + 1}));
+    EXPECT_EQ(course.UndoSteps(), 0u);
+    window.CopySelection();
+    window.PasteClipboard();
+    ASSERT_TRUE(view.Floating());
+    // The stamp follows the pointer and goes down where it is clicked, twice.
+    SendMouse(vp, QEvent::MouseMove, at(sc + 5, sr + 4), Qt::NoButton, Qt::NoButton);
+    SendMouse(vp, QEvent::MouseButtonPress, at(sc + 5, sr + 4), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(sc + 5, sr + 4), Qt::LeftButton, Qt::NoButton);
+    const CourseMap once = stamped(before, sc, sr, 3, 2, sc + 5, sr + 4);
+    EXPECT_TRUE(course.Map() == once);
+    SendMouse(vp, QEvent::MouseMove, at(sc + 5, sr + 8), Qt::NoButton, Qt::NoButton);
+    SendMouse(vp, QEvent::MouseButtonPress, at(sc + 5, sr + 8), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(sc + 5, sr + 8), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(course.Map() == stamped(once, sc, sr, 3, 2, sc + 5, sr + 8));
+    EXPECT_EQ(course.UndoSteps(), 2u);
+    SendKey(&view, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_FALSE(view.Floating());
+    window.Undo();
+    EXPECT_TRUE(course.Map() == once);
+    window.Undo();
+    EXPECT_TRUE(course.Map() == before);
+
+    // A move: the selection dragged by its middle tile three rows down.
+    drag(at(sc, sr), at(sc + 2, sr + 1));
+    ASSERT_EQ(view.Selection(), (TileRect{sc, sr, sc + 2, sr + 1}));
+    const int fill = window.FillCode();
+    ASSERT_NE(window.Set().RoadMask()[fill], 0) << "the fill tile is a wall";
+    drag(at(sc + 1, sr), at(sc + 1, sr + 3));
+    CourseMap moved = before;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) moved.tiles[size_t(sr + y) * size_t(moved.width) + size_t(sc + x)] = uint16_t(fill);
+    moved = stamped(moved, sc, sr, 3, 2, sc, sr + 3);
+    EXPECT_TRUE(course.Map() == moved);
+    EXPECT_EQ(view.Selection(), (TileRect{sc, sr + 3, sc + 2, sr + 4}));
+    EXPECT_EQ(course.UndoSteps(), 1u);
+    window.Undo();
+    EXPECT_TRUE(course.Map() == before);
+}
+
+// The view shows the map's tiles after undo steps taken faster than it
+// paints, and a block whose tiles changed is drawn again even when nobody
+// said so.
+TEST_F(ShippedCopy, TheViewNeverShowsTilesTheMapNoLongerHas) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    MapPainter painter;
+    ASSERT_TRUE(painter.Load(BUILD));
+    EditCourse& course = window.Set().CurrentCourse();
+    // Two wall tiles side by side near the start, away from the gates (the
+    // driver's line keeps to the road): nothing is drawn over them.
+    const CourseMap& m = course.Map();
+    auto clear = [&](int c, int r) {
+        if (!m.Inside(c, r) || window.Set().RoadMask()[m.At(c, r)] == 0) return false;
+        for (int g : {0, m.checkGate}) {
+            const Gate& gate = m.gates[g];
+            if (c >= std::min(gate.left, gate.right) - 1 && c <= std::max(gate.left, gate.right) &&
+                r >= std::min(gate.top, gate.bottom) - 1 && r <= std::max(gate.top, gate.bottom))
+                return false;
+        }
+        return true;
+    };
+    int sc = -1, sr = -1;
+    for (int dr = -8; dr <= 8 && sc < 0; ++dr)
+        for (int dc = -8; dc <= 8 && sc < 0; ++dc) {
+            const int c = m.startColumn + dc, r = m.startRow + dr;
+            if (clear(c + 1, r) && clear(c + 2, r)) sc = c, sr = r;
+        }
+    ASSERT_GE(sc, 0);
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.SetGrid(false);
+    view.CentreOn(sc * 16 + 8, sr * 16 + 8);
+    QWidget* vp = view.viewport();
+    // The inner pixels of tile (c, r) in the frame are the sheet's picture of code.
+    auto shows = [&](int c, int r, int code) {
+        const QImage& f = view.LastFrame();
+        const QImage tile = painter.Tile(code).convertToFormat(QImage::Format_RGB32);
+        const QPoint o = ViewPoint(view, c * 16, r * 16);
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x)
+                if ((f.pixel(o.x() + x, o.y() + y) & 0xFFFFFF) != (tile.pixel(x, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    const uint16_t was = course.Map().At(sc + 1, sr);
+    const uint16_t notch = was == 143 ? 144 : 143;
+    ASSERT_NE(painter.Tile(notch), painter.Tile(was)) << "the two tiles look alike";
+    QApplication::processEvents();
+    vp->repaint();
+    ASSERT_TRUE(shows(sc + 1, sr, was));
+    // Two pencil steps, each shown, then both undone before the view paints.
+    view.SetTool(MapTool::Pencil);
+    view.SetTileCode(notch);
+    for (int c : {sc + 1, sc + 2}) {
+        const QPoint p = ViewPoint(view, c * 16 + 8, sr * 16 + 8);
+        SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        vp->repaint();
+    }
+    ASSERT_TRUE(shows(sc + 1, sr, notch));
+    window.Undo();
+    window.Undo();
+    vp->repaint();
+    EXPECT_TRUE(shows(sc + 1, sr, was));
+    EXPECT_TRUE(shows(sc + 2, sr, course.Map().At(sc + 2, sr)));
+
+    // A map swapped in without TilesChanged: the changed block is drawn anew.
+    CourseMap changed = course.Map();
+    changed.tiles[size_t(sr) * size_t(changed.width) + size_t(sc + 1)] = notch;
+    GameCourse other;
+    MakeGameCourse(changed, course.Times(), other);
+    view.SwapCourse(&other.course);
+    vp->repaint();
+    EXPECT_TRUE(shows(sc + 1, sr, notch));
+    window.SelectRound(0);  // the window's own map back in the view before other goes
+}
+
+// The round list through the window (a copy shown after its round, a
+// deleted round asked for first) and Save As into a new folder, where the
+// window goes on editing the set.
+TEST_F(ShippedCopy, RoundsChangedAndTheSetSavedAsANewFolder) {
+    EditorWindow window(BUILD);
+    QStringList asked;
+    bool answer = false;
+    window.tell = [](const QString&) {};
+    window.ask = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    CourseSet& set = window.Set();
+    ASSERT_EQ(set.CourseCount(), 16);
+    EXPECT_FALSE(window.CopyRound()) << "sixteen rounds is the most";
+    window.SelectRound(15);
+    EXPECT_FALSE(window.DeleteRound()) << "not without a yes";
+    EXPECT_EQ(set.CourseCount(), 16);
+    answer = true;
+    EXPECT_TRUE(window.DeleteRound());
+    ASSERT_EQ(set.CourseCount(), 15);
+    window.SelectRound(2);
+    const CourseMap third = set.CourseAt(2).Map();
+    ASSERT_TRUE(window.CopyRound());
+    EXPECT_EQ(set.Current(), 3);
+    EXPECT_TRUE(set.CourseAt(3).Map() == third);
+    ASSERT_TRUE(window.MoveRound(-1));
+    EXPECT_EQ(set.Current(), 2);
+    EXPECT_TRUE(window.ToggleBonus());
+    EXPECT_TRUE(set.IsBonus(set.Current()));
+    EXPECT_EQ(set.MainRounds(), 10);
+
+    const fs::path own = dir.parent_path() / (dir.filename().string() + "-own");
+    ASSERT_TRUE(window.SaveAs(own.string()));
+    EXPECT_EQ(set.Folder(), own.string());
+    EXPECT_FALSE(set.ReadOnly());
+    EXPECT_FALSE(set.Edited());
+    EXPECT_TRUE(fs::exists(own / "data" / "kavro.bmp"));
+    // The old folder's set is as it was; the new one is edited on.
+    for (const auto& [name, bytes] : ShippedFiles()) EXPECT_TRUE(ReadAll(dir / "data" / name) == bytes) << name;
+    ASSERT_TRUE(set.CurrentCourse().SetAllowance({88, 8}));
+    EXPECT_TRUE(window.Save());
+    CourseSet reread;
+    ASSERT_TRUE(reread.Open(own.string(), nullptr, false));
+    EXPECT_EQ(reread.CourseCount(), 16);
+    EXPECT_EQ(reread.MainRounds(), 10);
+    EXPECT_EQ(reread.CourseAt(10).Times().timeLimit, 88);
+    EXPECT_TRUE(reread.CourseAt(10).Map() == third);
+    std::error_code ec;
+    fs::remove_all(own, ec);
+}
+
+// The window as the display shows it: on xcb the picture the X server holds
+// (a run under Xvfb makes the README's pictures), elsewhere the window drawn.
+QImage WindowShot(QWidget& w) {
+    // Every widget drawn and handed to the display server first.
+    w.repaint();
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && w.screen())
+        return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture kept in build/editor-shots.
+void KeepShot(const QImage& shot, const char* name) {
+    const fs::path folder = fs::path(BUILD) / "editor-shots";
+    fs::create_directories(folder);
+    shot.save(QString::fromStdString((folder / name).string()));
+}
+
+// A pasted region with its stamp still floating, and a marked problem, are
+// in the window's picture on the screen where the map view drew them.
+TEST_F(ShippedCopy, APastedRegionAndAMarkedProblemShowOnTheScreen) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.Map().viewport()->width() > 400; }));
+    window.SelectRound(1);
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    QWidget* vp = view.viewport();
+    // An 8 x 6 region with the start line, pasted a little further in
+    // towards the map's middle, and its stamp floating below that.
+    const int c0 = std::clamp(before.gates[0].left - 1, 0, before.width - 8);
+    const int r0 = std::clamp(before.gates[0].top - 2, 0, before.height - 6);
+    const int dc = c0 < before.width / 2 ? 10 : -10, dr = r0 < before.height / 2 ? 4 : -4;
+    view.CentreOn((c0 + 4 + dc / 2) * 16, (r0 + 3 + dr) * 16);
+    QApplication::processEvents();
+    auto at = [&](int c, int r) { return ViewPoint(view, c * 16 + 8, r * 16 + 8); };
+    view.SetTool(MapTool::Select);
+    SendMouse(vp, QEvent::MouseButtonPress, at(c0, r0), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseMove, at(c0 + 7, r0 + 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(c0 + 7, r0 + 5), Qt::LeftButton, Qt::NoButton);
+    window.CopySelection();
+    window.PasteClipboard();
+    SendMouse(vp, QEvent::MouseMove, at(c0 + dc, r0), Qt::NoButton, Qt::NoButton);
+    SendMouse(vp, QEvent::MouseButtonPress, at(c0 + dc, r0), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, at(c0 + dc, r0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(course.Map().At(c0 + dc, r0), before.At(c0, r0));
+    SendMouse(vp, QEvent::MouseMove, at(c0 + dc, r0 + 2 * dr), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view.Floating());
+    vp->repaint();
+    const QImage paste = WindowShot(window);
+    const QPoint vpAt = vp->mapTo(&window, QPoint(0, 0));
+    auto sameAsView = [&](const QImage& shot, QPoint p) {
+        const QPoint s = vpAt + p;
+        return s.x() >= 0 && s.y() >= 0 && s.x() < shot.width() && s.y() < shot.height() &&
+               (shot.pixel(s) & 0xFFFFFF) == (view.LastFrame().pixel(p) & 0xFFFFFF);
+    };
+    // The middle of the pasted tiles and of the floating stamp.
+    EXPECT_TRUE(sameAsView(paste, at(c0 + dc + 3, r0 + 2)));
+    EXPECT_TRUE(sameAsView(paste, at(c0 + dc + 3, r0 + 2 * dr + 2)));
+    // Kept: the tool bars, the round list and the map.
+    KeepShot(paste.copy(QRect(0, 0, vpAt.x() + vp->width(), vpAt.y() + vp->height())), "editor-paste.png");
+    SendKey(&view, QEvent::KeyPress, Qt::Key_Escape);
+    while (course.CanUndo()) window.Undo();
+
+    // Round 4 with its check gate turned round; its problem clicked.
+    window.SelectRound(3);
+    EditCourse& four = window.Set().CurrentCourse();
+    Gate g = four.Map().gates[four.Map().checkGate];
+    g.dirX = int16_t(-g.dirX);
+    g.dirY = int16_t(-g.dirY);
+    ASSERT_TRUE(four.SetCheckGate(g));
+    window.SelectRound(3);
+    QListWidget& list = window.Problems();
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text().contains("(column")) item = list.item(i);
+    ASSERT_NE(item, nullptr);
+    list.scrollToItem(item);
+    const QPoint click = list.visualItemRect(item).center();
+    SendMouse(list.viewport(), QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(list.viewport(), QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(view.ProblemMark().has_value());
+    vp->repaint();
+    const QImage problem = WindowShot(window);
+    // The mark's frame: the middle of the marked tile's left edge.
+    const TilePoint m = *view.ProblemMark();
+    const QPoint edge(int(std::lround(m.column * 16 * view.Zoom())) - view.horizontalScrollBar()->value(),
+                      int(std::lround((m.row * 16 + 8) * view.Zoom())) - view.verticalScrollBar()->value());
+    EXPECT_TRUE(sameAsView(problem, edge));
+    EXPECT_EQ(problem.pixel(vpAt + edge) & 0xFFFFFF, qRgb(255, 40, 200) & 0xFFFFFF);
+    // Kept: the map and the checks below it.
+    const QPoint listEnd = list.viewport()->mapTo(&window, QPoint(0, list.visualItemRect(item).bottom() + 4));
+    KeepShot(problem.copy(QRect(0, vpAt.y(), vpAt.x() + vp->width(), listEnd.y() - vpAt.y())), "editor-problem.png");
+}
+
+// Turn Right on a selection: each tile becomes the sheet's tile whose
+// picture is its picture turned a quarter clockwise (found here with Qt's
+// own turning of the pictures; road stays road where the sheet has both), the block keeps its top-left corner, the
+// region's tiles it leaves get the fill tile, and tiles without a turned
+// picture are said to have stayed.
+TEST_F(ShippedCopy, TurnRightGoesThroughTheSheetsTurnedPictures) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    MapPainter painter;
+    ASSERT_TRUE(painter.Load(BUILD));
+    window.SelectRound(1);
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    auto picture = [&](int code) {
+        const QImage t = painter.Tile(code).convertToFormat(QImage::Format_RGB32);
+        QImage out(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) out.setPixel(x, y, t.pixel(x, y) | 0xFF000000u);
+        return out;
+    };
+    bool anyKept = false;
+    auto turned = [&](int code) {
+        const QImage want = picture(code).transformed(QTransform().rotate(90));
+        if (picture(code) == want) return code;  // its own turned picture
+        // The lowest code with that picture, of the tile's kind where there is one.
+        const uint8_t* walls = window.Set().RoadMask();
+        auto wall = [&](int c) { return c < 256 && walls[c] != 0; };
+        int any = -1;
+        for (int c = 0; c < painter.TileCount(); ++c)
+            if (picture(c) == want) {
+                if (wall(c) == wall(code)) return c;
+                if (any < 0) any = c;
+            }
+        if (any >= 0) return any;
+        anyKept = true;
+        return code;
+    };
+    // The sheet's turned pairs are few: the first two tiles that have a
+    // turned tile other than themselves are painted into a 3 x 2 region
+    // near the start, with four tiles of the map beside them.
+    std::vector<int> pair;
+    for (int k = 0; k < painter.TileCount() && pair.size() < 2; ++k)
+        if (turned(k) != k) pair.push_back(k);
+    ASSERT_EQ(pair.size(), 2u);
+    const int c0 = before.startColumn, r0 = before.startRow;
+    ASSERT_TRUE(course.Pencil({TilePoint{c0, r0}}, uint16_t(pair[0])));
+    ASSERT_TRUE(course.Pencil({TilePoint{c0 + 2, r0 + 1}}, uint16_t(pair[1])));
+    const CourseMap painted = course.Map();
+    anyKept = false;
+    CourseMap expected = painted;
+    auto put = [&](int c, int r, int code) { expected.tiles[size_t(r) * size_t(expected.width) + size_t(c)] = uint16_t(code); };
+    for (int r = r0; r <= r0 + 1; ++r) put(c0 + 2, r, window.FillCode());  // left by the 2 x 3 block
+    // Turned clockwise, block tile (x, y) is the old (y, 1 - x).
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x) put(c0 + x, r0 + y, turned(painted.At(c0 + y, r0 + 1 - x)));
+
+    MapView& view = window.Map();
+    view.SetZoom(1);
+    view.SetTool(MapTool::Select);
+    view.SetSelection(TileRect{c0, r0, c0 + 2, r0 + 1});
+    window.TurnSelection(Turn::Clockwise);
+    EXPECT_TRUE(course.Map() == expected);
+    EXPECT_EQ(view.Selection(), (TileRect{c0, r0, c0 + 1, r0 + 2}));
+    EXPECT_EQ(course.UndoSteps(), 3u);
+    EXPECT_EQ(window.TurnNote().isEmpty(), !anyKept) << window.TurnNote().toStdString();
+    window.Undo();
+    EXPECT_TRUE(course.Map() == painted);
+}
+
+// Apply Size with the anchor at the bottom right: the map grows on the top
+// and left, new tiles the fill tile (a wall), and the round list shows the
+// new size at once.
+TEST_F(ShippedCopy, AResizeHeldAtTheBottomRightGrowsUpAndLeftAndShowsAtOnce) {
+    EditorWindow window(BUILD);
+    window.tell = [](const QString&) {};
+    window.ask = [](const QString&) { return false; };
+    window.show();
+    ASSERT_TRUE(window.OpenFolder(dir.string()));
+    EditCourse& course = window.Set().CurrentCourse();
+    const CourseMap before = course.Map();
+    ASSERT_EQ(before.width, 64);
+    ASSERT_EQ(before.height, 64);
+    const int fill = window.FillCode();
+    ASSERT_NE(window.Set().RoadMask()[fill], 0);
+    ASSERT_TRUE(window.ResizeCourse(MapForm::Words, 80, 72, EditCourse::Anchor{2, 2}));
+    const CourseMap& m = course.Map();
+    ASSERT_EQ(m.width, 80);
+    ASSERT_EQ(m.height, 72);
+    // Old (c, r) is now (c + 16, r + 8); the first 16 columns and 8 rows are new.
+    for (int r = 0; r < 72; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const int want = c < 16 || r < 8 ? fill : before.At(c - 16, r - 8);
+            ASSERT_EQ(m.At(c, r), want) << c << "," << r;
+        }
+    EXPECT_EQ(m.startColumn, before.startColumn + 16);
+    EXPECT_EQ(m.startRow, before.startRow + 8);
+    QListWidget* rounds = nullptr;
+    for (QListWidget* l : window.findChildren<QListWidget*>())
+        if (l != &window.Problems()) rounds = l;
+    ASSERT_NE(rounds, nullptr);
+    EXPECT_TRUE(rounds->item(0)->text().contains("80x72  *")) << rounds->item(0)->text().toStdString();
+    window.Undo();
+    EXPECT_TRUE(course.Map() == before);
+    EXPECT_FALSE(rounds->item(0)->text().contains("*")) << rounds->item(0)->text().toStdString();
 }

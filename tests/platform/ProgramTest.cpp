@@ -696,3 +696,27 @@ TEST_F(Program, MinimiseAndRestoreReachTheGameWindow) {
 }
 
 }  // namespace
+
+// Started with --courses on a set of its own, the game reads the set from
+// that folder and makes its records file there, not in the program folder.
+TEST_F(Program, ASetOfOnesOwnIsReadFromItsFolderAndKeepsItsRecordsThere) {
+    app.reset();
+    const std::string own = MakeTempDir();
+    FixtureOptions options;
+    options.courses = 5;
+    ASSERT_TRUE(WriteFixtureDataSet(own, options));
+    ASSERT_FALSE(FileExists(own + "/RECORD.DAT"));
+    class OwnSetApp : public GameApp {
+    public:
+        OwnSetApp() : GameApp(argc, argv) {}
+    };
+    auto game = std::make_unique<OwnSetApp>();
+    game->SetCourseFolder(own);
+    ASSERT_TRUE(game->InitInstance());
+    EXPECT_EQ(installDir, own);
+    EXPECT_EQ(recordDir, own);
+    EXPECT_EQ(CourseTable.courseCount, 5);
+    EXPECT_TRUE(FileExists(own + "/RECORD.DAT"));
+    EXPECT_FALSE(FileExists(dir + "/RECORD.DAT"));
+    game->ExitInstance();
+}

@@ -4,8 +4,8 @@
 // data/RECORD.DA_) and the road mask data/road_kvr.msk.
 //
 // The courses are listed by round: the records file's course blocks, then,
-// while the records file holds the ten main courses only, the bonus courses
-// of the archive's bonus blocks. Course index i is round i + 1 and map
+// while the records file holds the main courses only, the bonus courses of
+// the archive's bonus blocks. Course index i is round i + 1 and map
 // member i + 1 of the archive.
 #pragma once
 
@@ -37,6 +37,7 @@ struct SaveOutcome {
     std::string error;                // when !ok: why nothing was replaced
     std::vector<int> clearedRounds;   // rounds whose rankings were cleared
     std::vector<std::string> written; // the files replaced, in order
+    std::string warning;              // when ok: what did not follow (replay files)
 };
 
 class CourseSet {
@@ -108,6 +109,52 @@ public:
     // becomes unedited.
     SaveOutcome Save();
 
+    // The set's rounds. Main rounds come first (the records file's course
+    // blocks), bonus rounds after them (blocks of the archive's bonus text,
+    // which the game adds to a set of ten main rounds once all ten hold a
+    // total record). At most 16 rounds, one main round at least. A changed
+    // list is written by the next save: the records file (and template)
+    // with the main rounds' blocks in the new order, every round's map, the
+    // bonus text with a block for every round from 11 on, and the replay
+    // files of the set's record folder renamed to follow their rounds.
+    // Rankings and replays go with a round whose map is unchanged; a new or
+    // copied round starts with none.
+    //
+    // A new main round (a plain loop of road in walls of tile wall, 64 x 64)
+    // after the main rounds; its index, or -1 when the set is full.
+    int AddRound(uint16_t wall);
+    // A copy of round index's course (map and allowances) right after it,
+    // in the same group; its index, or -1 when the set is full.
+    int CopyRound(int index);
+    // False when index is the only main round.
+    bool DeleteRound(int index);
+    // Round index moved to place to within its group (main or bonus);
+    // false when to lies outside it.
+    bool MoveRound(int index, int to);
+    // Makes round index a bonus round (it moves to the first bonus place)
+    // or a main round (to the last main place); its new index, or -1 when
+    // it would leave no main round.
+    int SetBonus(int index, bool bonus);
+    int MainRounds() const;
+    // The round list differs from the files.
+    bool RoundsChanged() const { return roundsChanged_; }
+    // When the bonus rounds will never be played: they follow only a set
+    // of exactly ten main rounds. Empty otherwise.
+    std::string BonusNote() const;
+    // The plain loop of AddRound.
+    static CourseMap NewCourseMap(uint16_t wall);
+
+    // Writes the set into folder dir, which is made (or must be empty), as
+    // a set the game runs on: the program files of the set's data/ (those
+    // of programDir/data/ where the set's folder has none; pictures, sounds
+    // and songs), the records file, template, road mask and replays, then
+    // the set as edited, as Save writes it. The set is then dir's: it takes
+    // dir's lock and is no longer read only. A read-only set may be saved
+    // as. Without withRecords the new set starts with every ranking cleared
+    // and no replays (a new set made from the shipped one). On failure
+    // nothing is left in dir and the set stays as it was.
+    SaveOutcome SaveAs(const std::string& dir, const std::string& programDir, bool withRecords = true);
+
     // Called before each step of a save that changes the disk ("records",
     // "template", "archive": the file is about to be replaced; "done").
     std::function<void(const char* step)> onSaveStep;
@@ -119,7 +166,22 @@ private:
         RankEntry totalRanking[RANK_PLACES];
         bool bonus = false;
         ByteBlock member;  // the map member as read, kept for an unedited map
+        int origin = -1;   // its index in the files, -1 for a new round
+        bool templ = false;  // the records template has its block (templBlock)
+        CourseBlockData templBlock;
     };
+    // The save of a changed round list, or of a set saved as.
+    SaveOutcome SaveRounds();
+    // Writes, reads back and puts in place the archive, the records file
+    // and (templateText not null) the template, as Save describes. The
+    // written records file must give expectRecords courses (and with
+    // bonusText, that many more); the template expectTemplate.
+    bool WriteSet(const ByteBlock& archive, const std::string& recordsText, const std::string* templateText,
+                  const std::string& bonusText, int expectRecords, int expectWithBonus, int expectTemplate,
+                  SaveOutcome& out);
+    // The replay files of the record folder follow their rounds.
+    void ReplaysFollow(std::string& error);
+    bool roundsChanged_ = false;
     std::string folder_, recordsPath_, templatePath_;
     SetLock lock_;
     std::string readOnlyReason_;
@@ -129,9 +191,11 @@ private:
     bool recordsIsTemplate_ = false;
     std::vector<Entry> courses_;
     int recordBlocks_ = 0;                       // course blocks of the records file
+    int fileCourses_ = 0;                        // courses (map members) the files list
+    int bonusBase_ = 10;                         // the course bonus block 0 describes
     std::vector<ByteBlock> otherMembers_;        // members after the courses' maps, as read
     bool hasBonusMember_ = false;
-    std::vector<CourseBlockData> bonusBlocks_;   // block b describes course 10 + b
+    std::vector<CourseBlockData> bonusBlocks_;   // block b describes course bonusBase_ + b
     std::vector<CourseBlockData> templateBlocks_;  // block t describes course t
     int templateLaps_ = 3;
     std::string templatePrefix_;

@@ -116,6 +116,62 @@ bool EditCourse::PaintTiles(const std::vector<uint32_t>& indices, uint16_t code)
     return true;
 }
 
+bool EditCourse::PaintCodes(const std::vector<std::pair<uint32_t, uint16_t>>& codes) {
+    Op step;
+    for (const auto& [i, code] : codes) {
+        if (map_.tiles[i] == code) continue;
+        step.tiles.push_back({i, map_.tiles[i], code});
+        map_.tiles[i] = code;
+    }
+    if (step.tiles.empty()) return false;
+    Record(std::move(step));
+    Bump();
+    return true;
+}
+
+TileBlock EditCourse::CopyRegion(TilePoint a, TilePoint b) const {
+    const int c0 = std::max(std::min(a.column, b.column), 0), c1 = std::min(std::max(a.column, b.column), map_.width - 1);
+    const int r0 = std::max(std::min(a.row, b.row), 0), r1 = std::min(std::max(a.row, b.row), map_.height - 1);
+    TileBlock block;
+    if (c0 > c1 || r0 > r1) return block;
+    block.width = c1 - c0 + 1;
+    block.height = r1 - r0 + 1;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) block.tiles.push_back(map_.At(c, r));
+    return block;
+}
+
+bool EditCourse::Paste(const TileBlock& block, TilePoint at) {
+    std::vector<std::pair<uint32_t, uint16_t>> codes;
+    for (int y = 0; y < block.height; ++y)
+        for (int x = 0; x < block.width; ++x) {
+            const int c = at.column + x, r = at.row + y;
+            if (map_.Inside(c, r)) codes.push_back({uint32_t(r) * uint32_t(map_.width) + uint32_t(c), block.At(x, y)});
+        }
+    return PaintCodes(codes);
+}
+
+bool EditCourse::TurnRegion(TilePoint a, TilePoint b, Turn turn, const TurnTable& table, uint16_t fill,
+                            std::vector<KeptTile>* kept) {
+    const TileBlock block = CopyRegion(a, b);
+    if (block.Empty()) return false;
+    const TilePoint at{std::max(std::min(a.column, b.column), 0), std::max(std::min(a.row, b.row), 0)};
+    std::vector<KeptTile> keptHere;
+    const TileBlock turned = TurnBlock(block, turn, table, &keptHere);
+    std::vector<std::pair<uint32_t, uint16_t>> codes;
+    auto index = [&](int c, int r) { return uint32_t(r) * uint32_t(map_.width) + uint32_t(c); };
+    for (int y = 0; y < block.height; ++y)
+        for (int x = 0; x < block.width; ++x)
+            if (x >= turned.width || y >= turned.height) codes.push_back({index(at.column + x, at.row + y), fill});
+    for (int y = 0; y < turned.height; ++y)
+        for (int x = 0; x < turned.width; ++x)
+            if (map_.Inside(at.column + x, at.row + y)) codes.push_back({index(at.column + x, at.row + y), turned.At(x, y)});
+    if (kept)
+        for (const KeptTile& k : keptHere)
+            if (map_.Inside(at.column + k.column, at.row + k.row)) kept->push_back({at.column + k.column, at.row + k.row, k.code});
+    return PaintCodes(codes);
+}
+
 bool EditCourse::ChangeProps(const Props& next, std::vector<TileChange> tiles) {
     Props now = CurrentProps();
     if (now.startColumn == next.startColumn && now.startRow == next.startRow && now.checkGate == next.checkGate &&
@@ -209,6 +265,10 @@ void EditCourse::EndGroup() {
 }
 
 bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, std::string* refusal) {
+    return Resize(form, width, height, fill, Anchor{}, refusal);
+}
+
+bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, Anchor anchor, std::string* refusal) {
     auto refuse = [&](const char* why) {
         if (refusal) *refusal = TranslatedText("EditCourse", why);
         return false;
@@ -217,17 +277,27 @@ bool EditCourse::Resize(MapForm form, int width, int height, uint16_t fill, std:
     if (width < MIN_MAP_SIZE || width > MAX_MAP_SIZE || height < MIN_MAP_SIZE || height > MAX_MAP_SIZE)
         return refuse(KAVRO_TEXT("EditCourse", "a map is 32 to 511 tiles a side"));
     if (form == map_.form && width == map_.width && height == map_.height) return refuse(KAVRO_TEXT("EditCourse", "nothing changes"));
+    // Where the old column 0 and row 0 land.
+    auto shift = [](int now, int next, int a) { return a <= 0 ? 0 : a == 1 ? (next - now) / 2 : next - now; };
+    const int dx = shift(map_.width, width, anchor.x), dy = shift(map_.height, height, anchor.y);
     CourseMap next = map_;
     next.form = form;
     next.width = width;
     next.height = height;
     next.tiles.assign(size_t(width) * size_t(height), fill);
-    for (int r = 0; r < std::min(height, map_.height); ++r)
-        for (int c = 0; c < std::min(width, map_.width); ++c)
-            next.tiles[size_t(r) * size_t(width) + size_t(c)] = map_.At(c, r);
+    for (int r = 0; r < map_.height; ++r)
+        for (int c = 0; c < map_.width; ++c)
+            if (next.Inside(c + dx, r + dy)) next.tiles[size_t(r + dy) * size_t(width) + size_t(c + dx)] = map_.At(c, r);
     if (form == MapForm::Bytes)
         for (uint16_t t : next.tiles)
             if (t > 255) return refuse(KAVRO_TEXT("EditCourse", "a byte map holds tile codes 0 to 255 only"));
+    next.startColumn += dx;
+    next.startRow += dy;
+    for (Gate& g : next.gates) {
+        if (g.left == 0 && g.top == 0 && g.right == 0 && g.bottom == 0 && g.dirX == 0 && g.dirY == 0) continue;  // unused
+        g.left = int16_t(g.left + dx), g.right = int16_t(g.right + dx);
+        g.top = int16_t(g.top + dy), g.bottom = int16_t(g.bottom + dy);
+    }
     Op step;
     step.whole = true;
     step.mapBefore = map_;

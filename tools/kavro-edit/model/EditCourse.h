@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TileTurns.h"
 #include "course/CourseModel.h"
 
 // Tile codes of the road tile sheet that the start line uses: the
@@ -84,6 +85,20 @@ public:
     // The tiles of the straight line from a to b, both included.
     bool Line(TilePoint a, TilePoint b, uint16_t code);
 
+    // Region commands on the rectangle with corners a and b (any order),
+    // clipped to the map. The block of its tiles (empty when it lies off
+    // the map).
+    TileBlock CopyRegion(TilePoint a, TilePoint b) const;
+    // The block with its top-left tile at at; tiles beyond the map are left
+    // out. One undo step.
+    bool Paste(const TileBlock& block, TilePoint at);
+    // The region turned with table, in one undo step: the turned block
+    // keeps the region's top-left corner (a quarter turn swaps its width and
+    // height) and the region's tiles it no longer covers get fill. Codes
+    // without a turned tile are kept and listed in *kept (map places).
+    bool TurnRegion(TilePoint a, TilePoint b, Turn turn, const TurnTable& table, uint16_t fill,
+                    std::vector<KeptTile>* kept = nullptr);
+
     // Commands between BeginGroup and EndGroup make one undo step (a pencil
     // drag: BeginGroup on press, Pencil on every move, EndGroup on release).
     // Undo and Redo close an open group first.
@@ -96,6 +111,15 @@ public:
     // *refusal, when a code above 255 would stay in the map, when a size is
     // outside 32-511, or when nothing changes.
     bool Resize(MapForm form, int width, int height, uint16_t fill, std::string* refusal = nullptr);
+    // The same with the map's content held at an anchor: per axis 0 keeps
+    // the left (top) side, so the map grows or shrinks on the right
+    // (bottom); 1 keeps the middle (both sides share the change, the odd
+    // tile on the right or bottom); 2 keeps the right (bottom) side. The
+    // start tile and the gates move with the content.
+    struct Anchor {
+        int x = 0, y = 0;
+    };
+    bool Resize(MapForm form, int width, int height, uint16_t fill, Anchor anchor, std::string* refusal = nullptr);
 
     // The start tile (any tile; the checks report a bad one).
     bool SetStart(TilePoint start);
@@ -158,6 +182,7 @@ private:
     Props CurrentProps() const;
     void ApplyProps(const Props& p);
     bool PaintTiles(const std::vector<uint32_t>& indices, uint16_t code);
+    bool PaintCodes(const std::vector<std::pair<uint32_t, uint16_t>>& codes);
     bool ChangeProps(const Props& next, std::vector<TileChange> tiles = {});
     std::vector<TileChange> StartLineFollows(const Gate& before, const Gate& after) const;
     void Record(Op op);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "AutoDriver.h"
@@ -11,6 +12,7 @@
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "race/Car.h"
+#include "race/Laps.h"
 #include "race/RaceProbe.h"
 #include "race/RaceRun.h"
 #include "race/Walls.h"
@@ -174,6 +176,58 @@ public:
         return false;
     }
 
+    // Road beside gate g that lets a car round it: with the gate's tiles
+    // closed, the road just before the gate (in the axis it is crossed on)
+    // reaches the road just after it within two tiles of the gate. *gap is
+    // then the first such tile beside the gate's ends.
+    bool GateGap(const Gate& g, TilePoint* gap) const {
+        const TileSpan s = SpanOf(g);
+        const int w = s.c1 - s.c0 + 1, h = s.r1 - s.r0 + 1;
+        // Crossed on rows (a gate across a road that runs up and down) or on columns.
+        const bool rows = (g.dirY != 0 && g.dirX == 0) || ((g.dirX == 0) == (g.dirY == 0) && w >= h);
+        constexpr int M = 2;
+        const int c0 = s.c0 - M, c1 = s.c1 + M, r0 = s.r0 - M, r1 = s.r1 + M;
+        auto inWindow = [&](int c, int r) { return c >= c0 && c <= c1 && r >= r0 && r <= r1; };
+        auto before = [&](int c, int r) { return rows ? r == s.r0 - 1 && c >= s.c0 && c <= s.c1 : c == s.c0 - 1 && r >= s.r0 && r <= s.r1; };
+        auto after = [&](int c, int r) { return rows ? r == s.r1 + 1 && c >= s.c0 && c <= s.c1 : c == s.c1 + 1 && r >= s.r0 && r <= s.r1; };
+        auto beside = [&](int c, int r) { return rows ? r >= s.r0 && r <= s.r1 : c >= s.c0 && c <= s.c1; };
+        std::vector<uint8_t> seen(size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1), 0);
+        auto mark = [&](int c, int r) -> uint8_t& { return seen[size_t(r - r0) * size_t(c1 - c0 + 1) + size_t(c - c0)]; };
+        std::vector<TilePoint> stack;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                if (before(c, r) && Reached(c, r)) {
+                    mark(c, r) = 1;
+                    stack.push_back({c, r});
+                }
+        std::optional<TilePoint> first;
+        bool through = false;
+        while (!stack.empty()) {
+            const TilePoint p = stack.back();
+            stack.pop_back();
+            if (after(p.column, p.row)) through = true;
+            if (beside(p.column, p.row) && !s.Contains(p.column, p.row)) {
+                const int far = rows ? std::min(std::abs(p.column - s.c0), std::abs(p.column - s.c1))
+                                     : std::min(std::abs(p.row - s.r0), std::abs(p.row - s.r1));
+                const int best = !first ? 1 << 30
+                                        : rows ? std::min(std::abs(first->column - s.c0), std::abs(first->column - s.c1))
+                                               : std::min(std::abs(first->row - s.r0), std::abs(first->row - s.r1));
+                if (far < best || (far == best && (p.row < first->row || (p.row == first->row && p.column < first->column))))
+                    first = p;
+            }
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int c = p.column + dc, r = p.row + dr;
+                    if (!inWindow(c, r) || s.Contains(c, r) || !Reached(c, r) || mark(c, r)) continue;
+                    mark(c, r) = 1;
+                    stack.push_back({c, r});
+                }
+        }
+        if (!through || !first) return false;
+        *gap = *first;
+        return true;
+    }
+
 private:
     const CourseMap& map_;
     const uint8_t* mask_;
@@ -197,6 +251,41 @@ bool GateUsable(const Gate& g, const char* name, const CourseMap& map, const Map
     }
     return false;
 }
+
+// Words for a gate's required sense and for a motion in map pixels.
+std::string SenseWords(int dirX, int dirY) {
+    const std::string y = dirY > 0 ? Text(KAVRO_TEXT("Validation", "down")) : dirY < 0 ? Text(KAVRO_TEXT("Validation", "up")) : "";
+    const std::string x = dirX > 0 ? Text(KAVRO_TEXT("Validation", "right")) : dirX < 0 ? Text(KAVRO_TEXT("Validation", "left")) : "";
+    if (!x.empty() && !y.empty()) return Text(KAVRO_TEXT("Validation", "%1 or %2"), {y, x});
+    return x.empty() ? y : x;
+}
+// What a drive's car did at a gate: its leading point (as the race tests
+// gates with it) went into the gate's rectangle from one side and out of
+// the other (a crossing, named by the way it went), and whether any frame
+// in the gate met the gate's sense as the race judges it.
+struct GateCrossing {
+    bool passed = false, wasIn = false, started = false;
+    GatePoint last;
+    int entry = -1;           // side the point came in from: 0 left, 1 right, 2 above, 3 below
+    const char* way = nullptr;  // the last crossing: "left", "right", "up" or "down"
+    static int Side(const GateRect& r, GatePoint p) {
+        return p.x < r.left ? 0 : p.x > r.right ? 1 : p.y < r.top ? 2 : p.y > r.bottom ? 3 : -1;
+    }
+    void Frame(const GateRect& rect, const CarState& car) {
+        const GatePoint p = LeadingPoint(car);
+        const bool in = PointInGate(rect, p);
+        if (in) passed = passed || PassesGate(rect, car.vx, car.vy);
+        if (in && !wasIn) entry = started ? Side(rect, last) : -1;
+        if (!in && wasIn) {
+            const int exit = Side(rect, p);
+            static const char* const WAYS[4] = {"left", "right", "up", "down"};
+            if (entry >= 0 && exit >= 0 && exit == (entry ^ 1)) way = WAYS[exit];
+        }
+        wasIn = in;
+        last = p;
+        started = true;
+    }
+};
 
 }  // namespace
 
@@ -230,6 +319,18 @@ std::vector<Problem> CheckCourse(const CourseMap& map, const uint8_t roadMask[25
     const Gate& checkGate = map.gates[map.checkGate];
     gatesOk = GateUsable(checkGate, KAVRO_TEXT("Validation", "the check gate"), map, check, Rule::CheckGateOffRoad, out) && gatesOk;
     if (!gatesOk) return out;
+    // The way round the lap below takes the gates as cuts across the road:
+    // with road beside a gate it could go round it, so it is not judged.
+    bool gaps = false;
+    for (const auto& [g, name] : {std::pair{&start, KAVRO_TEXT("Validation", "the start gate")},
+                                  std::pair{&checkGate, KAVRO_TEXT("Validation", "the check gate")}}) {
+        TilePoint gap;
+        if (!check.GateGap(*g, &gap)) continue;
+        out.push_back(Make(Rule::GateGap, Text(KAVRO_TEXT("Validation", "%1 does not reach from wall to wall"), {Text(name)}),
+                           gap.column, gap.row));
+        gaps = true;
+    }
+    if (gaps) return out;
 
     if (!check.StartBeforeGate())
         out.push_back(Make(Rule::StartNotBeforeGate, Text(KAVRO_TEXT("Validation", "the start does not lie before the start gate")), sc, sr));
@@ -289,11 +390,16 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
         }
     }
 
+    GateCrossing crossings[2];  // the start gate, the check gate (full-skill drive)
     auto drive = [&](DriverSkill skill, DriveResult& result, std::vector<LinePoint>* line) {
         AutoDriver driver;
         if (!driver.Prepare(course, roadMask, options.carTune, skill)) return false;
         DriveOutcome o = DriveLaps(course, roadMask, options.carTune, driver, 1.0, 3, [&](const RaceRun& run) {
-            if (line) line->push_back({run.car.x, run.car.y});
+            if (line) {
+                line->push_back({run.car.x, run.car.y});
+                crossings[0].Frame(run.startRect, run.car);
+                crossings[1].Frame(run.checkpointRect, run.car);
+            }
             return !cancelled();
         });
         result.finished = o.state == Finished && o.lapsDone == 3;
@@ -311,6 +417,19 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
         if (!drive(FULL_SKILL, report.full, &report.line)) {
             report.problems.push_back(Make(Rule::DriverFails, Text(KAVRO_TEXT("Validation", "the automatic driver finds no way round the lap"))));
         } else if (!report.full.finished && !cancelled()) {
+            // A gate the car ran through but never in its sense: the gate's
+            // direction is what stops the laps.
+            const char* names[2] = {KAVRO_TEXT("Validation", "the start gate"), KAVRO_TEXT("Validation", "the check gate")};
+            const int index[2] = {0, map.checkGate};
+            for (int k = 0; k < 2; ++k) {
+                const GateCrossing& x = crossings[k];
+                if (index[k] < 0 || index[k] >= MAX_GATES || !x.way || x.passed) continue;
+                const Gate& g = map.gates[index[k]];
+                report.problems.push_back(Make(Rule::GateDirection,
+                                               Text(KAVRO_TEXT("Validation", "%1's direction is %2, but the laps cross it going %3"),
+                                                    {Text(names[k]), SenseWords(g.dirX, g.dirY), Text(x.way)}),
+                                               std::clamp<int>(g.left, 0, map.width - 1), std::clamp<int>(g.top, 0, map.height - 1)));
+            }
             report.problems.push_back(Make(Rule::DriverFails,
                                                 Text(KAVRO_TEXT("Validation", "the automatic driver does not finish three laps (%1 done)"),
                                                      {std::to_string(report.full.lapsDone)})));

@@ -23,6 +23,8 @@ enum class Rule {
     Trap,               // a wall shape holds the car
     DriverFails,        // the automatic driver does not finish three laps
     StartOffRoad,       // the start tile (or the car's box on it) is a wall or off the map
+    GateGap,            // a gate leaves road beside it: a car can go round it
+    GateDirection,      // the driver's laps cross a gate, but never in its direction
 };
 
 struct Problem {
@@ -32,9 +34,10 @@ struct Problem {
     TilePoint place;
 };
 
-// The quick part: closed by walls; both gates on road; the way round the
-// lap crosses the check gate and then the start gate in their directions;
-// the start lies before the start gate. Empty when all pass.
+// The quick part: closed by walls; both gates on road and each reaching
+// from wall to wall across its road; the way round the lap crosses the
+// check gate and then the start gate in their directions; the start lies
+// before the start gate. Empty when all pass.
 std::vector<Problem> CheckCourse(const CourseMap& map, const uint8_t roadMask[256]);
 
 // A point of the driver's line: the car's position in map pixels as the
@@ -64,7 +67,10 @@ struct DriverOptions {
 };
 
 struct DriverReport {
-    std::vector<Problem> problems;  // Rule::Trap (one per trapping tile) and Rule::DriverFails
+    // Rule::Trap (one per trapping tile), Rule::GateDirection (a gate the
+    // full-skill driver's car runs through, never in the gate's sense) and
+    // Rule::DriverFails.
+    std::vector<Problem> problems;
     bool cancelled = false;
     DriveResult full;    // the full-skill driver
     DriveResult novice;  // the novice

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "GameView.h"
@@ -56,6 +58,7 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
     : picturesDir_(picturesDir), painter_(std::make_unique<MapPainter>()) {
     setWindowTitle(tr("KAVRO course editor"));
     painter_->Load(picturesDir_);
+    BuildTurnTable();
 
     stack_ = new QStackedWidget(this);
     mapView_ = new MapView(*painter_, stack_);
@@ -120,6 +123,30 @@ EditorWindow::EditorWindow(const std::string& picturesDir)
         const bool wall = code > 255 || set_.RoadMask()[code] != 0;
         status_->setText(tr("column %1, row %2: tile %3 (%4)").arg(column).arg(row).arg(code).arg(wall ? tr("wall") : tr("road")));
     };
+    mapView_->onSelect = [this](TileRect) { UpdateActions(); };
+    mapView_->onLift = [this](TileRect from, TilePoint grab) {
+        // A move: the region is cut and floats until let go, one undo step.
+        EditCourse* c = Current();
+        if (!c) return;
+        const TileBlock block = c->CopyRegion({from.c0, from.r0}, {from.c1, from.r1});
+        if (block.Empty()) return;
+        c->BeginGroup();
+        if (c->Rectangle({from.c0, from.r0}, {from.c1, from.r1}, static_cast<uint16_t>(FillCode()))) CourseEdited();
+        mapView_->SetFloating(block, grab);
+    };
+    mapView_->onPlace = [this](const TileBlock& block, TilePoint at, bool lifted) {
+        EditCourse* c = Current();
+        if (!c) return;
+        const bool changed = c->Paste(block, at);
+        if (lifted) c->EndGroup();
+        // The placed tiles, as far as they lie on the map, are the selection.
+        const CourseMap& m = c->Map();
+        const TileRect placed{std::max(at.column, 0), std::max(at.row, 0), std::min(at.column + block.width, m.width) - 1,
+                              std::min(at.row + block.height, m.height) - 1};
+        mapView_->SetSelection(placed);
+        if (changed) CourseEdited();
+        UpdateActions();
+    };
     palette_->onChoose = [this](int code) { mapView_->SetTileCode(code); };
     checkDock_->setMaximumHeight(170);
     mapView_->SetTileCode(palette_->Code());
@@ -147,6 +174,22 @@ void EditorWindow::BuildActions() {
     save_ = bar->addAction(tr("Save"));
     save_->setShortcut(QKeySequence::Save);
     connect(save_, &QAction::triggered, this, [this] { Save(); });
+    QAction* saveAs = bar->addAction(tr("Save As..."));
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    connect(saveAs, &QAction::triggered, this, [this] {
+        if (!set_.IsOpen()) return;
+        const QString dir = QFileDialog::getExistingDirectory(
+            this, tr("Save the course set into a new (empty) folder"), QString::fromStdString(set_.Folder()));
+        if (!dir.isEmpty()) SaveAs(dir.toStdString());
+    });
+    QAction* newSet = bar->addAction(tr("New Set..."));
+    connect(newSet, &QAction::triggered, this, [this] {
+        if (set_.Edited() && !Confirm(tr("Some courses have changes that are not saved. Start a new set anyway?")))
+            return;
+        const QString dir = QFileDialog::getExistingDirectory(
+            this, tr("A new (empty) folder for a set made from the program's courses"));
+        if (!dir.isEmpty()) NewSet(dir.toStdString());
+    });
     bar->addSeparator();
 
     undo_ = bar->addAction(tr("Undo"));
@@ -169,6 +212,7 @@ void EditorWindow::BuildActions() {
         {QT_TRANSLATE_NOOP("EditorWindow", "Start"), MapTool::Start},
         {QT_TRANSLATE_NOOP("EditorWindow", "Start Gate"), MapTool::StartGate},
         {QT_TRANSLATE_NOOP("EditorWindow", "Check Gate"), MapTool::CheckGate},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Select"), MapTool::Select},
     };
     for (const auto& t : toolList) {
         QAction* a = bar->addAction(tr(t.name));
@@ -178,6 +222,34 @@ void EditorWindow::BuildActions() {
         const MapTool tool = t.tool;
         connect(a, &QAction::triggered, this, [this, tool] { mapView_->SetTool(tool); });
     }
+    bar->addSeparator();
+    drive_Action_ = bar->addAction(tr("Test Drive (F5)"));
+    drive_Action_->setShortcut(Qt::Key_F5);
+    connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
+
+    addToolBarBreak();
+    bar = addToolBar(tr("Region"));
+    bar->setObjectName(QStringLiteral("region"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // The region tools: shortcuts for the map view only, so that a field's
+    // own copy and paste keep theirs.
+    auto regionAction = [this, bar](const char* name, QKeySequence key, auto fn) {
+        QAction* a = new QAction(tr(name), this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        mapView_->addAction(a);
+        bar->addAction(a);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    copy_ = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Copy"), QKeySequence::Copy, [this] { CopySelection(); });
+    cut_ = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Cut"), QKeySequence::Cut, [this] { CutSelection(); });
+    paste_ = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Paste"), QKeySequence::Paste, [this] { PasteClipboard(); });
+    turn_[0] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Turn Right"), QKeySequence(Qt::Key_R), [this] { TurnSelection(Turn::Clockwise); });
+    turn_[1] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Turn Left"), QKeySequence(Qt::SHIFT | Qt::Key_R), [this] { TurnSelection(Turn::Anticlockwise); });
+    turn_[2] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Flip Across"), QKeySequence(Qt::Key_H), [this] { TurnSelection(Turn::MirrorLeftRight); });
+    turn_[3] = regionAction(QT_TRANSLATE_NOOP("EditorWindow", "Flip Down"), QKeySequence(Qt::Key_V), [this] { TurnSelection(Turn::MirrorTopBottom); });
     bar->addSeparator();
 
     QAction* zoomIn = bar->addAction(tr("Zoom In"));
@@ -192,11 +264,6 @@ void EditorWindow::BuildActions() {
     grid->setCheckable(true);
     grid->setChecked(true);
     connect(grid, &QAction::toggled, this, [this](bool on) { mapView_->SetGrid(on); });
-    bar->addSeparator();
-
-    drive_Action_ = bar->addAction(tr("Test Drive (F5)"));
-    drive_Action_->setShortcut(Qt::Key_F5);
-    connect(drive_Action_, &QAction::triggered, this, [this] { StartTestDrive(); });
 }
 
 void EditorWindow::BuildDocks() {
@@ -205,9 +272,42 @@ void EditorWindow::BuildDocks() {
     connect(courses_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0 && row != set_.Current()) SelectRound(row);
     });
+    QWidget* listBox = new QWidget(this);
+    QVBoxLayout* listLayout = new QVBoxLayout(listBox);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(courses_);
+    QGridLayout* roundButtons = new QGridLayout;
+    const struct {
+        const char* name;
+        const char* tip;
+        std::function<void()> run;
+    } buttons[] = {
+        {QT_TRANSLATE_NOOP("EditorWindow", "Add"),
+         QT_TRANSLATE_NOOP("EditorWindow", "A new round (a plain loop) after the main rounds"), [this] { AddRound(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Copy"), QT_TRANSLATE_NOOP("EditorWindow", "A copy of the round shown, after it"),
+         [this] { CopyRound(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Delete"), QT_TRANSLATE_NOOP("EditorWindow", "Deletes the round shown"),
+         [this] { DeleteRound(); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Up"), QT_TRANSLATE_NOOP("EditorWindow", "Moves the round shown up"),
+         [this] { MoveRound(-1); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Down"), QT_TRANSLATE_NOOP("EditorWindow", "Moves the round shown down"),
+         [this] { MoveRound(1); }},
+        {QT_TRANSLATE_NOOP("EditorWindow", "Bonus"),
+         QT_TRANSLATE_NOOP("EditorWindow", "Makes the round shown a bonus round, or a bonus round a main round"),
+         [this] { ToggleBonus(); }},
+    };
+    int n = 0;
+    for (const auto& b : buttons) {
+        QPushButton* button = new QPushButton(tr(b.name), listBox);
+        button->setToolTip(tr(b.tip));
+        connect(button, &QPushButton::clicked, this, b.run);
+        roundButtons->addWidget(button, n / 3, n % 3);
+        ++n;
+    }
+    listLayout->addLayout(roundButtons);
     QDockWidget* list = new QDockWidget(tr("Courses"), this);
     list->setObjectName(QStringLiteral("courses"));
-    list->setWidget(courses_);
+    list->setWidget(listBox);
     list->setFeatures(QDockWidget::DockWidgetMovable);
     addDockWidget(Qt::LeftDockWidgetArea, list);
 
@@ -221,7 +321,18 @@ void EditorWindow::BuildDocks() {
     height_ = new QSpinBox(fields);
     for (QSpinBox* s : {width_, height_}) s->setRange(MIN_MAP_SIZE, MAX_MAP_SIZE);
     applySize_ = new QPushButton(tr("Apply Size"), fields);
-    applySize_->setToolTip(tr("New tiles get the tile chosen in the palette"));
+    applySize_->setToolTip(tr("The map grows or shrinks on the sides away from the anchor; new tiles get the fill tile"));
+    anchor_ = new QComboBox(fields);
+    for (const char* name :
+         {QT_TRANSLATE_NOOP("EditorWindow", "top left"), QT_TRANSLATE_NOOP("EditorWindow", "top"),
+          QT_TRANSLATE_NOOP("EditorWindow", "top right"), QT_TRANSLATE_NOOP("EditorWindow", "left"),
+          QT_TRANSLATE_NOOP("EditorWindow", "middle"), QT_TRANSLATE_NOOP("EditorWindow", "right"),
+          QT_TRANSLATE_NOOP("EditorWindow", "bottom left"), QT_TRANSLATE_NOOP("EditorWindow", "bottom"),
+          QT_TRANSLATE_NOOP("EditorWindow", "bottom right")})
+        anchor_->addItem(tr(name));
+    fill_ = new QSpinBox(fields);
+    fill_->setRange(0, 255);
+    fill_->setToolTip(tr("The tile that new map area and cut, moved or turned regions get"));
     connect(form_, &QComboBox::currentIndexChanged, this, [this](int i) {
         width_->setEnabled(i == 1);
         height_->setEnabled(i == 1);
@@ -234,6 +345,8 @@ void EditorWindow::BuildDocks() {
     size->addWidget(applySize_);
     form->addRow(tr("Map form"), form_);
     form->addRow(tr("Size (tiles)"), size);
+    form->addRow(tr("Resize anchor"), anchor_);
+    form->addRow(tr("Fill tile"), fill_);
     startLabel_ = new QLabel(fields);
     form->addRow(tr("Start"), startLabel_);
     const QString gateDirections[2] = {tr("Start gate direction"), tr("Check gate direction")};
@@ -371,6 +484,23 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
         palette_->resize(palette_->sizeHint());
     }
     palette_->SetRoadMask(set_.RoadMask());
+    BuildTurnTable();
+    // The fill tile: the wall tile the set's maps use most.
+    {
+        std::vector<size_t> uses(256, 0);
+        for (int i = 0; i < set_.CourseCount(); ++i)
+            for (uint16_t code : set_.CourseAt(i).Map().tiles)
+                if (code < 256 && set_.RoadMask()[code] != 0) ++uses[code];
+        const auto most = std::max_element(uses.begin(), uses.end());
+        int fill = int(most - uses.begin());
+        if (*most == 0)
+            for (fill = 0; fill < 255 && set_.RoadMask()[fill] == 0; ++fill) {
+            }
+        fill_->setValue(fill);
+    }
+    clipboard_ = TileBlock{};
+    mapView_->DropFloating();
+    mapView_->SetSelection({});
     const QRect chosen = palette_->CellRect(palette_->Code());
     paletteScroll_->ensureVisible(chosen.center().x(), chosen.center().y(), 8, 40);
     setWindowTitle(tr("KAVRO course editor - %1%2")
@@ -386,21 +516,26 @@ bool EditorWindow::OpenFolder(const std::string& dir) {
 void EditorWindow::FillCourseList() {
     filling_ = true;
     courses_->clear();
-    for (int i = 0; i < set_.CourseCount(); ++i) {
-        QString text = tr("Round %1").arg(CourseSet::RoundOf(i), 2, 10, QLatin1Char('0'));
-        const CourseMap& m = set_.CourseAt(i).Map();
-        text += QString::asprintf("  %dx%d", m.width, m.height);
-        if (set_.IsBonus(i)) text += tr("  (bonus)");
-        if (set_.CourseAt(i).Edited()) text += QStringLiteral("  *");
-        courses_->addItem(text);
-    }
+    for (int i = 0; i < set_.CourseCount(); ++i) courses_->addItem(RoundText(i));
     if (set_.IsOpen()) courses_->setCurrentRow(set_.Current());
     filling_ = false;
+}
+
+QString EditorWindow::RoundText(int index) const {
+    QString text = tr("Round %1").arg(CourseSet::RoundOf(index), 2, 10, QLatin1Char('0'));
+    const CourseMap& m = set_.CourseAt(index).Map();
+    text += QString::asprintf("  %dx%d", m.width, m.height);
+    if (set_.IsBonus(index)) text += tr("  (bonus)");
+    if (set_.CourseAt(index).Edited()) text += QStringLiteral("  *");
+    return text;
 }
 
 void EditorWindow::SelectRound(int index) {
     if (!set_.IsOpen() || index < 0 || index >= set_.CourseCount()) return;
     if (Current()) Current()->EndGroup();
+    mapView_->DropFloating();
+    mapView_->SetSelection({});
+    statusBar()->clearMessage();
     set_.SetCurrent(index);
     mapView_->SetCarMark(std::nullopt);
     ShowCourse();
@@ -507,11 +642,127 @@ void EditorWindow::ApplySize() {
     if (!c) return;
     std::string refusal;
     const MapForm form = form_->currentIndex() == 0 ? MapForm::Bytes : MapForm::Words;
-    if (c->Resize(form, width_->value(), height_->value(), static_cast<uint16_t>(mapView_->TileCode()), &refusal)) {
+    const int a = anchor_->currentIndex();
+    ResizeCourse(form, width_->value(), height_->value(), EditCourse::Anchor{a % 3, a / 3});
+}
+
+bool EditorWindow::ResizeCourse(MapForm form, int width, int height, EditCourse::Anchor anchor) {
+    EditCourse* c = Current();
+    if (!c || TestDriveRunning()) return false;
+    std::string refusal;
+    c->EndGroup();
+    mapView_->DropFloating();
+    mapView_->SetSelection({});
+    if (c->Resize(form, width, height, static_cast<uint16_t>(FillCode()), anchor, &refusal)) {
         CourseEdited();
-    } else if (!refusal.empty()) {
-        Tell(QString::fromStdString(refusal));
-        FillFields();
+        return true;
+    }
+    if (!refusal.empty()) Tell(QString::fromStdString(refusal));
+    FillFields();
+    return false;
+}
+
+int EditorWindow::FillCode() const { return fill_->value(); }
+
+void EditorWindow::SetFillCode(int code) { fill_->setValue(code); }
+
+void EditorWindow::BuildTurnTable() {
+    std::vector<TilePixels> tiles;
+    const int count = painter_->Loaded() ? painter_->TileCount() : 0;
+    tiles.reserve(size_t(std::max(count, 0)));
+    for (int code = 0; code < count; ++code) {
+        const QImage t = painter_->Tile(code).convertToFormat(QImage::Format_RGB32);
+        TilePixels px{};
+        for (int y = 0; y < TURN_TILE && y < t.height(); ++y)
+            for (int x = 0; x < TURN_TILE && x < t.width(); ++x) px[size_t(y * TURN_TILE + x)] = t.pixel(x, y) & 0xFFFFFFu;
+        tiles.push_back(px);
+    }
+    turns_ = tiles.empty() ? TurnTable{} : ::BuildTurnTable(tiles, set_.IsOpen() ? set_.RoadMask() : nullptr);
+}
+
+void EditorWindow::CopySelection() {
+    EditCourse* c = Current();
+    const TileRect r = mapView_->Selection();
+    if (!c || r.Empty()) return;
+    clipboard_ = c->CopyRegion({r.c0, r.r0}, {r.c1, r.r1});
+    statusBar()->showMessage(tr("Copied %1 x %2 tiles").arg(clipboard_.width).arg(clipboard_.height), 5000);
+    UpdateActions();
+}
+
+void EditorWindow::CutSelection() {
+    EditCourse* c = Current();
+    const TileRect r = mapView_->Selection();
+    if (!c || r.Empty() || TestDriveRunning()) return;
+    CopySelection();
+    c->EndGroup();
+    if (c->Rectangle({r.c0, r.r0}, {r.c1, r.r1}, static_cast<uint16_t>(FillCode()))) CourseEdited();
+}
+
+void EditorWindow::PasteClipboard() {
+    if (!Current() || clipboard_.Empty() || TestDriveRunning()) return;
+    // The stamp floats with the pointer; each click puts it down, Escape
+    // ends it.
+    mapView_->SetTool(MapTool::Select);
+    for (QAction* a : findChildren<QAction*>())
+        if (a->isCheckable() && a->text() == tr("Select")) a->setChecked(true);
+    mapView_->SetSelection({});
+    mapView_->SetFloating(clipboard_);
+    mapView_->setFocus();
+    statusBar()->showMessage(tr("Click to put the tiles down (again for more copies); Escape ends"), 5000);
+}
+
+void EditorWindow::TurnSelection(Turn turn) {
+    EditCourse* c = Current();
+    if (!c || TestDriveRunning()) return;
+    if (turns_.Empty()) {
+        Tell(tr("Regions cannot be turned: the tile pictures are not loaded, so the editor cannot tell "
+                            "which tile is which turned."));
+        return;
+    }
+    std::vector<KeptTile> kept;
+    if (mapView_->Floating()) {
+        const TileBlock turned = TurnBlock(mapView_->FloatingBlock(), turn, turns_, &kept);
+        mapView_->ReplaceFloating(turned);
+    } else {
+        const TileRect r = mapView_->Selection();
+        if (r.Empty()) return;
+        c->EndGroup();
+        if (c->TurnRegion({r.c0, r.r0}, {r.c1, r.r1}, turn, turns_, static_cast<uint16_t>(FillCode()), &kept)) {
+            const bool quarter = turn == Turn::Clockwise || turn == Turn::Anticlockwise;
+            const int w = quarter ? r.r1 - r.r0 + 1 : r.c1 - r.c0 + 1, h = quarter ? r.c1 - r.c0 + 1 : r.r1 - r.r0 + 1;
+            const CourseMap& m = c->Map();
+            mapView_->SetSelection(
+                TileRect{r.c0, r.r0, std::min(r.c0 + w, m.width) - 1, std::min(r.r0 + h, m.height) - 1});
+            CourseEdited();
+        }
+    }
+    if (!kept.empty()) {
+        const KeptTile& k = kept.front();
+        const QString count = QString::number(kept.size());
+        QString text;
+        if (mapView_->Floating()) {
+            text = kept.size() == 1
+                       ? tr("One tile had no turned tile in the sheet and stayed as it was (tile %1)").arg(k.code)
+                       : tr("%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2)")
+                             .arg(count)
+                             .arg(k.code);
+        } else {
+            text = kept.size() == 1
+                       ? tr("One tile had no turned tile in the sheet and stayed as it was (tile %1 at column %2, row %3)")
+                             .arg(k.code)
+                             .arg(k.column)
+                             .arg(k.row)
+                       : tr("%1 tiles had no turned tile in the sheet and stayed as they were (the first tile %2 at "
+                            "column %3, row %4)")
+                             .arg(count)
+                             .arg(k.code)
+                             .arg(k.column)
+                             .arg(k.row);
+        }
+        statusBar()->showMessage(text, 10000);
+        lastKept_ = text;
+    } else {
+        lastKept_.clear();
     }
 }
 
@@ -533,13 +784,8 @@ void EditorWindow::CourseEdited() {
         if (generation == driverGeneration_) StartDriverCheck();
     });
     UpdateActions();
-    // The round's mark of unsaved changes.
-    if (QListWidgetItem* item = courses_->item(set_.Current())) {
-        QString text = item->text();
-        const bool marked = text.endsWith(QStringLiteral("  *"));
-        if (Current()->Edited() && !marked) item->setText(text + QStringLiteral("  *"));
-        if (!Current()->Edited() && marked) item->setText(text.chopped(3));
-    }
+    // The round's size and mark of unsaved changes.
+    if (QListWidgetItem* item = courses_->item(set_.Current())) item->setText(RoundText(set_.Current()));
 }
 
 void EditorWindow::Undo() {
@@ -559,6 +805,11 @@ void EditorWindow::UpdateActions() {
     undo_->setEnabled(c && c->CanUndo() && !driving);
     redo_->setEnabled(c && c->CanRedo() && !driving);
     drive_Action_->setEnabled(c && !driving && painter_->Loaded());
+    const bool selected = c && !mapView_->Selection().Empty();
+    copy_->setEnabled(selected);
+    cut_->setEnabled(selected && !driving);
+    paste_->setEnabled(c && !clipboard_.Empty() && !driving);
+    for (QAction* a : turn_) a->setEnabled(c && !driving && (selected || mapView_->Floating()));
 }
 
 void EditorWindow::RunQuickChecks() {
@@ -662,12 +913,27 @@ bool EditorWindow::Save() {
         statusBar()->showMessage(tr("Nothing to save: no course differs from the files"), 5000);
         return true;
     }
+    if (!ConfirmSave()) return false;
+    const SaveOutcome outcome = set_.Save();
+    if (!outcome.ok) {
+        Tell(tr("The course set was not saved; the files are as they were.\n%1")
+                 .arg(QString::fromStdString(outcome.error)));
+        return false;
+    }
+    if (!outcome.warning.empty()) Tell(QString::fromStdString(outcome.warning));
+    FillCourseList();
+    statusBar()->showMessage(tr("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    return true;
+}
+
+bool EditorWindow::ConfirmSave() {
     // A course that fails its checks may not run in the game: asked first.
     // The quick checks of every edited course, and the automatic driver's
     // findings for the course shown when it has finished.
     QStringList failing;
+    // (Every course when the round list changed: new and copied rounds too.)
     for (int i = 0; i < set_.CourseCount(); ++i) {
-        if (!set_.CourseAt(i).Edited()) continue;
+        if (!set_.RoundsChanged() && !set_.CourseAt(i).Edited()) continue;
         std::vector<Problem> found = CheckCourse(set_.CourseAt(i).Map(), set_.RoadMask());
         if (i == set_.Current() && found.empty() && driverDone_ && lastReport_ && !lastReport_->cancelled)
             found = lastReport_->problems;
@@ -689,14 +955,114 @@ bool EditorWindow::Save() {
                 .arg(names.join(QStringLiteral(", ")));
         if (!Confirm(text)) return false;
     }
-    const SaveOutcome outcome = set_.Save();
+    return true;
+}
+
+bool EditorWindow::SaveAs(const std::string& dir) {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    if (Current()) Current()->EndGroup();
+    if (!ConfirmSave()) return false;
+    const SaveOutcome outcome = set_.SaveAs(dir, picturesDir_);
     if (!outcome.ok) {
-        Tell(tr("The course set was not saved; the files are as they were.\n%1")
-                 .arg(QString::fromStdString(outcome.error)));
+        Tell(tr("The course set was not saved into %1: %2")
+                 .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
         return false;
     }
+    if (!outcome.warning.empty()) Tell(QString::fromStdString(outcome.warning));
+    setWindowTitle(tr("KAVRO course editor - %1%2").arg(QString::fromStdString(dir), QString()));
     FillCourseList();
-    statusBar()->showMessage(tr("Saved %1").arg(QString::fromStdString(set_.Folder())), 5000);
+    UpdateActions();
+    statusBar()->showMessage(tr("Saved as %1; the game runs on it with: kavro --courses %1")
+                                 .arg(QString::fromStdString(dir)),
+                             10000);
+    return true;
+}
+
+bool EditorWindow::NewSet(const std::string& dir) {
+    CourseSet shipped;
+    std::string error;
+    if (!shipped.Open(picturesDir_, &error, false)) {
+        Tell(tr("The program's course set cannot be read: %1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    const SaveOutcome outcome = shipped.SaveAs(dir, picturesDir_, false);
+    if (!outcome.ok) {
+        Tell(tr("No new set was made in %1: %2")
+                 .arg(QString::fromStdString(dir), QString::fromStdString(outcome.error)));
+        return false;
+    }
+    shipped.ReleaseLock();
+    return OpenFolder(dir);
+}
+
+void EditorWindow::RoundsChanged(int show) {
+    FillCourseList();
+    SelectRound(std::clamp(show, 0, set_.CourseCount() - 1));
+    const std::string note = set_.BonusNote();
+    statusBar()->showMessage(note.empty() ? tr("The round list changes in the files at the next save")
+                                          : QString::fromStdString(note),
+                             10000);
+}
+
+bool EditorWindow::AddRound() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    // Its walls are the fill tile while that is a wall.
+    int wall = FillCode();
+    for (int code = 0; code < 256 && set_.RoadMask()[wall] == 0; ++code) wall = code;
+    const int at = set_.AddRound(static_cast<uint16_t>(wall));
+    if (at < 0) {
+        Tell(tr("The set holds 16 rounds, the most the game loads: delete one first."));
+        return false;
+    }
+    RoundsChanged(at);
+    return true;
+}
+
+bool EditorWindow::CopyRound() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    if (Current()) Current()->EndGroup();
+    const int at = set_.CopyRound(set_.Current());
+    if (at < 0) {
+        Tell(tr("The set holds 16 rounds, the most the game loads: delete one first."));
+        return false;
+    }
+    RoundsChanged(at);
+    return true;
+}
+
+bool EditorWindow::DeleteRound() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int index = set_.Current();
+    if (!set_.IsBonus(index) && set_.MainRounds() == 1) {
+        Tell(tr("A set keeps one main round at least."));
+        return false;
+    }
+    const QString name = QString::number(CourseSet::RoundOf(index));
+    if (!Confirm(set_.HasRecords(index)
+                     ? tr("Delete round %1 with its rankings and replays?").arg(name)
+                     : tr("Delete round %1?").arg(name)))
+        return false;
+    set_.DeleteRound(index);
+    RoundsChanged(index);
+    return true;
+}
+
+bool EditorWindow::MoveRound(int by) {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int index = set_.Current();
+    if (!set_.MoveRound(index, index + by)) return false;
+    RoundsChanged(index + by);
+    return true;
+}
+
+bool EditorWindow::ToggleBonus() {
+    if (!set_.IsOpen() || TestDriveRunning()) return false;
+    const int at = set_.SetBonus(set_.Current(), !set_.IsBonus(set_.Current()));
+    if (at < 0) {
+        Tell(tr("A set keeps one main round at least."));
+        return false;
+    }
+    RoundsChanged(at);
     return true;
 }
 

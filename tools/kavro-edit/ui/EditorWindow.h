@@ -49,12 +49,43 @@ public:
     // no course differs from the files it writes nothing, says so in the
     // status bar and is true.
     bool Save();
+    // Saves the set into folder dir (made, or empty) with the program files
+    // the game needs, and goes on editing it there; false when it was not
+    // saved (after its message).
+    bool SaveAs(const std::string& dir);
+    // A new set in folder dir made from the program folder's set, opened.
+    bool NewSet(const std::string& dir);
+    // The round list: a new round after the main rounds, a copy of the
+    // round shown after it, the round shown deleted (asked first when it
+    // holds records), moved up or down within its group, made a bonus or
+    // a main round. The set's files follow at the next save.
+    bool AddRound();
+    bool CopyRound();
+    bool DeleteRound();
+    bool MoveRound(int by);
+    bool ToggleBonus();
     void SelectRound(int index);
     // Starts the test drive of the course shown; false when none can start.
     bool StartTestDrive();
     bool TestDriveRunning() const;
     void Undo();
     void Redo();
+
+    // The region tools on the Select tool's selection (or, for the turns,
+    // on the floating stamp): copy, cut (the region gets the fill tile),
+    // paste as a floating stamp, quarter turns and mirror images through the
+    // sheet's turned tiles. Each change of the map is one undo step.
+    void CopySelection();
+    void CutSelection();
+    void PasteClipboard();
+    void TurnSelection(Turn turn);
+    // The tile that cut, moved and turned regions and new map area get
+    // (a wall tile of the set unless chosen otherwise).
+    int FillCode() const;
+    void SetFillCode(int code);
+    // Resizes the course shown with the content held at anchor (per axis
+    // 0 left/top, 1 middle, 2 right/bottom), new tiles the fill tile.
+    bool ResizeCourse(MapForm form, int width, int height, EditCourse::Anchor anchor);
 
     // Questions and messages; tests answer them without a dialog.
     std::function<bool(const QString& text)> ask;
@@ -66,6 +97,7 @@ public:
     GameView& Game() { return *gameView_; }
     TestDrive& Drive() { return *drive_; }
     QListWidget& Problems() { return *problems_; }
+    const QString& TurnNote() const { return lastKept_; }
     QString DriverText() const;
     // The automatic driver's check of the current revision is done.
     bool DriverCheckDone() const { return driverDone_; }
@@ -98,7 +130,14 @@ private:
     void SetAllowanceFromFields();
     void GateDirectionChanged(bool checkGate);
     void ApplySize();
+    void BuildTurnTable();
+    // The round list's line of course index.
+    QString RoundText(int index) const;
     bool Confirm(const QString& text);
+    // Before a save: asks when an edited course fails its checks and when
+    // rankings will be cleared; false when the user says no.
+    bool ConfirmSave();
+    void RoundsChanged(int show);
     void Tell(const QString& text);
 
     CourseSet set_;
@@ -124,6 +163,8 @@ private:
     QSpinBox* width_ = nullptr;
     QSpinBox* height_ = nullptr;
     QPushButton* applySize_ = nullptr;
+    QComboBox* anchor_ = nullptr;
+    QSpinBox* fill_ = nullptr;
     QLabel* startLabel_ = nullptr;
     QSpinBox* checkIndex_ = nullptr;
     QComboBox* gateDir_[2][2] = {};  // [start, check][x, y]
@@ -137,6 +178,11 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QAction* drive_Action_ = nullptr;
+    QString lastKept_;  // what the last turn said of tiles kept as they were
+    QAction* copy_ = nullptr;
+    QAction* cut_ = nullptr;
+    QAction* paste_ = nullptr;
+    QAction* turn_[4] = {};
 
     std::thread driverThread_;
     std::atomic<bool> driverCancel_{false};
@@ -144,4 +190,7 @@ private:
     bool driverDone_ = false;
     std::optional<DriverReport> lastReport_;
     std::vector<Problem> quickProblems_;
+
+    TileBlock clipboard_;
+    TurnTable turns_;
 };

@@ -1,5 +1,6 @@
 #include "MapView.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -134,9 +135,28 @@ void MapView::TilesChanged(int c0, int r0, int c1, int r1) {
     viewport()->update();
 }
 
+std::vector<uint16_t> MapView::BlockTiles(int bx, int by) const {
+    const int c0 = bx * PLAYFIELD_W / TILE, r0 = by * PLAYFIELD_H / TILE;
+    const int c1 = std::min(int(course_->width), (bx + 1) * PLAYFIELD_W / TILE);
+    const int r1 = std::min(int(course_->height), (by + 1) * PLAYFIELD_H / TILE);
+    std::vector<uint16_t> out;
+    out.reserve(size_t(std::max(0, c1 - c0)) * size_t(std::max(0, r1 - r0)));
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) out.push_back(course_->TileAt(c, r));
+    return out;
+}
+
 const QImage& MapView::BlockImage(int bx, int by) {
     const int key = BlockKey(bx, by);
+    // A block is drawn again whenever its tiles are not those it was drawn
+    // from, so the view never shows tiles the map no longer has, whatever
+    // TilesChanged was told.
+    std::vector<uint16_t> tiles = BlockTiles(bx, by);
     auto it = blocks_.find(key);
+    if (it != blocks_.end() && it->second.tiles != tiles) {
+        DropBlock(key);
+        it = blocks_.end();
+    }
     if (it != blocks_.end()) {
         ages_.splice(ages_.begin(), ages_, it->second.age);
         return it->second.image;
@@ -147,9 +167,45 @@ const QImage& MapView::BlockImage(int bx, int by) {
     ages_.push_front(key);
     Block& b = blocks_[key];
     b.image = painter_.Area(*course_, x, y, w, h);
+    b.tiles = std::move(tiles);
     b.age = ages_.begin();
     ++blocksDrawn_;
     return b.image;
+}
+
+void MapView::SetTool(MapTool tool) {
+    tool_ = tool;
+    if (tool != MapTool::Select) {
+        DropFloating();
+        SetSelection({});
+    }
+}
+
+void MapView::SetSelection(TileRect r) {
+    selection_ = r;
+    viewport()->update();
+}
+
+void MapView::SetFloating(const TileBlock& block, TilePoint grab) {
+    floating_ = block;
+    floatGrab_ = grab;
+    lifted_ = false;
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    const TilePoint c = viewport()->rect().contains(at) ? CellAt(at) : CellAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+    floatAt_ = TilePoint{c.column - grab.column, c.row - grab.row};
+    viewport()->update();
+}
+
+void MapView::ReplaceFloating(const TileBlock& block) {
+    floating_ = block;
+    floatGrab_ = TilePoint{std::min(floatGrab_.column, block.width - 1), std::min(floatGrab_.row, block.height - 1)};
+    viewport()->update();
+}
+
+void MapView::DropFloating() {
+    floating_ = TileBlock{};
+    lifted_ = false;
+    viewport()->update();
 }
 
 void MapView::SetGrid(bool on) {
@@ -306,6 +362,47 @@ void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
     p.fillPath(head, colour);
 }
 
+int MapView::GateIndex() const {
+    if (tool_ == MapTool::StartGate) return 0;
+    return course_ && course_->checkGate > 0 && course_->checkGate < MAX_GATES ? course_->checkGate : -1;
+}
+
+Gate MapView::DraggedGate() const {
+    const int w = course_->width, h = course_->height;
+    const int index = GateIndex();
+    Gate g = index >= 0 ? course_->gates[index] : Gate{};
+    auto clampTile = [](TilePoint c, int cw, int ch) {
+        return TilePoint{std::clamp(c.column, 0, cw - 1), std::clamp(c.row, 0, ch - 1)};
+    };
+    if (gateDrag_ == GateDrag::New) {
+        const TilePoint a = clampTile(anchor_, w, h), b = clampTile(current_, w, h);
+        g.left = int16_t(std::min(a.column, b.column));
+        g.top = int16_t(std::min(a.row, b.row));
+        g.right = int16_t(std::max(a.column, b.column) + 1);
+        g.bottom = int16_t(std::max(a.row, b.row) + 1);
+        return g;
+    }
+    int left = std::min(g.left, g.right), right = std::max(g.left, g.right);
+    int top = std::min(g.top, g.bottom), bottom = std::max(g.top, g.bottom);
+    if (gateDrag_ == GateDrag::Move) {
+        // Moved by whole tiles, kept on the map.
+        const int dc = std::clamp(current_.column - anchor_.column, -left, w - right);
+        const int dr = std::clamp(current_.row - anchor_.row, -top, h - bottom);
+        left += dc, right += dc, top += dr, bottom += dr;
+    } else {
+        // An edge goes to the tile line nearest the pointer; the gate keeps
+        // at least one tile each way.
+        const int x = std::clamp(static_cast<int>(std::lround(pointerMap_.x() / TILE)), 0, w);
+        const int y = std::clamp(static_cast<int>(std::lround(pointerMap_.y() / TILE)), 0, h);
+        if (gateEdges_ & 1) left = std::min(x, right - 1);
+        if (gateEdges_ & 4) right = std::max(x, left + 1);
+        if (gateEdges_ & 2) top = std::min(y, bottom - 1);
+        if (gateEdges_ & 8) bottom = std::max(y, top + 1);
+    }
+    g.left = int16_t(left), g.right = int16_t(right), g.top = int16_t(top), g.bottom = int16_t(bottom);
+    return g;
+}
+
 void MapView::DrawOverlays() {
     const double cell = TILE * zoom_;
     const int w = frame_.width(), h = frame_.height();
@@ -365,8 +462,41 @@ void MapView::DrawOverlays() {
         p.setPen(QPen(QColor(255, 40, 200), 2));
         p.drawEllipse(tile.center(), ring, ring);
     }
+    // The floating stamp, its tiles as the sheet has them, and the selection.
+    if (!floating_.Empty()) {
+        p.end();
+        for (int y = 0; y < floating_.height; ++y)
+            for (int x = 0; x < floating_.width; ++x) {
+                const QPointF at = ToView(QPointF((floatAt_.column + x) * TILE, (floatAt_.row + y) * TILE));
+                if (at.x() > w || at.y() > h || at.x() + cell < 0 || at.y() + cell < 0) continue;
+                DrawScaled(frame_, painter_.Tile(floating_.At(x, y)), QRectF(at, QSizeF(cell, cell)));
+            }
+        p.begin(&frame_);
+        p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(floatAt_.column * TILE, floatAt_.row * TILE)),
+                          QSizeF(floating_.width * cell, floating_.height * cell)));
+    }
+    if (!selection_.Empty() && floating_.Empty()) {
+        const QRectF area(ToView(QPointF(selection_.c0 * TILE, selection_.r0 * TILE)),
+                          ToView(QPointF((selection_.c1 + 1) * TILE, (selection_.r1 + 1) * TILE)));
+        p.end();
+        BlendRect(frame_, area, qRgb(80, 200, 255), 50);
+        p.begin(&frame_);
+        p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
+        p.drawRect(area);
+    }
     // The rectangle, line or gate under way.
-    if (dragging_ && tool_ != MapTool::Pencil) {
+    const bool gateTool = tool_ == MapTool::StartGate || tool_ == MapTool::CheckGate;
+    if (dragging_ && gateTool) {
+        const Gate g = DraggedGate();
+        p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(g.left * TILE, g.top * TILE)), ToView(QPointF(g.right * TILE, g.bottom * TILE))));
+    } else if (dragging_ && tool_ == MapTool::Select && floating_.Empty()) {
+        const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
+        const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
+        p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
+        p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))));
+    } else if (dragging_ && tool_ != MapTool::Pencil && tool_ != MapTool::Select) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
         const QRectF area(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE)));
@@ -416,6 +546,15 @@ void MapView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
         ZoomOut();
         return;
+    case Qt::Key_Escape:
+        if (dragging_) return;  // a selection being moved goes down where it is let go
+        if (Floating()) {
+            DropFloating();
+        } else if (!selection_.Empty()) {
+            SetSelection({});
+            if (onSelect) onSelect({});
+        }
+        return;
     default:
         QAbstractScrollArea::keyPressEvent(event);
     }
@@ -434,7 +573,23 @@ void MapView::mousePressEvent(QMouseEvent* event) {
         if (inside && onPick) onPick(course_->TileAt(c.column, c.row));
         return;
     }
+    if (event->button() == Qt::LeftButton && !floating_.Empty()) {
+        // A stamp goes down where it floats; a lifted selection when let go.
+        if (!lifted_ && onPlace) onPlace(floating_, floatAt_, false);
+        if (!lifted_) return;
+    }
     if (event->button() != Qt::LeftButton || !inside) return;
+    if (tool_ == MapTool::Select && floating_.Empty() && selection_.Contains(c) && onLift) {
+        const TilePoint grab{c.column - selection_.c0, c.row - selection_.r0};
+        const TileRect from = selection_;
+        onLift(from, grab);  // the editor floats the lifted tiles
+        lifted_ = !floating_.Empty();
+        floatAt_ = TilePoint{from.c0, from.r0};
+        dragging_ = lifted_;
+        anchor_ = current_ = c;
+        viewport()->update();
+        return;
+    }
     switch (tool_) {
     case MapTool::Fill:
         if (onFill) onFill(c);
@@ -447,6 +602,26 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     }
     dragging_ = true;
     anchor_ = current_ = c;
+    pointerMap_ = ToMap(event->position());
+    if (tool_ == MapTool::StartGate || tool_ == MapTool::CheckGate) {
+        // On an edge of the tool's gate, inside it, or elsewhere.
+        gateDrag_ = GateDrag::New;
+        gateEdges_ = 0;
+        if (const int index = GateIndex(); index >= 0) {
+            const Gate& g = course_->gates[index];
+            const double l = std::min(g.left, g.right) * TILE, r = std::max(g.left, g.right) * TILE;
+            const double t = std::min(g.top, g.bottom) * TILE, b = std::max(g.top, g.bottom) * TILE;
+            const double tol = std::clamp(5 / zoom_, 2.0, std::max(2.0, std::min(r - l, b - t) / 3));
+            const double x = pointerMap_.x(), y = pointerMap_.y();
+            const bool near = x >= l - tol && x <= r + tol && y >= t - tol && y <= b + tol;
+            if (near) {
+                gateEdges_ = (std::abs(x - l) <= tol ? 1 : 0) | (std::abs(y - t) <= tol ? 2 : 0) |
+                             (std::abs(x - r) <= tol ? 4 : 0) | (std::abs(y - b) <= tol ? 8 : 0);
+                if (gateEdges_ != 0) gateDrag_ = GateDrag::Edges;
+                else if (x > l && x < r && y > t && y < b) gateDrag_ = GateDrag::Move;
+            }
+        }
+    }
     if (tool_ == MapTool::Pencil) {
         if (onStrokeBegin) onStrokeBegin();
         if (onStroke) onStroke({c});
@@ -466,7 +641,15 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!course_) return;
     const TilePoint c = CellAt(event->position());
     if (onHover) onHover(c.column, c.row);
+    if (!floating_.Empty()) {
+        const TilePoint at{c.column - floatGrab_.column, c.row - floatGrab_.row};
+        if (!(at == floatAt_)) {
+            floatAt_ = at;
+            viewport()->update();
+        }
+    }
     if (!dragging_) return;
+    pointerMap_ = ToMap(event->position());
     if (tool_ == MapTool::Pencil && !(c == current_) && onStroke) {
         // The whole way from the last cell, so a fast stroke leaves no gaps.
         std::vector<TilePoint> way;
@@ -495,15 +678,32 @@ void MapView::Commit() {
     case MapTool::Line:
         if (onLine) onLine(anchor_, current_);
         return;
+    case MapTool::Select: {
+        if (lifted_) {
+            // The moved selection goes down where it was let go.
+            const TileBlock block = floating_;
+            const TilePoint at = floatAt_;
+            floating_ = TileBlock{};
+            lifted_ = false;
+            if (onPlace) onPlace(block, at, true);
+            return;
+        }
+        const TilePoint a = clamp(anchor_), b = clamp(current_);
+        selection_ = TileRect{std::min(a.column, b.column), std::min(a.row, b.row), std::max(a.column, b.column),
+                              std::max(a.row, b.row)};
+        if (onSelect) onSelect(selection_);
+        return;
+    }
     case MapTool::StartGate:
     case MapTool::CheckGate: {
-        const TilePoint a = clamp(anchor_), b = clamp(current_);
+        // A new gate needs a drag over two tiles at least: a click (or a
+        // drag within one tile) beside the gate is no new one-tile gate.
+        if (gateDrag_ == GateDrag::New && clamp(anchor_) == clamp(current_)) return;
         // A gate spans left * 16 to right * 16 pixels: right and bottom are
         // the edges after the last tile dragged over, so the gate covers
         // every tile of the drag (a car crosses it in any frame).
-        if (onGate)
-            onGate(tool_ == MapTool::CheckGate, std::min(a.column, b.column), std::min(a.row, b.row),
-                   std::max(a.column, b.column) + 1, std::max(a.row, b.row) + 1);
+        const Gate g = DraggedGate();
+        if (onGate) onGate(tool_ == MapTool::CheckGate, g.left, g.top, g.right, g.bottom);
         return;
     }
     default:

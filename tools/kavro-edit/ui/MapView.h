@@ -26,7 +26,15 @@ class MapPainter;
 void BlendRect(QImage& frame, const QRectF& r, QRgb colour, int alpha);
 void DrawScaled(QImage& frame, const QImage& picture, const QRectF& to);
 
-enum class MapTool { Pencil, Rectangle, Fill, Line, Start, StartGate, CheckGate };
+enum class MapTool { Pencil, Rectangle, Fill, Line, Start, StartGate, CheckGate, Select };
+
+// A rectangle of tiles, corners included (c0 <= c1, r0 <= r1).
+struct TileRect {
+    int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+    bool Empty() const { return c1 < c0 || r1 < r0; }
+    bool Contains(TilePoint p) const { return p.column >= c0 && p.column <= c1 && p.row >= r0 && p.row <= r1; }
+    bool operator==(const TileRect&) const = default;
+};
 
 class MapView : public QAbstractScrollArea {
     Q_DECLARE_TR_FUNCTIONS(MapView)
@@ -45,7 +53,7 @@ public:
     // stay (TilesChanged names those that changed).
     void SwapCourse(const Course* course);
 
-    void SetTool(MapTool tool) { tool_ = tool; }
+    void SetTool(MapTool tool);
     MapTool Tool() const { return tool_; }
     void SetTileCode(int code) { code_ = code; }
     int TileCode() const { return code_; }
@@ -75,11 +83,29 @@ public:
     void SetProblemMark(std::optional<TilePoint> tile);
     std::optional<TilePoint> ProblemMark() const { return problemMark_; }
 
+    // The region selected with the Select tool (empty: none), drawn with a
+    // dashed frame.
+    void SetSelection(TileRect r);
+    TileRect Selection() const { return selection_; }
+    // A floating stamp: the block follows the pointer (its top-left tile
+    // offset from the pointer's tile by -grab) until a left click places
+    // it (onPlace; it stays for more clicks) or Escape drops it.
+    void SetFloating(const TileBlock& block, TilePoint grab = {});
+    void DropFloating();
+    // The floating block replaced (turned), at the same place.
+    void ReplaceFloating(const TileBlock& block);
+    bool Floating() const { return !floating_.Empty(); }
+    const TileBlock& FloatingBlock() const { return floating_; }
+    TilePoint FloatingAt() const { return floatAt_; }
+
     // What the tools hand to the editor: a pencil stroke as it goes (begin,
     // the cells of every move, end), a rectangle, a line or a fill when the
-    // button is let go; the start tile; gate 0 (start gate) or the check
-    // gate as the rectangle that covers the tiles dragged over (right and
-    // bottom one past the last tile); a tile picked with the right button.
+    // button is let go; the start tile; a tile picked with the right button.
+    // The gate tools work on gate 0 (start gate) or the check gate: a drag
+    // on an edge of the gate moves that edge (a corner both), a drag inside
+    // it moves the gate, and a drag over two tiles or more elsewhere makes
+    // the gate the rectangle that covers them (right and bottom one past the
+    // last tile); a click beside the gate changes nothing.
     std::function<void()> onStrokeBegin;
     std::function<void(const std::vector<TilePoint>&)> onStroke;
     std::function<void()> onStrokeEnd;
@@ -89,6 +115,12 @@ public:
     std::function<void(int column, int row)> onStart;
     std::function<void(bool checkGate, int left, int top, int right, int bottom)> onGate;
     std::function<void(int code)> onPick;
+    // The Select tool: a drag inside the selection lifts it (the editor
+    // cuts it and floats it with SetFloating) and letting go places it; a
+    // stamp placed by a click; the selection made anew.
+    std::function<void(TileRect from, TilePoint grab)> onLift;
+    std::function<void(const TileBlock& block, TilePoint at, bool lifted)> onPlace;
+    std::function<void(TileRect)> onSelect;
     std::function<void(int column, int row)> onHover;
 
     // Tests: the blocks drawn from the map so far, and the last picture
@@ -108,6 +140,7 @@ protected:
 private:
     struct Block {
         QImage image;
+        std::vector<uint16_t> tiles;  // the codes it was drawn from
         std::list<int>::iterator age;
     };
 
@@ -118,10 +151,15 @@ private:
     QPointF ToView(QPointF mapPos) const;
     TilePoint CellAt(QPointF viewPos) const;
     const QImage& BlockImage(int bx, int by);
+    // The codes of the tiles under block (bx, by), row after row.
+    std::vector<uint16_t> BlockTiles(int bx, int by) const;
     void DropBlock(int key);
     void Commit();
     void DrawOverlays();
     void DrawGate(int index, const QColor& colour, const QString& label);
+    // The gate the gate tool works on, and the rectangle its drag makes.
+    int GateIndex() const;
+    Gate DraggedGate() const;
 
     MapPainter& painter_;
     const Course* course_ = nullptr;
@@ -138,6 +176,13 @@ private:
     // The tool under way (left button held).
     bool dragging_ = false;
     TilePoint anchor_, current_;
+    // A gate tool's drag: a new rectangle, the gate moved, or its edges
+    // (1 left, 2 top, 4 right, 8 bottom) moved; the map pixel under the
+    // pointer.
+    enum class GateDrag { New, Move, Edges };
+    GateDrag gateDrag_ = GateDrag::New;
+    int gateEdges_ = 0;
+    QPointF pointerMap_;
     // Panning with the middle button.
     bool panning_ = false;
     QPoint panFrom_;
@@ -145,4 +190,9 @@ private:
     std::vector<QPointF> driverLine_;
     std::optional<QPointF> carMark_;
     std::optional<TilePoint> problemMark_;
+
+    TileRect selection_;
+    TileBlock floating_;
+    TilePoint floatAt_, floatGrab_;
+    bool lifted_ = false;  // the floating block is a selection being moved
 };
