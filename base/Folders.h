@@ -12,3 +12,11 @@ extern std::string installDir;
 extern std::string recordDir;
 // recordDir + "/RECORD.DAT".
 extern std::string recordPath;
+
+// The folders of one course set, as a record the loader and the writers
+// take (the game's are the three above).
+struct CourseFolders {
+    std::string installDir;  // the program folder, data/ below it
+    std::string recordDir;   // the records file and its record/ folder
+    std::string recordPath;  // recordDir + "/RECORD.DAT", set by the loader
+};

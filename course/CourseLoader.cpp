@@ -46,11 +46,16 @@ bool CopyTemplate(FILE* from, const std::string& to) {
     return FinishReplace(out) == 0;
 }
 
-// Shows message with detail (the file and, for course data, the round on
-// the lines after the fixed text) and returns -1.
-int Fail(int message, const std::string& detail, ArchiveHandle archive = INVALID_ARCHIVE) {
+// Reports message with detail (the file and, for course data, the round on
+// the lines after the fixed text) and returns -1: into *fault when the
+// caller takes the text, else shown.
+int Fail(std::string* fault, int message, const std::string& detail, ArchiveHandle archive = INVALID_ARCHIVE) {
     if (archive != INVALID_ARCHIVE) CloseArchive(archive);
-    ShowStringMessage(message, detail);
+    if (fault != nullptr) {
+        *fault = MessageWithDetail(LoadStringResource(message), detail);
+    } else {
+        ShowStringMessage(message, detail);
+    }
     return -1;
 }
 
@@ -169,50 +174,55 @@ ByteBlock EncodeMapMember(const Course& course, bool byteMap) {
 }
 
 int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat, const std::string& list) {
+    return ReadCourseList(CourseTable, records, archivePath, oldFormat, list, nullptr);
+}
+
+int ReadCourseList(CourseTableType& table, FILE* records, const std::string& archivePath, bool* oldFormat,
+                   const std::string& list, std::string* fault) {
     RecordFields fields;
-    CourseTable.courseCount = 0;
+    table.courseCount = 0;
     // Lines 1 and 2 do not fail on a refused field: it simply reads empty.
     ReadRecordLine(records, fields);
-    if (fields[1][0] == '\0') return Fail(IDS_COURSE_LOAD_FAILED, list);
+    if (fields[1][0] == '\0') return Fail(fault, IDS_COURSE_LOAD_FAILED, list);
     int laps = RecordFieldValue(fields[1]);
     // Lap times and replay slots hold at most MAX_LAPS laps.
-    if (laps < 0 || laps > MAX_LAPS) return Fail(IDS_COURSE_LOAD_FAILED, list);
-    CourseTable.raceLaps = laps;
+    if (laps < 0 || laps > MAX_LAPS) return Fail(fault, IDS_COURSE_LOAD_FAILED, list);
+    table.raceLaps = laps;
     // A version that is not a number is damage, not an old format: an
     // upgrade would read the blocks with the wrong layout and lose them.
-    if (!std::isdigit(static_cast<unsigned char>(fields[0][0]))) return Fail(IDS_COURSE_DEF_BAD, list);
+    if (!std::isdigit(static_cast<unsigned char>(fields[0][0]))) return Fail(fault, IDS_COURSE_DEF_BAD, list);
     bool old = RecordFieldValue(fields[0]) < RECORD_VERSION;
     if (oldFormat != nullptr) *oldFormat = old;
 
     ReadRecordLine(records, fields);
-    if (std::strlen(fields[0]) > sizeof CourseTable.coursePrefix - 1) return Fail(IDS_PREFIX_TOO_LONG, list);
-    CopyField(CourseTable.coursePrefix, fields[0]);
+    if (std::strlen(fields[0]) > sizeof table.coursePrefix - 1) return Fail(fault, IDS_PREFIX_TOO_LONG, list);
+    CopyField(table.coursePrefix, fields[0]);
 
     ArchiveHandle archive = OpenArchive(archivePath.c_str());
-    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED, archivePath);
+    if (archive == INVALID_ARCHIVE) return Fail(fault, IDS_COURSE_LOAD_FAILED, archivePath);
 
-    while (CourseTable.courseCount < MAX_COURSES) {
-        const int round = CourseTable.courseCount + 1;
+    while (table.courseCount < MAX_COURSES) {
+        const int round = table.courseCount + 1;
         if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR)
-            return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
+            return Fail(fault, IDS_COURSE_DEF_BAD, InRound(list, round), archive);
         if (fields[0][0] == '\0') break;
 
-        Course& course = CourseTable.courses[CourseTable.courseCount];
+        Course& course = table.courses[table.courseCount];
         std::optional<ByteBlock> member = ReadArchiveMember(archive, READ_NEXT_MEMBER);
         if (!member || DecodeMapMember(member->data(), member->size(), course) != 0) {
-            return Fail(IDS_COURSE_DATA_BAD, InRound(archivePath, round), archive);
+            return Fail(fault, IDS_COURSE_DATA_BAD, InRound(archivePath, round), archive);
         }
-        CourseTable.courseCount += 1;
+        table.courseCount += 1;
 
         if (old && ReadRecordLine(records, fields) == RECORD_LINE_ERROR)
-            return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
+            return Fail(fault, IDS_COURSE_DEF_BAD, InRound(list, round), archive);
         course.timeLimit = RecordFieldValue(fields[0]);
         course.lapExtension = RecordFieldValue(fields[1]);
 
         for (RankEntry* ranking : {course.lapRanking, course.totalRanking}) {
             for (int i = 0; i < RANK_PLACES; ++i) {
                 if (ReadRecordLine(records, fields) == RECORD_LINE_ERROR)
-                    return Fail(IDS_COURSE_DEF_BAD, InRound(list, round), archive);
+                    return Fail(fault, IDS_COURSE_DEF_BAD, InRound(list, round), archive);
                 RankEntry& e = ranking[i];
                 CopyField(e.name, fields[0]);
                 e.time = uint32_t(RecordFieldValue(fields[1]));
@@ -224,47 +234,65 @@ int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldForma
     return 0;
 }
 
+CourseFolders GameFolders() { return CourseFolders{installDir, recordDir, recordPath}; }
+
 int LoadCourses(const char* name) {
-    std::string path = recordDir + "/" + name;
+    CourseFolders folders = GameFolders();
+    int result = LoadCourses(CourseTable, folders, name);
+    recordPath = folders.recordPath;
+    return result;
+}
+
+int LoadCourses(CourseTableType& table, CourseFolders& folders, const char* name, std::string* fault) {
+    std::string path = folders.recordDir + "/" + name;
     FILE* records = std::fopen(path.c_str(), "r");
     if (records == nullptr) {
         std::string templateName = name;
         if (!templateName.empty()) templateName.back() = '_';
-        std::string templatePath = installDir + "/data/" + templateName;
+        std::string templatePath = folders.installDir + "/data/" + templateName;
         FILE* from = std::fopen(templatePath.c_str(), "r");
-        if (from == nullptr) return Fail(IDS_RECORD_TEMPLATE_MISSING, templatePath);
+        if (from == nullptr) return Fail(fault, IDS_RECORD_TEMPLATE_MISSING, templatePath);
         bool copied = CopyTemplate(from, path);
         std::fclose(from);
-        if (!copied) return Fail(IDS_RECORD_CREATE_FAILED, path);
+        if (!copied) return Fail(fault, IDS_RECORD_CREATE_FAILED, path);
         records = std::fopen(path.c_str(), "r");
-        if (records == nullptr) return Fail(IDS_RECORD_READ_FAILED, path);
+        if (records == nullptr) return Fail(fault, IDS_RECORD_READ_FAILED, path);
     }
-    recordPath = path;
-    HoldRecordFolder(recordDir);
+    folders.recordPath = path;
+    HoldRecordFolder(folders.recordDir);
 
     bool old = false;
-    int result = ReadCourseList(records, installDir + "/" + ARCHIVE_FILE, &old, path);
+    int result = ReadCourseList(table, records, folders.installDir + "/" + ARCHIVE_FILE, &old, path, fault);
     std::fclose(records);
     if (result != 0) return -1;
     // A list without a course block gives the program nothing to race.
-    if (CourseTable.courseCount == 0) return Fail(IDS_COURSE_DEF_BAD, path + "\nno course is listed");
+    if (table.courseCount == 0) return Fail(fault, IDS_COURSE_DEF_BAD, path + "\nno course is listed");
     // The upgrade keeps the file as it was beside it (never overwriting an
     // earlier one), and is skipped when that copy cannot be made.
-    if (old && CopyFileOnce(path, path + OLD_RECORD_SUFFIX) == 0) SaveRecords();
+    if (old && CopyFileOnce(path, path + OLD_RECORD_SUFFIX) == 0) SaveRecords(table, folders.recordPath);
     return 0;
 }
 
 int AddCourses() {
-    if (!RecordFolderWritable()) return Fail(IDS_ADD_COURSES_FAILED, recordPath + "\nthe course editor has the set open"), 0;
-    SaveRecords();
-    std::string archivePath = installDir + "/" + ARCHIVE_FILE;
+    CourseFolders folders = GameFolders();
+    int result = AddCourses(CourseTable, folders);
+    recordPath = folders.recordPath;
+    return result;
+}
+
+int AddCourses(CourseTableType& table, CourseFolders& folders, std::string* fault) {
+    const std::string& records = folders.recordPath;
+    if (!RecordFolderWritable())
+        return Fail(fault, IDS_ADD_COURSES_FAILED, records + "\nthe course editor has the set open"), 0;
+    SaveRecords(table, records);
+    std::string archivePath = folders.installDir + "/" + ARCHIVE_FILE;
     ArchiveHandle archive = OpenArchive(archivePath.c_str());
-    if (archive == INVALID_ARCHIVE) return Fail(IDS_COURSE_LOAD_FAILED, archivePath), 0;
-    ArchiveEntry table[BONUS_MEMBER];
-    ListArchiveMembers(archive, table, BONUS_MEMBER);
+    if (archive == INVALID_ARCHIVE) return Fail(fault, IDS_COURSE_LOAD_FAILED, archivePath), 0;
+    ArchiveEntry entries[BONUS_MEMBER];
+    ListArchiveMembers(archive, entries, BONUS_MEMBER);
     std::optional<ByteBlock> bonus = ReadArchiveMember(archive, BONUS_MEMBER);
     if (!bonus) {
-        Fail(IDS_COURSE_LOAD_FAILED, archivePath + "\nmember " + std::to_string(BONUS_MEMBER), archive);
+        Fail(fault, IDS_COURSE_LOAD_FAILED, archivePath + "\nmember " + std::to_string(BONUS_MEMBER), archive);
         return 0;
     }
     CloseArchive(archive);
@@ -272,7 +300,8 @@ int AddCourses() {
     // replaces the old one whole: a full disk leaves the old file (and the
     // table) as they were, so the next start-up adds them again.
     std::string_view blocks(reinterpret_cast<const char*>(bonus->data()), bonus->size());
-    if (WriteRecordsFile(recordPath, CourseTable, blocks) != 0) return Fail(IDS_ADD_COURSES_FAILED, recordPath), 0;
-    if (LoadCourses(RECORD_FILE) != 0) return Fail(IDS_ADD_COURSES_FAILED, recordPath), 0;
+    if (WriteRecordsFile(records, table, blocks) != 0) return Fail(fault, IDS_ADD_COURSES_FAILED, records), 0;
+    if (LoadCourses(table, folders, RECORD_FILE, fault) != 0)
+        return Fail(fault, IDS_ADD_COURSES_FAILED, folders.recordPath), 0;
     return 1;
 }

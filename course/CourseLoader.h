@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Folders.h"
 #include "course/Archive.h"
 #include "course/CourseModel.h"
 
@@ -27,26 +28,39 @@ void SetupPaths(const std::string& dir);
 // 1 when installDir + "/" + name can be opened for reading, else 0.
 int InstallFileExists(const char* name);
 
-// Builds the course model from recordDir/name and the course archive,
-// creating the records file from data/<name with last char '_'> when it is
-// missing. An old-format file is upgraded at once, after a copy of it was
-// kept as <name>.old. 0 on success; -1 (after its message, which names the
-// file and, for course data, the round) on failure, also for a list of no
-// course.
+// The loaders and writers below report a fault with its message, which
+// names the file and, for course data, the round: shown, or stored into
+// *fault when the caller passes one (the tools show it their own way).
+
+// The game's folders (installDir, recordDir, recordPath) as one record.
+CourseFolders GameFolders();
+
+// Builds table from folders.recordDir/name and the course archive of
+// folders.installDir, creating the records file from data/<name with last
+// char '_'> when it is missing; sets folders.recordPath. An old-format file
+// is upgraded at once, after a copy of it was kept as <name>.old. 0 on
+// success; -1 after its message on failure, also for a list of no course.
+int LoadCourses(CourseTableType& table, CourseFolders& folders, const char* name, std::string* fault = nullptr);
+// The same for the game's CourseTable and folders.
 int LoadCourses(const char* name);
 // Writes the records file anew with the bonus course blocks (archive member
 // 17) after the course blocks, and reloads every course. 1 on success, 0 on
 // failure (the old file and the table then stay as they were when the file
 // could not be written).
+int AddCourses(CourseTableType& table, CourseFolders& folders, std::string* fault = nullptr);
+// The same for the game's CourseTable and folders.
 int AddCourses();
 
-// The course list part of LoadCourses: reads the records text from line 1
+// The course list part of LoadCourses: reads into table the records text from line 1
 // on and opens archivePath after line 2, decoding one archive member per
 // course block. Sets *oldFormat for a version below 10; a version field that
 // does not start with a digit is a damaged file. 0 when the list was
 // read (courseCount may still be 0); -1 after its message on a fault. The
 // message names the file at fault (recordsName for the records text, when
 // given) and, for a course block or map member, its round.
+int ReadCourseList(CourseTableType& table, FILE* records, const std::string& archivePath, bool* oldFormat,
+                   const std::string& recordsName, std::string* fault);
+// The same into the game's CourseTable, its message shown.
 int ReadCourseList(FILE* records, const std::string& archivePath, bool* oldFormat,
                    const std::string& recordsName = {});
 

@@ -8,11 +8,14 @@ int ClampLapCount(int laps) {
     return laps;
 }
 
-int RaceLapCount() { return ClampLapCount(CourseTable.raceLaps); }
+int RaceLapCount(const CourseTableType& table) { return ClampLapCount(table.raceLaps); }
+int RaceLapCount() { return RaceLapCount(CourseTable); }
 
-void FreeCourses() {
+void FreeCourses(CourseTableType& table) {
     for (int c = MAX_COURSES - 1; c >= 0; --c) {
-        delete[] CourseTable.courses[c].tiles;
-        CourseTable.courses[c].tiles = nullptr;
+        delete[] table.courses[c].tiles;
+        table.courses[c].tiles = nullptr;
     }
 }
+
+void FreeCourses() { FreeCourses(CourseTable); }

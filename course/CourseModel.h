@@ -15,6 +15,7 @@ constexpr int MAX_LAPS = 10;
 constexpr int MIN_MAP_SIZE = 32;
 constexpr int MAX_MAP_SIZE = 511;
 constexpr uint16_t FILLER_TILE = 0xBFBF;  // every entry of the row after the map
+constexpr int TILE_SIZE = 16;               // pixels per tile side
 
 struct Gate {
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // tile coordinates, ends included
@@ -60,7 +61,9 @@ extern CourseTableType CourseTable;
 int ClampLapCount(int laps);
 // The laps of a TIME ATTACK race: raceLaps kept to 1..MAX_LAPS. The race,
 // the results screen and a new replay file all use this one count.
-int RaceLapCount();
+int RaceLapCount(const CourseTableType& table);
+int RaceLapCount();  // of CourseTable
 
 // Releases the tile maps of every loaded course, last to first.
-void FreeCourses();
+void FreeCourses(CourseTableType& table);
+void FreeCourses();  // of CourseTable

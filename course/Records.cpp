@@ -83,9 +83,11 @@ int PrepareRecordsFile(const std::string& path, const CourseTableType& table, st
     return SyncReplace(out);
 }
 
-int SaveRecords() {
+int SaveRecords() { return SaveRecords(CourseTable, recordPath); }
+
+int SaveRecords(const CourseTableType& table, const std::string& recordPath) {
     if (recordPath.empty() || !RecordFolderWritable()) return -1;
-    return WriteRecordsFile(recordPath, CourseTable);
+    return WriteRecordsFile(recordPath, table);
 }
 
 int RankPosition(const RankEntry ranking[RANK_PLACES], uint32_t time) {

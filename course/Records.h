@@ -41,8 +41,11 @@ int WriteRecordsFile(const std::string& path, const CourseTableType& table, std:
 int PrepareRecordsFile(const std::string& path, const CourseTableType& table, std::string_view tail,
                        ReplaceFile& out);
 
-// Writes CourseTable to recordPath (WriteRecordsFile). 0, or -1 when the file
-// cannot be written; the old file is then unchanged.
+// Writes table to recordPath (WriteRecordsFile). 0, or -1 when the file
+// cannot be written (or the course editor holds the set); the old file is
+// then unchanged.
+int SaveRecords(const CourseTableType& table, const std::string& recordPath);
+// The same for the game's CourseTable and recordPath.
 int SaveRecords();
 
 // The place 0..4 at which time enters ranking (first entry whose time is

@@ -11,6 +11,11 @@
 #include "course/Archive.h"
 #include "course/CourseLoader.h"
 #include "course/ReplaceFile.h"
+#include "course/ReplayStream.h"
+
+// The head and the largest number of frame records fill the recording buffer.
+static_assert(REPLAY_HEAD_SIZE + REPLAY_MAX_RECORDS * REPLAY_RECORD_SIZE <= REPLAY_CAPACITY);
+static_assert(REPLAY_HEAD_SIZE + (REPLAY_MAX_RECORDS + 1) * REPLAY_RECORD_SIZE > REPLAY_CAPACITY);
 
 uint8_t* ReplayBuffer = nullptr;
 uint32_t replayLength = 0;
@@ -69,8 +74,8 @@ FileRead ReadReplayFile(const std::string& path, ByteBlock& data) {
 
 // Reads and parses a replay file for the readers: 0, or -1 for a missing or
 // unusable file.
-int ReadReplayImage(int course, int kind, ByteBlock& data, ReplayFileImage& image) {
-    if (ReadReplayFile(ReplayPath(course, kind), data) != FileRead::Read) return -1;
+int ReadReplayImage(const ReplayFiles& files, int course, int kind, ByteBlock& data, ReplayFileImage& image) {
+    if (ReadReplayFile(ReplayPath(files, course, kind), data) != FileRead::Read) return -1;
     return ParseReplayFile(data.data(), data.size(), image);
 }
 
@@ -80,15 +85,19 @@ bool ValidSlot(int course, int kind) {
 
 }  // namespace
 
-std::string ReplayPath(int course, int kind) {
+ReplayFiles GameReplayFiles() { return ReplayFiles{recordDir, CourseTable.coursePrefix, CourseTable.raceLaps}; }
+
+std::string ReplayPath(int course, int kind) { return ReplayPath(GameReplayFiles(), course, kind); }
+
+std::string ReplayPath(const ReplayFiles& files, int course, int kind) {
     // The prefix comes from the records file: keep it to a file name.
-    std::string prefix = CourseTable.coursePrefix;
+    std::string prefix = files.prefix;
     for (char& c : prefix) {
         if (c == '/') c = '_';
     }
     char round[16];
     std::snprintf(round, sizeof round, "%02d", course + 1);
-    return recordDir + "/" + RECORD_FOLDER + "/" + prefix + (kind == REPLAY_TOTAL ? "TT" : "LP") + round + ".REP";
+    return files.recordDir + "/" + RECORD_FOLDER + "/" + prefix + (kind == REPLAY_TOTAL ? "TT" : "LP") + round + ".REP";
 }
 
 int ParseReplayFile(const uint8_t* data, size_t size, ReplayFileImage& image) {
@@ -111,11 +120,15 @@ int ParseReplayFile(const uint8_t* data, size_t size, ReplayFileImage& image) {
 }
 
 int QueryReplays(int course, int kind, int flags[REPLAY_SLOTS]) {
+    return QueryReplays(GameReplayFiles(), course, kind, flags);
+}
+
+int QueryReplays(const ReplayFiles& files, int course, int kind, int flags[REPLAY_SLOTS]) {
     for (int i = 0; i < REPLAY_SLOTS; ++i) flags[i] = 0;
     if (!ValidSlot(course, kind)) return -1;
     ByteBlock data;
     ReplayFileImage image;
-    if (ReadReplayImage(course, kind, data, image) != 0) return -1;
+    if (ReadReplayImage(files, course, kind, data, image) != 0) return -1;
     for (int i = 0; i < REPLAY_SLOTS; ++i) flags[i] = image.stream[i] != nullptr ? 1 : 0;
     return 0;
 }
@@ -125,7 +138,7 @@ int LoadReplay(int course, int position, int kind) {
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
     ByteBlock data;
     ReplayFileImage image;
-    if (ReadReplayImage(course, kind, data, image) != 0) return -1;
+    if (ReadReplayImage(GameReplayFiles(), course, kind, data, image) != 0) return -1;
     uint32_t length = image.length[position] - 4 * image.lapCount;
     uint8_t* stream = nullptr;
     if (length > 0) {
@@ -143,13 +156,18 @@ int LoadReplay(int course, int position, int kind) {
 
 int ReadReplaySlot(int course, int position, int kind, std::vector<uint8_t>& stream,
                    uint32_t lapTimes[MAX_LAPS], int& lapCount) {
+    return ReadReplaySlot(GameReplayFiles(), course, position, kind, stream, lapTimes, lapCount);
+}
+
+int ReadReplaySlot(const ReplayFiles& files, int course, int position, int kind, std::vector<uint8_t>& stream,
+                   uint32_t lapTimes[MAX_LAPS], int& lapCount) {
     stream.clear();
     lapCount = 0;
     std::memset(lapTimes, 0, sizeof(uint32_t) * MAX_LAPS);
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
     ByteBlock data;
     ReplayFileImage image;
-    if (ReadReplayImage(course, kind, data, image) != 0) return -1;
+    if (ReadReplayImage(files, course, kind, data, image) != 0) return -1;
     lapCount = int(image.lapCount);
     std::memcpy(lapTimes, image.lapTimes[position], 4 * image.lapCount);
     if (image.stream[position] != nullptr)
@@ -164,10 +182,17 @@ int SaveReplay(int course, int position, int kind) {
 }
 
 int PrepareReplay(int course, int position, int kind, PendingReplay& pending) {
+    return PrepareReplay(GameReplayFiles(), ReplayRecording{ReplayBuffer, replayLength, CourseTable.lapTimes}, course,
+                         position, kind, pending);
+}
+
+int PrepareReplay(const ReplayFiles& files, const ReplayRecording& recording, int course, int position, int kind,
+                  PendingReplay& pending) {
     pending = PendingReplay{};
-    if (ReplayBuffer == nullptr || replayLength == 0 || replayLength > REPLAY_CAPACITY) return -1;
+    if (recording.stream == nullptr || recording.length == 0 || recording.length > REPLAY_CAPACITY) return -1;
+    if (recording.lapTimes == nullptr) return -1;
     if (!ValidSlot(course, kind) || position < 0 || position >= REPLAY_SLOTS) return -1;
-    std::string path = ReplayPath(course, kind);
+    std::string path = ReplayPath(files, course, kind);
 
     ByteBlock old;
     ReplayFileImage image;
@@ -179,7 +204,7 @@ int PrepareReplay(int course, int position, int kind, PendingReplay& pending) {
         // An unusable file is moved aside below rather than blocking every
         // later save of this course and kind.
         image = ReplayFileImage{};
-        image.lapCount = uint32_t(RaceLapCount());  // the laps the race ran
+        image.lapCount = uint32_t(ClampLapCount(files.raceLaps));  // the laps the race ran
         for (uint32_t& length : image.length) length = 4 * image.lapCount;
     }
     uint32_t laps = image.lapCount;
@@ -189,10 +214,10 @@ int PrepareReplay(int course, int position, int kind, PendingReplay& pending) {
         image.stream[k + 1] = image.stream[k];
         std::memcpy(image.lapTimes[k + 1], image.lapTimes[k], sizeof image.lapTimes[k]);
     }
-    image.length[position] = replayLength + 4 * laps;
-    image.stream[position] = ReplayBuffer;
+    image.length[position] = recording.length + 4 * laps;
+    image.stream[position] = recording.stream;
     std::memset(image.lapTimes[position], 0, sizeof image.lapTimes[position]);
-    std::memcpy(image.lapTimes[position], CourseTable.lapTimes, 4 * laps);
+    std::memcpy(image.lapTimes[position], recording.lapTimes, 4 * laps);
 
     ByteBlock out;
     try {

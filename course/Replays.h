@@ -29,11 +29,32 @@ extern uint32_t replayLength;
 extern int replayLapCount;                 // V of the loaded replay
 extern uint32_t replayLapTimes[MAX_LAPS];  // its lap times
 
-// recordDir + "/record/" + coursePrefix + "LP"/"TT" + round as %02d + ".REP".
+// Where a course set keeps its replay files: its record folder, the prefix
+// of their names, and the laps of a new file.
+struct ReplayFiles {
+    std::string recordDir;
+    std::string prefix;  // coursePrefix
+    int raceLaps = 1;    // the set's raceLaps; a new file holds it kept to 1..MAX_LAPS
+};
+// The game's: recordDir, CourseTable.coursePrefix and CourseTable.raceLaps.
+ReplayFiles GameReplayFiles();
+// What a save stores: a stream and the first V of the race's lap times.
+struct ReplayRecording {
+    const uint8_t* stream = nullptr;
+    uint32_t length = 0;
+    const uint32_t* lapTimes = nullptr;  // MAX_LAPS entries
+};
+
+// Each function below that takes no ReplayFiles works on the game's, and
+// SaveReplay stores the current replay with CourseTable.lapTimes.
+
+// recordDir + "/record/" + prefix + "LP"/"TT" + round as %02d + ".REP".
+std::string ReplayPath(const ReplayFiles& files, int course, int kind);
 std::string ReplayPath(int course, int kind);
 
 // flags[i] = 1 when slot i holds a stream. 0 when the file was read; -1 and
 // all flags 0 when it is missing or unusable.
+int QueryReplays(const ReplayFiles& files, int course, int kind, int flags[REPLAY_SLOTS]);
 int QueryReplays(int course, int kind, int flags[REPLAY_SLOTS]);
 // Releases the current replay and loads slot position. 0, or -1 when the
 // file is missing or unusable.
@@ -53,6 +74,8 @@ struct PendingReplay {
     ReplaceFile file;
     bool moveAside = false;  // the old file is unusable: it becomes <name>.bad
 };
+int PrepareReplay(const ReplayFiles& files, const ReplayRecording& recording, int course, int position, int kind,
+                  PendingReplay& pending);
 int PrepareReplay(int course, int position, int kind, PendingReplay& pending);
 int CommitReplay(PendingReplay& pending);
 void AbandonReplay(PendingReplay& pending);
@@ -61,6 +84,8 @@ void FreeReplay();
 // Copies slot position of a replay file (its stream and its V lap times)
 // without touching the current replay. 0, or -1 when the file is missing or
 // unusable; an empty slot gives 0 with an empty stream.
+int ReadReplaySlot(const ReplayFiles& files, int course, int position, int kind, std::vector<uint8_t>& stream,
+                   uint32_t lapTimes[MAX_LAPS], int& lapCount);
 int ReadReplaySlot(int course, int position, int kind, std::vector<uint8_t>& stream,
                    uint32_t lapTimes[MAX_LAPS], int& lapCount);
 

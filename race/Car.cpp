@@ -5,9 +5,9 @@
 
 // Kept: the tune value 3, which SETTING cannot choose but a stored settings
 // word can hold, changes nothing; before the first race a race then starts from
-// these constants.
-CarTuningType CarTuning = {2.0, 2.9, 0.6, 0.004, 0.007, 7.5, 1.0};
-DirectionTableType DirectionTable;
+// the constants of a default CarTuningType.
+CarTuningType CarTuning;
+const DirectionTableType& DirectionTable = BuildDirectionTable();
 
 namespace {
 
@@ -26,18 +26,36 @@ bool IsRacingState(RaceState state) { return state == Racing || state == Checkpo
 
 }  // namespace
 
-void LoadCarTuning(int carTune) {
-    if (carTune >= 0 && carTune <= 2) CarTuning = TUNES[carTune];
+void LoadCarTuning(CarTuningType& tuning, int carTune) {
+    if (carTune >= 0 && carTune <= 2) tuning = TUNES[carTune];
 }
 
-void BuildDirectionTable() {
+void LoadCarTuning(int carTune) { LoadCarTuning(CarTuning, carTune); }
+
+namespace {
+
+DirectionTableType MakeDirectionTable() {
+    DirectionTableType t;
     for (int k = 0; k < DIRECTIONS; ++k) {
         // Kept: degrees times 1/180 times a four-digit pi; the small error steers
         // every stored replay.
-        double a = static_cast<double>(90 + 15 * k) * 0.005555555555555556 * 3.1415;
-        DirectionTable.Cos[k] = std::cos(a);
-        DirectionTable.Sin[k] = std::sin(a);
+        // The angle passes through a volatile so that the C library's sine and
+        // cosine work it out at run time: the compiler's own value for a
+        // constant rounds one of them differently, and the replays follow the
+        // library.
+        volatile double a = static_cast<double>(90 + 15 * k) * 0.005555555555555556 * 3.1415;
+        const double angle = a;
+        t.Cos[k] = std::cos(angle);
+        t.Sin[k] = std::sin(angle);
     }
+    return t;
+}
+
+}  // namespace
+
+const DirectionTableType& BuildDirectionTable() {
+    static const DirectionTableType table = MakeDirectionTable();
+    return table;
 }
 
 int HeadingSector(double angle) {
@@ -78,7 +96,12 @@ double TrailSlideHeading(double heading, double slideHeading, double f) {
 }
 
 void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainingMs) {
-    const double f = SpeedFactor;
+    UpdateCar(car, input, state, remainingMs, CarTuning, SpeedFactor);
+}
+
+void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainingMs, const CarTuningType& tuning,
+               double speedFactor) {
+    const double f = speedFactor;
     const bool throttle = (input & (INPUT_UP | INPUT_BUTTON2)) != 0;
     const bool brake = (input & (INPUT_DOWN | INPUT_BUTTON1)) != 0;
 
@@ -94,7 +117,7 @@ void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainin
             car.slideSpeed = car.speed;
             car.grip = 0.4;
         }
-        car.accel += CarTuning.accelStep / f;
+        car.accel += tuning.accelStep / f;
         s = car.speed;
     } else {
         car.accel = 0;
@@ -118,9 +141,9 @@ void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainin
     } else {
         car.brakeDecel += 0.01 / f;
         if (s > 4 / f && car.brakeDecel > 0.04 / f) {
-            car.grip = CarTuning.driftGrip;
+            car.grip = tuning.driftGrip;
             car.slideSpeed = s;
-            car.brakeSlide = CarTuning.brakeSlideStart;
+            car.brakeSlide = tuning.brakeSlideStart;
         }
     }
 
@@ -130,7 +153,7 @@ void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainin
 
     // 5. Grip recovery (may overshoot 1.0 for one frame).
     if (car.grip < 1.0) {
-        car.grip += CarTuning.gripRecovery / f;
+        car.grip += tuning.gripRecovery / f;
     } else {
         car.grip = 1.0;
     }
@@ -144,7 +167,7 @@ void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainin
     }
 
     // 7. Speed limit.
-    const double maxSpeed = CarTuning.maxSpeed / f;
+    const double maxSpeed = tuning.maxSpeed / f;
     if (car.speed > maxSpeed) car.speed = maxSpeed;
     if (car.speed < -maxSpeed) car.speed = -maxSpeed;
 
@@ -181,9 +204,9 @@ void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainin
     }
 
     // 11. Yaw limit.
-    const double limit = (car.grip < CarTuning.driftGrip || car.brakeSlide > 0)
-                             ? CarTuning.yawLimitDrift / f
-                             : CarTuning.yawLimitGrip / f;
+    const double limit = (car.grip < tuning.driftGrip || car.brakeSlide > 0)
+                             ? tuning.yawLimitDrift / f
+                             : tuning.yawLimitGrip / f;
     if (car.yawRate > limit) car.yawRate = limit;
     if (car.yawRate < -limit) car.yawRate = -limit;
 

@@ -7,16 +7,19 @@
 #include "input/Input.h"
 #include "race/RaceRun.h"
 
+// The tune constants; a default one holds the constants a race starts from
+// before any tune was loaded.
 struct CarTuningType {
-    double yawLimitGrip;     // yaw-rate limit while gripping (value / f)
-    double yawLimitDrift;    // yaw-rate limit while drifting (value / f)
-    double driftGrip;        // grip after a braking drift; below it: drift limit
-    double gripRecovery;     // grip regained per frame (value / f)
-    double accelStep;        // accel added per frame under throttle (value / f)
-    double maxSpeed;         // speed limit (value / f)
-    double brakeSlideStart;  // brakeSlide after a braking drift
+    double yawLimitGrip = 2.0;     // yaw-rate limit while gripping (value / f)
+    double yawLimitDrift = 2.9;    // yaw-rate limit while drifting (value / f)
+    double driftGrip = 0.6;        // grip after a braking drift; below it: drift limit
+    double gripRecovery = 0.004;   // grip regained per frame (value / f)
+    double accelStep = 0.007;      // accel added per frame under throttle (value / f)
+    double maxSpeed = 7.5;         // speed limit (value / f)
+    double brakeSlideStart = 1.0;  // brakeSlide after a braking drift
 };
 
+// The game's tuning, loaded at every race start.
 extern CarTuningType CarTuning;
 
 constexpr int DIRECTIONS = 24;
@@ -26,12 +29,16 @@ struct DirectionTableType {
     double Cos[DIRECTIONS];
     double Sin[DIRECTIONS];
 };
-extern DirectionTableType DirectionTable;
+// Built once, on first use, and never changed: every race start asks for
+// it, and races on other threads (the course checks) read it meanwhile.
+const DirectionTableType& BuildDirectionTable();
+extern const DirectionTableType& DirectionTable;
 
-// Sets CarTuning from the CarTune field (0 DRIFT, 1 SEMI-DR, 2 SPEED); any
+// Sets tuning from a CarTune field value (0 DRIFT, 1 SEMI-DR, 2 SPEED); any
 // other value keeps the constants in place.
+void LoadCarTuning(CarTuningType& tuning, int carTune);
+// The same on the game's CarTuning.
 void LoadCarTuning(int carTune);
-void BuildDirectionTable();
 
 // (trunc(angle) mod 360) div 15.
 int HeadingSector(double angle);
@@ -42,7 +49,10 @@ double WrapHeading(double h);
 double TrailSlideHeading(double heading, double slideHeading, double f);
 
 // One racing frame of the car with the frame's input bits, the race state
-// and the time allowance left; every per-frame amount is divided by
-// SpeedFactor. Leaves the previous position in prevX/prevY and the new
+// and the time allowance left, on tuning; every per-frame amount is divided
+// by speedFactor. Leaves the previous position in prevX/prevY and the new
 // vx, vy and headingSector.
+void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainingMs, const CarTuningType& tuning,
+               double speedFactor);
+// The same with the game's CarTuning and SpeedFactor.
 void UpdateCar(CarState& car, InputBits input, RaceState state, int32_t remainingMs);

@@ -18,20 +18,7 @@ constexpr Rect PLAYFIELD{0, 0, PLAYFIELD_W, PLAYFIELD_H};
 // n frames at the recording's own SpeedFactor on exactly n records.
 constexpr double DUE_TOLERANCE = 1e-6;
 
-uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
-
-double RecordedSpeedFactor(const uint8_t* stream, size_t length) {
-    if (!stream || length < 13) return 1.0;
-    if (!(stream[0] == 0x01 && stream[1] == 0xFF && stream[2] == 0xFF && stream[3] == 0xFF)) return 1.0;
-    double v = Load32(stream + 4) / 100000.0;
-    // The race measures 0.2 to 1.75; anything else was never written by it.
-    if (!(v >= 0.01 && v <= 100.0)) return 1.0;
-    return v;
-}
 
 bool StartGhost(GhostCar& ghost, const uint8_t* stream, size_t length, const uint32_t* lapTimes,
                 int lapCount) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "course/CourseModel.h"
-#include "screens/ReplayMenu.h"
+#include "course/ReplayStream.h"
 
 struct GhostCar {
     bool active = false;           // a replay is driven in this race
@@ -42,9 +42,6 @@ bool LoadGhost(int course, GhostCar& ghost);
 // Sets ghost up from a stream and its lap times (LoadGhost's second half).
 bool StartGhost(GhostCar& ghost, const uint8_t* stream, size_t length, const uint32_t* lapTimes,
                 int lapCount);
-// The SpeedFactor stored in a current-form head (bytes 4-7, x 100000); 1.0
-// for the older form or a value that no race can have written.
-double RecordedSpeedFactor(const uint8_t* stream, size_t length);
 
 // One racing frame of game time at speedFactor: the records due by then
 // are applied.

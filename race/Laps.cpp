@@ -6,17 +6,14 @@
 #include "course/Replays.h"
 #include "race/RaceProbe.h"
 
-static_assert(REPLAY_HEAD_SIZE + REPLAY_MAX_RECORDS * REPLAY_RECORD_SIZE <= REPLAY_CAPACITY);
-static_assert(REPLAY_HEAD_SIZE + (REPLAY_MAX_RECORDS + 1) * REPLAY_RECORD_SIZE > REPLAY_CAPACITY);
-
 namespace {
 
 GateRect ToPixels(const Gate& g) {
     GateRect r;
-    r.left = g.left * 16;
-    r.top = g.top * 16;
-    r.right = g.right * 16;
-    r.bottom = g.bottom * 16;
+    r.left = g.left * TILE_SIZE;
+    r.top = g.top * TILE_SIZE;
+    r.right = g.right * TILE_SIZE;
+    r.bottom = g.bottom * TILE_SIZE;
     r.dirX = g.dirX;
     r.dirY = g.dirY;
     return r;
@@ -28,12 +25,6 @@ int32_t AddSaturated(int32_t a, int64_t b) {
     if (s > INT32_MAX) return INT32_MAX;
     if (s < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(s);
-}
-
-uint8_t DeltaByte(int last, int now) {
-    int d = now - last;
-    if (d >= 0) return static_cast<uint8_t>(d & 0x7F);
-    return static_cast<uint8_t>(((last - now) & 0xFF) | 0x80);
 }
 
 }  // namespace
@@ -69,7 +60,9 @@ uint32_t LapClockMs(const RaceRun& run) {
                     60u * static_cast<uint32_t>(run.lapClock[LAP_MINUTES]));
 }
 
-void TestGates(RaceRun& run, const Course& course) {
+void TestGates(RaceRun& run, const Course& course) { TestGates(run, course, CourseTable.lapTimes); }
+
+void TestGates(RaceRun& run, const Course& course, uint32_t lapTimes[MAX_LAPS]) {
     const GatePoint p = LeadingPoint(run.car);
     if (PointInGate(run.checkpointRect, p)) {
         if (PassesGate(run.checkpointRect, run.car.vx, run.car.vy) && run.state == Racing) {
@@ -83,7 +76,7 @@ void TestGates(RaceRun& run, const Course& course) {
     run.lapFlag = true;
     run.state = Racing;
     // totalLaps is at most MAX_LAPS, so the race ends before lapTimes is full.
-    if (run.lapsDone >= 0 && run.lapsDone < MAX_LAPS) CourseTable.lapTimes[run.lapsDone] = LapClockMs(run);
+    if (run.lapsDone >= 0 && run.lapsDone < MAX_LAPS) lapTimes[run.lapsDone] = LapClockMs(run);
     run.lapClock[LAP_MINUTES] = run.lapClock[LAP_SECONDS] = run.lapClock[LAP_MILLIS] = 0;
     run.lapsDone += 1;
     run.remainingMs = AddSaturated(run.remainingMs, static_cast<int64_t>(course.lapExtension) * 1000);
@@ -94,8 +87,10 @@ void TestGates(RaceRun& run, const Course& course) {
     }
 }
 
-void UpdateClocks(RaceRun& run) {
-    const double f = SpeedFactor;
+void UpdateClocks(RaceRun& run) { UpdateClocks(run, SpeedFactor); }
+
+void UpdateClocks(RaceRun& run, double speedFactor) {
+    const double f = speedFactor;
     // Kept: the lap clock steps by 16.66666 / f and the allowance by 16.666666 / f;
     // the two constants differ in their last digit and stored lap times follow them.
     run.lapClock[LAP_MILLIS] += static_cast<int>(std::trunc(16.66666 / f));
@@ -118,31 +113,6 @@ void UpdateClocks(RaceRun& run) {
         run.lapClock[LAP_SECONDS] = 0;
         run.lapClock[LAP_MINUTES] += 1;
     }
-}
-
-void WriteReplayHead(uint8_t* head, int startX, int startY) {
-    head[0] = 1;
-    head[1] = head[2] = head[3] = 0xFF;
-    head[4] = head[5] = head[6] = head[7] = 0;
-    head[8] = static_cast<uint8_t>((startX >> 8) & 0xFF);
-    head[9] = static_cast<uint8_t>(startX & 0xFF);
-    head[10] = static_cast<uint8_t>((startY >> 8) & 0xFF);
-    head[11] = static_cast<uint8_t>(startY & 0xFF);
-    head[12] = 0;
-}
-
-void WriteReplaySpeed(uint8_t* head, double speedFactor) {
-    const uint32_t v = static_cast<uint32_t>(std::trunc(speedFactor * 100000));
-    head[4] = static_cast<uint8_t>(v & 0xFF);
-    head[5] = static_cast<uint8_t>((v >> 8) & 0xFF);
-    head[6] = static_cast<uint8_t>((v >> 16) & 0xFF);
-    head[7] = static_cast<uint8_t>((v >> 24) & 0xFF);
-}
-
-void EncodeReplayRecord(uint8_t out[3], int lastX, int lastY, int x, int y, int sector, bool lap) {
-    out[0] = DeltaByte(lastX, x);
-    out[1] = DeltaByte(lastY, y);
-    out[2] = static_cast<uint8_t>((sector & 0x1F) | (lap ? 0x80 : 0));
 }
 
 int AppendReplayRecord(RaceRun& run) {

@@ -5,12 +5,8 @@
 #include <cstdint>
 
 #include "course/CourseModel.h"
+#include "course/ReplayStream.h"
 #include "race/RaceRun.h"
-
-constexpr int REPLAY_HEAD_SIZE = 13;
-constexpr int REPLAY_RECORD_SIZE = 3;
-// Frame records that fit behind the head in the recording buffer.
-constexpr int REPLAY_MAX_RECORDS = 35995;
 
 struct GatePoint {
     int x = 0, y = 0;
@@ -28,24 +24,20 @@ bool PointInGate(const GateRect& rect, GatePoint p);
 bool PassesGate(const GateRect& rect, double vx, double vy);
 
 // After the car update: the checkpoint, then the start gate, which
-// completes a lap after the checkpoint (and the race after the last lap).
+// completes a lap after the checkpoint (and the race after the last lap);
+// a completed lap's time goes into lapTimes[lap].
+void TestGates(RaceRun& run, const Course& course, uint32_t lapTimes[MAX_LAPS]);
+// The same into the game's CourseTable.lapTimes.
 void TestGates(RaceRun& run, const Course& course);
 
-// End of every racing frame: lap clock, allowance and the time-up test (a
-// finished race never becomes TIME UP).
+// End of every racing frame at speedFactor: lap clock, allowance and the
+// time-up test (a finished race never becomes TIME UP).
+void UpdateClocks(RaceRun& run, double speedFactor);
+// The same at the game's SpeedFactor.
 void UpdateClocks(RaceRun& run);
 
 // Milliseconds of the lap clock; and the clock to a total.
 uint32_t LapClockMs(const RaceRun& run);
-
-// The 13-byte head for a start position (x, y truncated): 1, FF FF FF, the
-// speed word (0 until the finish), x and y big-endian, 0.
-void WriteReplayHead(uint8_t* head, int startX, int startY);
-// Bytes 4-7 of the head: trunc(speedFactor * 100000), little-endian.
-void WriteReplaySpeed(uint8_t* head, double speedFactor);
-// The three bytes of a frame record for a move from (lastX, lastY) to
-// (x, y) with heading sector and lap mark.
-void EncodeReplayRecord(uint8_t out[3], int lastX, int lastY, int x, int y, int sector, bool lap);
 
 // Appends this frame's record to ReplayBuffer. Recording stops when the
 // buffer is full (REPLAY_MAX_RECORDS records): returns 0 then, else 1.

@@ -12,6 +12,7 @@
 #include "course/Replays.h"
 #include "input/Controls.h"
 #include "race/Car.h"
+#include "race/FramePacer.h"
 #include "race/Laps.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceProbe.h"
@@ -28,24 +29,34 @@ int readyBlink = 0;
 namespace {
 
 constexpr const char* NO_MEMORY_MESSAGE = KAVRO_TEXT("Messages", "メモリが不足しています。");
+// The countdown: READY, then 3, 2, 1 a second apart, GO five seconds in.
+constexpr double COUNTDOWN_START = 4.0;
+constexpr uint32_t COUNTDOWN_MS = 5000;
+// FREE RUN's extra allowance and its cap.
+constexpr int64_t FREE_RUN_EXTRA_MS = 70000;
+constexpr int64_t FREE_RUN_MAX_MS = 100000;
+// After the finish or the time-up the picture runs on until the lap
+// clock's millisecond part passes this, then the finish phase begins.
+constexpr int FINISH_PHASE_AFTER_MS = 700;
+// The closing fade of a finished race: with the GS or NONE finish effect a
+// longer fade and a wait, otherwise a shorter fade.
+constexpr int CLOSING_FADE_LONG_MS = 350;
+constexpr int CLOSING_WAIT_MS = 900;
+constexpr int CLOSING_FADE_MS = 250;
+constexpr int CLOSING_FADE_STEP = 3;
+// The music's fade-out at Escape, and the black screen after it.
+constexpr int MUSIC_FADE_MS = 1000;
+constexpr int ABANDON_WAIT_MS = 300;
 
 void FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     if (RaceProbe* probe = CurrentRaceProbe()) probe->FrameDrawn(run, frameStart);
 }
 
-// Running average of the frame durations since the last reset.
-void AddFrameToAverage(uint32_t ft) {
-    FrameStats.avgCount += 1;
-    FrameStats.avgFrameMs =
-        (static_cast<double>(FrameStats.avgCount - 1) * FrameStats.avgFrameMs + static_cast<double>(ft)) /
-        static_cast<double>(FrameStats.avgCount);
-}
-
 int32_t InitialAllowance(const Course& course, RaceMode mode) {
     int64_t ms = static_cast<int64_t>(course.timeLimit) * 1000;
     if (mode == FreeRun) {
-        ms += 70000;
-        if (ms > 100000) ms = 100000;
+        ms += FREE_RUN_EXTRA_MS;
+        if (ms > FREE_RUN_MAX_MS) ms = FREE_RUN_MAX_MS;
     }
     if (ms > INT32_MAX) ms = INT32_MAX;
     if (ms < INT32_MIN) ms = INT32_MIN;
@@ -65,16 +76,22 @@ int PresentFailed() {
 
 // Escape during the countdown or the race.
 int Abandon() {
-    RaceFadeOutBgm(1000);
+    RaceFadeOutBgm(MUSIC_FADE_MS);
     theGameWindow->graphics.ClearScreen();
-    theGameWindow->WaitMs(300);
+    theGameWindow->WaitMs(ABANDON_WAIT_MS);
     theGameWindow->flags.EscapeRequested = false;
     return -1;
 }
 
-// The retry key: a press, once the key held at the start has been let go.
-bool RetryPressed(bool& armed) {
-    const bool held = theGameWindow->input.ActionHeld(ACTION_RETRY);
+// The retry and pause keys: a press counts once the key held before has
+// been let go.
+struct ActionKeys {
+    bool retryArmed = false;
+    bool pauseArmed = false;
+};
+
+bool Pressed(int action, bool& armed) {
+    const bool held = theGameWindow->input.ActionHeld(action);
     if (!held) {
         armed = true;
         return false;
@@ -92,24 +109,13 @@ int Retry() {
     return RACE_RETRY;
 }
 
-bool PausePressed(bool& armed) {
-    const bool held = theGameWindow->input.ActionHeld(ACTION_PAUSE);
-    if (!held) {
-        armed = true;
-        return false;
-    }
-    if (!armed) return false;
-    armed = false;
-    return true;
-}
-
 enum PauseChoice { PAUSE_RESUME, PAUSE_RETRY, PAUSE_LEAVE, PAUSE_FAILED };
 
 // The PAUSE screen: nothing of the race moves, and its frames count in no
 // statistic. Up and Down choose a row, Return or BUTTON2 takes it, the pause
 // key resumes, the retry key retries, Escape leaves. The music stops and
 // starts its song again on resuming.
-PauseChoice PauseRace(RaceRun& run, bool& pauseArmed, bool& retryArmed, int song) {
+PauseChoice PauseRace(RaceRun& run, ActionKeys& keys) {
     RaceStopBgm();
     int cursor = 0;
     InputBits last = RaceGetInput();  // what is held now chooses nothing
@@ -120,9 +126,9 @@ PauseChoice PauseRace(RaceRun& run, bool& pauseArmed, bool& retryArmed, int song
         if (RaceProbe* probe = CurrentRaceProbe()) probe->PauseFrameDrawn(run, k);
         theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
         if (theGameWindow->flags.EscapeRequested) return PAUSE_LEAVE;
-        if (RetryPressed(retryArmed)) return PAUSE_RETRY;
+        if (Pressed(ACTION_RETRY, keys.retryArmed)) return PAUSE_RETRY;
         PauseChoice choice = PAUSE_FAILED;
-        if (PausePressed(pauseArmed)) choice = PAUSE_RESUME;
+        if (Pressed(ACTION_PAUSE, keys.pauseArmed)) choice = PAUSE_RESUME;
         const InputBits input = RaceGetInput();
         if (input != last) {
             if (input == INPUT_DOWN) cursor = (cursor + 1) % 3;
@@ -130,9 +136,203 @@ PauseChoice PauseRace(RaceRun& run, bool& pauseArmed, bool& retryArmed, int song
             if (input == INPUT_ENTER || input == INPUT_BUTTON2) choice = static_cast<PauseChoice>(cursor);
             last = input;
         }
-        if (choice == PAUSE_RESUME) RacePlayBgm(song);
+        if (choice == PAUSE_RESUME) RacePlayBgm(SongFor(run.course, run.mode));
         if (choice != PAUSE_FAILED) return choice;
     }
+}
+
+// How a step of the race ends: the race goes on (into the finish phase
+// when finishPhase), or RunRace returns result.
+struct Step {
+    bool done = false;
+    int result = 0;
+    bool finishPhase = false;
+};
+constexpr Step GO_ON{};
+Step Return(int result) { return Step{true, result, false}; }
+
+// Set-up: the tune, the car on its start, the first picture and the replay
+// buffer with its head.
+Step SetUpRace(RaceRun& run, const Course& course) {
+    LoadCarTuning(CarTune());
+    BuildDirectionTable();
+    theGameWindow->graphics.ClearScreen();
+    run.totalLaps = run.mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
+    run.hints = HintsOn.load();
+    run.remainingMs = InitialAllowance(course, run.mode);
+    run.car.x = static_cast<double>(course.startColumn * TILE_SIZE + TILE_SIZE / 2);
+    run.car.y = static_cast<double>(course.startRow * TILE_SIZE + TILE_SIZE / 2);
+    run.car.prevX = run.car.x;
+    run.car.prevY = run.car.y;
+    SetUpView(run);
+    run.lastRecordedX = TruncToInt(run.car.x);
+    run.lastRecordedY = TruncToInt(run.car.y);
+
+    FreeReplay();
+    if (run.mode == TimeAttack) {
+        ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
+        if (ReplayBuffer == nullptr) {
+            ShowMessage(NO_MEMORY_MESSAGE);
+            if (theGameWindow->flags.host) theGameWindow->flags.host->PostQuitKey();
+            replayLength = 0;
+            return Return(-1);
+        }
+        WriteReplayHead(ReplayBuffer, run.lastRecordedX, run.lastRecordedY);
+        replayLength = REPLAY_HEAD_SIZE;
+        if (GhostCarOn.load()) LoadGhost(run.course, run.ghost);
+    }
+    return GO_ON;
+}
+
+// READY, 3, 2, 1, with the frame rate measured meanwhile; a restart with
+// "Quick Retry" from 2.
+Step RunCountdown(RaceRun& run, bool retried, ActionKeys& keys) {
+    uint32_t countdownStart = GetTickCount();
+    run.raceTicks = COUNTDOWN_START;
+    if (retried && QuickRetryOn.load()) {
+        // From "2", with its beep: as if the first three seconds had passed.
+        RacePlaySe(1);
+        run.raceTicks = 1.0;
+        countdownStart -= 3000;
+    } else {
+        RacePlaySe(0);
+    }
+    keys.retryArmed = !theGameWindow->input.ActionHeld(ACTION_RETRY);
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->RaceBegins(run);
+    do {
+        const uint32_t frameStart = GetTickCount();
+        if (DrawCountdownFrame(run) == 0) return Return(PresentFailed());
+        FrameDrawn(run, frameStart);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
+        const uint32_t now = GetTickCount();
+        const int count = static_cast<int>(std::trunc(run.raceTicks));
+        if (static_cast<int32_t>(now - (countdownStart + COUNTDOWN_MS - 1000u * static_cast<uint32_t>(count))) > 0) {
+            run.raceTicks -= 1;
+            if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
+        }
+        AddFrameToAverage(FrameStats, now - frameStart);
+        if (theGameWindow->flags.EscapeRequested) {
+            FreeReplay();
+            return Return(Abandon());
+        }
+        if (Pressed(ACTION_RETRY, keys.retryArmed)) return Return(Retry());
+    } while (std::trunc(run.raceTicks) >= 0);
+    return GO_ON;
+}
+
+// GO: the speed factor from the countdown, the gates, the music and the
+// practice switch.
+void StartRacing(RaceRun& run, const Course& course) {
+    RacePlaySe(2);
+    SpeedFactor = SpeedFactorAtGo(FrameStats);
+    BuildGateRects(run, course);
+    ResetFrameStats(FrameStats);
+    RacePlayBgm(SongFor(run.course, run.mode));
+    if (GraphicConfig() != GRAPHIC_NORMAL) {
+        SpeedFactor = 1.0;
+        adaptSpeedFactor = false;
+    } else {
+        adaptSpeedFactor = true;
+    }
+    const uint8_t typed = RaceGetTypedChar();
+    const InputBits held = RaceGetInput();
+    run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
+}
+
+// One racing frame; done when Escape, the retry key or the PAUSE screen
+// ended the race or a present failed.
+Step RacingFrame(RaceRun& run, const Course& course, ActionKeys& keys) {
+    uint32_t frameStart = GetTickCount();
+    InputBits input = RaceGetInput();
+    if (theGameWindow->flags.EscapeRequested) {
+        if (run.state == Finished) return Return(0);
+        return Return(Abandon());
+    }
+    if (Pressed(ACTION_RETRY, keys.retryArmed)) return Return(Retry());
+    if (Pressed(ACTION_PAUSE, keys.pauseArmed)) {
+        const PauseChoice choice = PauseRace(run, keys);
+        if (choice == PAUSE_FAILED) return Return(PresentFailed());
+        if (choice == PAUSE_RETRY) return Return(Retry());
+        if (choice == PAUSE_LEAVE) {
+            if (run.state == Finished) return Return(0);
+            return Return(Abandon());
+        }
+        // The frame starts now, with the input of now: the pause took no
+        // game time.
+        frameStart = GetTickCount();
+        input = RaceGetInput();
+    }
+    UpdateCar(run.car, input, run.state, run.remainingMs, CarTuning, SpeedFactor);
+    TestGates(run, course, CourseTable.lapTimes);
+    TestWalls(run.car, course, CourseTable.roadMask);
+    UpdateView(run);
+    StepGhost(run.ghost, SpeedFactor);
+    UpdateGhostSplit(run.ghost, run.lapsDone, CourseTable.lapTimes);
+    if (run.mode == TimeAttack) AppendReplayRecord(run);
+    if (DrawRacingFrame(run) == 0) return Return(PresentFailed());
+    FrameDrawn(run, frameStart);
+    theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
+
+    AddRacingFrame(FrameStats, GetTickCount() - frameStart);
+    ReestimateSpeedFactor(SpeedFactor, adaptSpeedFactor, FrameStats);
+    UpdateClocks(run, SpeedFactor);
+
+    run.raceTicks += 1 / SpeedFactor;
+    bool finishPhase = false;
+    if (run.state == Finished || run.state == TimeUp) {
+        run.finishTicks += 1 / SpeedFactor;
+        finishPhase = run.lapClock[LAP_MILLIS] > FINISH_PHASE_AFTER_MS;
+    }
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->RacingFrameDone(run);
+    return Step{false, 0, finishPhase};
+}
+
+// The picture stays until a control is pressed and released (or Escape).
+// 0 when it ended so, -1 after a failed present, RACE_RETRY for the retry
+// key.
+int RunFinishPhase(RaceRun& run, ActionKeys& keys) {
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->FinishPhaseBegins(run);
+    RaceWaitInputRelease();
+    bool exitArmed = false;
+    for (;;) {
+        const uint32_t frameStart = GetTickCount();
+        if (DrawFinishFrame(run) == 0) {
+            RaceStopBgm();
+            FreeReplay();
+            return -1;
+        }
+        FrameDrawn(run, frameStart);
+        if (Pressed(ACTION_RETRY, keys.retryArmed)) return Retry();
+        if (exitArmed && run.finishTicks > 0) break;
+        run.finishTicks += 1 / SpeedFactor;
+        if (RaceGetInput() != 0) {
+            exitArmed = true;
+            run.finishTicks = 0;
+        }
+        if (theGameWindow->flags.EscapeRequested) {
+            theGameWindow->flags.EscapeRequested = false;
+            break;
+        }
+    }
+    RaceWaitInputRelease();
+    return 0;
+}
+
+// After the finish phase: a time-up leaves nothing; a finished race gets
+// its speed word and the closing fade.
+int CloseRace(const RaceRun& run) {
+    if (run.state == TimeUp) {
+        FreeReplay();
+        return -1;
+    }
+    if (run.mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
+    if (MusicGsOrNone()) {
+        FadeOutScreen(CLOSING_FADE_LONG_MS, CLOSING_FADE_STEP);
+        theGameWindow->WaitMs(CLOSING_WAIT_MS);
+    } else {
+        FadeOutScreen(CLOSING_FADE_MS, CLOSING_FADE_STEP);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -158,193 +358,17 @@ int RunRace(int courseIndex, RaceMode mode, bool retried) {
     RaceRun run;
     run.course = courseIndex;
     run.mode = mode;
-
-    // Set-up.
-    LoadCarTuning(CarTune());
-    BuildDirectionTable();
-    theGameWindow->graphics.ClearScreen();
-    run.totalLaps = mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
-    run.hints = HintsOn.load();
-    run.remainingMs = InitialAllowance(course, mode);
-    run.car.x = static_cast<double>(course.startColumn * 16 + 8);
-    run.car.y = static_cast<double>(course.startRow * 16 + 8);
-    run.car.prevX = run.car.x;
-    run.car.prevY = run.car.y;
-    SetUpView(run);
-    run.lastRecordedX = TruncToInt(run.car.x);
-    run.lastRecordedY = TruncToInt(run.car.y);
-
-    FreeReplay();
-    if (mode == TimeAttack) {
-        ReplayBuffer = new (std::nothrow) uint8_t[REPLAY_CAPACITY];
-        if (ReplayBuffer == nullptr) {
-            ShowMessage(NO_MEMORY_MESSAGE);
-            if (theGameWindow->flags.host) theGameWindow->flags.host->PostQuitKey();
-            replayLength = 0;
-            return -1;
-        }
-        WriteReplayHead(ReplayBuffer, run.lastRecordedX, run.lastRecordedY);
-        replayLength = REPLAY_HEAD_SIZE;
-        if (GhostCarOn.load()) LoadGhost(courseIndex, run.ghost);
-    }
-
-    uint32_t countdownStart = GetTickCount();
-    run.raceTicks = 4.0;
-    if (retried && QuickRetryOn.load()) {
-        // From "2", with its beep: as if the first three seconds had passed.
-        RacePlaySe(1);
-        run.raceTicks = 1.0;
-        countdownStart -= 3000;
-    } else {
-        RacePlaySe(0);
-    }
-    bool retryArmed = !theGameWindow->input.ActionHeld(ACTION_RETRY);
-    if (RaceProbe* probe = CurrentRaceProbe()) probe->RaceBegins(run);
-
-    // Countdown: READY, 3, 2, 1; the frame rate is measured meanwhile.
-    do {
-        const uint32_t frameStart = GetTickCount();
-        if (DrawCountdownFrame(run) == 0) return PresentFailed();
-        FrameDrawn(run, frameStart);
-        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
-        const uint32_t now = GetTickCount();
-        const int count = static_cast<int>(std::trunc(run.raceTicks));
-        if (static_cast<int32_t>(now - (countdownStart + 5000u - 1000u * static_cast<uint32_t>(count))) > 0) {
-            run.raceTicks -= 1;
-            if (run.raceTicks >= 0 && run.raceTicks < 3) RacePlaySe(1);
-        }
-        AddFrameToAverage(now - frameStart);
-        if (theGameWindow->flags.EscapeRequested) {
-            FreeReplay();
-            return Abandon();
-        }
-        if (RetryPressed(retryArmed)) return Retry();
-    } while (std::trunc(run.raceTicks) >= 0);
-
-    // GO.
-    RacePlaySe(2);
-    SpeedFactor = REF_FRAME_MS / FrameStats.avgFrameMs;
-    if (SpeedFactor <= 0.46) SpeedFactor = 0.46;
-    BuildGateRects(run, course);
-    FrameStats.avgFrameMs = 0;
-    FrameStats.avgCount = 0;
-    FrameStats.maxFrameMs = 0;
-    FrameStats.minFrameMs = 50000;
-    FrameStats.jamCount = 0;
-    RacePlayBgm(SongFor(courseIndex, mode));
-    if (GraphicConfig() != GRAPHIC_NORMAL) {
-        SpeedFactor = 1.0;
-        adaptSpeedFactor = false;
-    } else {
-        adaptSpeedFactor = true;
-    }
-    {
-        const uint8_t typed = RaceGetTypedChar();
-        const InputBits held = RaceGetInput();
-        run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
-    }
+    if (Step s = SetUpRace(run, course); s.done) return s.result;
+    ActionKeys keys;
+    if (Step s = RunCountdown(run, retried, keys); s.done) return s.result;
+    StartRacing(run, course);
     // A pause key held at GO (the practice letter may be the same key)
     // counts once released.
-    bool pauseArmed = !theGameWindow->input.ActionHeld(ACTION_PAUSE);
-
-    // Racing frames until the finish phase.
-    for (;;) {
-        uint32_t frameStart = GetTickCount();
-        InputBits input = RaceGetInput();
-        if (theGameWindow->flags.EscapeRequested) {
-            if (run.state == Finished) return 0;
-            return Abandon();
-        }
-        if (RetryPressed(retryArmed)) return Retry();
-        if (PausePressed(pauseArmed)) {
-            const PauseChoice choice = PauseRace(run, pauseArmed, retryArmed, SongFor(courseIndex, mode));
-            if (choice == PAUSE_FAILED) return PresentFailed();
-            if (choice == PAUSE_RETRY) return Retry();
-            if (choice == PAUSE_LEAVE) {
-                if (run.state == Finished) return 0;
-                return Abandon();
-            }
-            // The frame starts now, with the input of now: the pause took no
-            // game time.
-            frameStart = GetTickCount();
-            input = RaceGetInput();
-        }
-        UpdateCar(run.car, input, run.state, run.remainingMs);
-        TestGates(run, course);
-        TestWalls(run.car, course, CourseTable.roadMask);
-        UpdateView(run);
-        StepGhost(run.ghost, SpeedFactor);
-        UpdateGhostSplit(run.ghost, run.lapsDone, CourseTable.lapTimes);
-        if (mode == TimeAttack) AppendReplayRecord(run);
-        if (DrawRacingFrame(run) == 0) return PresentFailed();
-        FrameDrawn(run, frameStart);
-        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
-
-        const uint32_t ft = GetTickCount() - frameStart;
-        AddFrameToAverage(ft);
-        if (ft > FrameStats.maxFrameMs) FrameStats.maxFrameMs = ft;
-        if (ft < FrameStats.minFrameMs) FrameStats.minFrameMs = ft;
-
-        if (FrameStats.avgCount > 15 && adaptSpeedFactor) {
-            double t = REF_FRAME_MS / FrameStats.avgFrameMs;
-            if (t <= 0.2) t = 0.2;
-            if (SpeedFactor - t > 1.2) {
-                FrameStats.jamCount += 1;
-            } else {
-                SpeedFactor = t;
-            }
-            FrameStats.avgCount = 0;
-            FrameStats.avgFrameMs = 0;
-        }
-
-        UpdateClocks(run);
-
-        run.raceTicks += 1 / SpeedFactor;
-        bool finishPhase = false;
-        if (run.state == Finished || run.state == TimeUp) {
-            run.finishTicks += 1 / SpeedFactor;
-            finishPhase = run.lapClock[LAP_MILLIS] > 700;
-        }
-        if (RaceProbe* probe = CurrentRaceProbe()) probe->RacingFrameDone(run);
-        if (finishPhase) break;
+    keys.pauseArmed = !theGameWindow->input.ActionHeld(ACTION_PAUSE);
+    for (Step s; !s.finishPhase;) {
+        s = RacingFrame(run, course, keys);
+        if (s.done) return s.result;
     }
-
-    // Finish phase: the picture stays until a control is pressed and released.
-    if (RaceProbe* probe = CurrentRaceProbe()) probe->FinishPhaseBegins(run);
-    RaceWaitInputRelease();
-    bool exitArmed = false;
-    for (;;) {
-        const uint32_t frameStart = GetTickCount();
-        if (DrawFinishFrame(run) == 0) {
-            RaceStopBgm();
-            FreeReplay();
-            return -1;
-        }
-        FrameDrawn(run, frameStart);
-        if (RetryPressed(retryArmed)) return Retry();
-        if (exitArmed && run.finishTicks > 0) break;
-        run.finishTicks += 1 / SpeedFactor;
-        if (RaceGetInput() != 0) {
-            exitArmed = true;
-            run.finishTicks = 0;
-        }
-        if (theGameWindow->flags.EscapeRequested) {
-            theGameWindow->flags.EscapeRequested = false;
-            break;
-        }
-    }
-    RaceWaitInputRelease();
-
-    if (run.state == TimeUp) {
-        FreeReplay();
-        return -1;
-    }
-    if (mode == TimeAttack && ReplayBuffer != nullptr) WriteReplaySpeed(ReplayBuffer, SpeedFactor);
-    if (MusicGsOrNone()) {
-        FadeOutScreen(350, 3);
-        theGameWindow->WaitMs(900);
-    } else {
-        FadeOutScreen(250, 3);
-    }
-    return 0;
+    if (int r = RunFinishPhase(run, keys); r != 0) return r;
+    return CloseRace(run);
 }

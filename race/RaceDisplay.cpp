@@ -6,14 +6,8 @@
 
 namespace {
 
-constexpr int TILE = 16;
 constexpr Rect PLAYFIELD{0, 0, PLAYFIELD_W, PLAYFIELD_H};
 
-// Playfield zone within which the car's box moves without scrolling.
-constexpr int ZONE_LEFT = 184, ZONE_RIGHT = 328;
-constexpr int ZONE_TOP = 184, ZONE_BOTTOM = 264;
-// Start position relative to the first scroll.
-constexpr int START_X = 328, START_Y = 296;
 // Top-left of the centre messages' area on the playfield.
 constexpr int MESSAGE_X = 176, MESSAGE_Y = 204;
 
@@ -39,14 +33,14 @@ void FillFromMap(Graphics& gfx, const Course& c, int sx, int sy, int x0, int y0,
     if (y1 > PLAYFIELD_H) y1 = PLAYFIELD_H;
     for (int y = y0; y < y1;) {
         int my = sy + y;
-        int row = FloorDiv(my, TILE);
-        int dy = my - row * TILE;
-        int h = TILE - dy < y1 - y ? TILE - dy : y1 - y;
+        int row = FloorDiv(my, TILE_SIZE);
+        int dy = my - row * TILE_SIZE;
+        int h = TILE_SIZE - dy < y1 - y ? TILE_SIZE - dy : y1 - y;
         for (int x = x0; x < x1;) {
             int mx = sx + x;
-            int column = FloorDiv(mx, TILE);
-            int dx = mx - column * TILE;
-            int w = TILE - dx < x1 - x ? TILE - dx : x1 - x;
+            int column = FloorDiv(mx, TILE_SIZE);
+            int dx = mx - column * TILE_SIZE;
+            int w = TILE_SIZE - dx < x1 - x ? TILE_SIZE - dx : x1 - x;
             int tile = TileOrNone(c, column, row);
             if (tile >= 0) gfx.DrawTilePart(x, y, tile, dx, dy, w, h);
             x += w;
@@ -104,11 +98,11 @@ void RedrawMapArea(Graphics& gfx, const Course& course, int scrollX, int scrollY
 
 void DrawFullView(const Course& course, int column, int row) {
     if (!course.tiles || course.width <= 0 || course.height <= 0) return;
-    for (int i = 0; i < PLAYFIELD_H / TILE; ++i)
-        for (int j = 0; j < PLAYFIELD_W / TILE; ++j) {
+    for (int i = 0; i < PLAYFIELD_H / TILE_SIZE; ++i)
+        for (int j = 0; j < PLAYFIELD_W / TILE_SIZE; ++j) {
             int r = ((row + i) % course.height + course.height) % course.height;
             int col = ((column + j) % course.width + course.width) % course.width;
-            W().graphics.DrawTile16(0, TILE * j, TILE * i, course.TileAt(col, r));
+            W().graphics.DrawTile16(0, TILE_SIZE * j, TILE_SIZE * i, course.TileAt(col, r));
         }
 }
 
@@ -125,18 +119,18 @@ void DrawExposedStrips(const Course& course, int oldScrollX, int oldScrollY, int
 }
 
 void RedrawTileBlock(const Course& course, int mapX, int mapY, int scrollX, int scrollY) {
-    int c0 = mapX / TILE, r0 = mapY / TILE;
-    int x0 = TILE * c0 - scrollX, y0 = TILE * r0 - scrollY;
+    int c0 = mapX / TILE_SIZE, r0 = mapY / TILE_SIZE;
+    int x0 = TILE_SIZE * c0 - scrollX, y0 = TILE_SIZE * r0 - scrollY;
     if (x0 < -31 || x0 > 543 || y0 < -31 || y0 > 479) return;
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) {
             int tile = TileOrNone(course, c0 + i, r0 + j);
             if (tile < 0) continue;
-            int x = x0 + TILE * i, y = y0 + TILE * j;
+            int x = x0 + TILE_SIZE * i, y = y0 + TILE_SIZE * j;
             // The part of the tile inside the playfield.
             int left = x < 0 ? -x : 0, top = y < 0 ? -y : 0;
-            int right = x + TILE > PLAYFIELD_W ? PLAYFIELD_W - x : TILE;
-            int bottom = y + TILE > PLAYFIELD_H ? PLAYFIELD_H - y : TILE;
+            int right = x + TILE_SIZE > PLAYFIELD_W ? PLAYFIELD_W - x : TILE_SIZE;
+            int bottom = y + TILE_SIZE > PLAYFIELD_H ? PLAYFIELD_H - y : TILE_SIZE;
             if (left >= right || top >= bottom) continue;
             W().graphics.DrawTilePart(x + left, y + top, tile, left, top, right - left, bottom - top);
         }
@@ -154,32 +148,19 @@ void DrawFirstView(const Course& c, int scrollX, int scrollY, int spriteX, int s
     GameWindow& w = W();
     // The race pictures are all in slot 0.
     w.graphics.SelectBitmap(0);
-    int column = scrollX / TILE, row = scrollY / TILE;
+    int column = scrollX / TILE_SIZE, row = scrollY / TILE_SIZE;
     DrawFullView(c, column, row);
     w.graphics.Present();
-    w.graphics.ScrollFromFront(PLAYFIELD, scrollX % TILE, scrollY % TILE);
-    DrawExposedStrips(c, column * TILE, row * TILE, scrollX % TILE, scrollY % TILE);
+    w.graphics.ScrollFromFront(PLAYFIELD, scrollX % TILE_SIZE, scrollY % TILE_SIZE);
+    DrawExposedStrips(c, column * TILE_SIZE, row * TILE_SIZE, scrollX % TILE_SIZE, scrollY % TILE_SIZE);
     w.graphics.DrawTile32Keyed(0, spriteX, spriteY, 0, 0);
     w.graphics.Present();
 }
 
 void SetUpView(RaceRun& run) {
     const Course& c = CourseOf(run);
-    int xi = TruncToInt(run.car.x), yi = TruncToInt(run.car.y);
-    int maxX = c.width * TILE - PLAYFIELD_W, maxY = c.height * TILE - PLAYFIELD_H;
-
-    run.scrollX = xi - START_X;
-    if (run.scrollX < 0)
-        run.scrollX = 0;
-    else if (run.scrollX > maxX)
-        run.scrollX = maxX;
-    run.scrollY = yi - START_Y;
-    if (run.scrollY < 0)
-        run.scrollY = 0;
-    else if (run.scrollY > maxY)
-        run.scrollY = maxY;
-    run.carScreenX = xi - run.scrollX;
-    run.carScreenY = yi - run.scrollY;
+    PlaceCamera(c, TruncToInt(run.car.x), TruncToInt(run.car.y), run.scrollX, run.scrollY, run.carScreenX,
+                run.carScreenY);
 
     DrawFirstView(c, run.scrollX, run.scrollY, run.carScreenX - 8, run.carScreenY - 8);
 
@@ -190,20 +171,9 @@ void SetUpView(RaceRun& run) {
 }
 
 void UpdateView(RaceRun& run) {
-    const Course& c = CourseOf(run);
-    int xi = TruncToInt(run.car.x), yi = TruncToInt(run.car.y);
-    FollowAxis(run.scrollX, run.carScreenX, xi, run.car.vx, ZONE_LEFT, ZONE_RIGHT, c.width * TILE - PLAYFIELD_W);
     // vy is positive upwards.
-    FollowAxis(run.scrollY, run.carScreenY, yi, -run.car.vy, ZONE_TOP, ZONE_BOTTOM, c.height * TILE - PLAYFIELD_H);
-}
-
-void FollowAxis(int& scroll, int& screen, int pos, double d, int low, int high, int maxScroll) {
-    if (screen < low && scroll > 0 && d < 0)
-        scroll = pos - low > 0 ? pos - low : 0;
-    else if (screen > high && scroll < maxScroll && d > 0)
-        scroll = pos - high < maxScroll ? pos - high : maxScroll;
-    else
-        screen = pos - scroll;
+    FollowCar(CourseOf(run), RACE_ZONE, TruncToInt(run.car.x), TruncToInt(run.car.y), run.car.vx, -run.car.vy,
+              run.scrollX, run.scrollY, run.carScreenX, run.carScreenY);
 }
 
 int DrawCountdownFrame(RaceRun& run) {

@@ -10,6 +10,7 @@
 // sprite and the tiles under the centre messages.
 #pragma once
 
+#include "race/Camera.h"
 #include "race/RaceRun.h"
 
 struct Course;
@@ -20,13 +21,8 @@ constexpr int PLAYFIELD_H = 448;
 
 // First scroll from the start position and the first picture (two presents).
 void SetUpView(RaceRun& run);
-// Camera rule, every racing frame after the wall test.
+// The camera rule (RACE_ZONE), every racing frame after the wall test.
 void UpdateView(RaceRun& run);
-// One axis of a camera rule: with the car on the screen before low and
-// moving towards it (d < 0), or past high and moving towards it (d > 0), the
-// view scrolls to keep it at that edge, within 0 to maxScroll; otherwise the
-// car moves on the screen. pos is the car's map pixel on this axis.
-void FollowAxis(int& scroll, int& screen, int pos, double d, int low, int high, int maxScroll);
 
 int DrawCountdownFrame(RaceRun& run);
 int DrawRacingFrame(RaceRun& run);

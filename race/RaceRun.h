@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "race/FramePacer.h"
 #include "race/Ghost.h"
 
 // trunc toward zero into an int, for car positions ("the integer position").
@@ -82,17 +83,7 @@ struct RaceRun {
     bool hints = false;
 };
 
-constexpr double REF_FRAME_MS = 17.5;
-constexpr uint32_t MIN_FRAME_MS = 10;
-
-struct FrameStatsType {
-    double avgFrameMs = 0;
-    int avgCount = 0;
-    uint32_t maxFrameMs = 0;
-    uint32_t minFrameMs = 0;
-    uint32_t jamCount = 0;
-};
-
+// The game's one pacing state (FramePacer.h works on it).
 extern double SpeedFactor;
 extern bool adaptSpeedFactor;
 extern FrameStatsType FrameStats;

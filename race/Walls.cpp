@@ -29,8 +29,8 @@ int IsWallTile(const Course& course, const uint8_t roadMask[256], int column, in
 int CountWallHits(const Course& course, const uint8_t roadMask[256], const CarState& car) {
     const int sector = MotionDirection(car.vx, car.vy) / 15;
     // Division toward zero, as the probe of the original position does.
-    const int col = TruncToInt(car.x) / 16;
-    const int row = TruncToInt(car.y) / 16;
+    const int col = TruncToInt(car.x) / TILE_SIZE;
+    const int row = TruncToInt(car.y) / TILE_SIZE;
     int hits = 0;
     for (int corner : WallProbeTable[sector]) {
         if (corner < 0) break;

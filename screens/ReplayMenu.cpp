@@ -7,6 +7,7 @@
 #include "app/GameWindow.h"
 #include "base/Tick.h"
 #include "course/CourseModel.h"
+#include "course/ReplayStream.h"
 #include "course/Replays.h"
 #include "input/Input.h"
 #include "race/RaceDisplay.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int TILE = 16;
 constexpr Rect PLAYFIELD{0, 0, PLAYFIELD_W, PLAYFIELD_H};
 constexpr int HOLD_TENTHS = 15;  // the car stands for the first 1.6 seconds
 
@@ -31,13 +31,6 @@ struct Playback {
     int lastScrollX = 0, lastScrollY = 0;
     int lastSpriteX = 0, lastSpriteY = 0;
 };
-
-int SignMagnitude(uint8_t b) { return (b & 0x80) ? -(b & 0x7F) : (b & 0x7F); }
-
-void FollowCar(Playback& pb, const Course& c, int dx, int dy) {
-    FollowAxis(pb.scrollX, pb.carScreenX, TruncToInt(pb.x), dx, 168, 344, c.width * TILE - PLAYFIELD_W);
-    FollowAxis(pb.scrollY, pb.carScreenY, TruncToInt(pb.y), dy, 168, 280, c.height * TILE - PLAYFIELD_H);
-}
 
 // The playfield repaired from the last frame, as the race display does it.
 void RepairView(Graphics& g, Playback& pb, const Course& c) {
@@ -67,43 +60,6 @@ void Remember(Playback& pb) {
 }  // namespace
 
 void (*onReplayFrame)(int x, int y) = nullptr;
-
-bool ReadReplayHead(const uint8_t* s, size_t length, ReplayCursor& cur) {
-    cur = ReplayCursor{};
-    if (!s || length < 4) return false;
-    cur.current = s[0] == 0x01 && s[1] == 0xFF && s[2] == 0xFF && s[3] == 0xFF;
-    if (cur.current) {
-        if (length < 13) return false;
-        cur.startX = (s[8] & 0x1F) * 256 + s[9];
-        cur.startY = (s[10] & 0x1F) * 256 + s[11];
-        cur.offset = 13;
-    } else {
-        if (length < 9) return false;
-        cur.startX = (s[4] & 0x1F) * 256 + s[5];
-        cur.startY = (s[6] & 0x1F) * 256 + s[7];
-        cur.offset = 9;
-    }
-    return true;
-}
-
-bool ReadReplayFrame(const uint8_t* s, size_t length, ReplayCursor& cur, ReplayFrame& f) {
-    size_t size = cur.current ? 3 : 2;
-    if (cur.offset > length || length - cur.offset < size) return false;
-    const uint8_t* b = s + cur.offset;
-    if (cur.current) {
-        f.dx = SignMagnitude(b[0]);
-        f.dy = SignMagnitude(b[1]);
-        f.sector = b[2] & 0x1F;
-        f.lap = (b[2] & 0x80) != 0;
-    } else {
-        f.dx = (b[0] & 0x10) ? -(b[0] & 0x0F) : (b[0] & 0x0F);
-        f.dy = (b[1] & 0x10) ? -(b[1] & 0x0F) : (b[1] & 0x0F);
-        f.sector = ((b[0] >> 5) & 0x07) << 2 | ((b[1] >> 5) & 0x03);
-        f.lap = (b[1] & 0x80) != 0;
-    }
-    cur.offset += size;
-    return true;
-}
 
 void DrawReplayLabel(Graphics& g, int t) {
     if ((t / 5) % 2 == 0) g.DrawText(208, 232, "REPLAY", 7, 1, 16);
@@ -136,11 +92,7 @@ int PlayReplay(int c) {
     int lapsSeen = 0, t = 0;
 
     g.ClearScreen();
-    const int maxX = course.width * TILE - PLAYFIELD_W, maxY = course.height * TILE - PLAYFIELD_H;
-    pb.scrollX = std::clamp(TruncToInt(pb.x) - 328, 0, std::max(maxX, 0));
-    pb.scrollY = std::clamp(TruncToInt(pb.y) - 296, 0, std::max(maxY, 0));
-    pb.carScreenX = TruncToInt(pb.x) - pb.scrollX;
-    pb.carScreenY = TruncToInt(pb.y) - pb.scrollY;
+    PlaceCamera(course, TruncToInt(pb.x), TruncToInt(pb.y), pb.scrollX, pb.scrollY, pb.carScreenX, pb.carScreenY);
 
     DrawFirstView(course, pb.scrollX, pb.scrollY, pb.carScreenX - 8, pb.carScreenY - 8);
     Remember(pb);
@@ -157,7 +109,8 @@ int PlayReplay(int c) {
         }
         pb.x += f.dx;
         pb.y += f.dy;
-        FollowCar(pb, course, f.dx, f.dy);
+        FollowCar(course, PLAYBACK_ZONE, TruncToInt(pb.x), TruncToInt(pb.y), f.dx, f.dy, pb.scrollX, pb.scrollY,
+                  pb.carScreenX, pb.carScreenY);
         if (onReplayFrame && t > HOLD_TENTHS) onReplayFrame(TruncToInt(pb.x), TruncToInt(pb.y));
 
         InputBits input = w.input.GetInput();

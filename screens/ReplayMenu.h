@@ -26,20 +26,3 @@ extern void (*onReplayFrame)(int x, int y);
 void DrawReplayLabel(Graphics& g, int t);
 // The recorded lap times, the current lap's row blinking.
 void DrawReplayLapPanel(Graphics& g, int lap, int t, int count);
-
-// The two stream forms: the head and one frame at a time. Decoding never
-// reads past length; a frame cut by the end of the stream is not decoded.
-struct ReplayCursor {
-    bool current = true;  // 3-byte frames; false: the older 2-byte form
-    int startX = 0, startY = 0;
-    size_t offset = 0;    // of the next frame
-};
-struct ReplayFrame {
-    int dx = 0, dy = 0;
-    int sector = 0;
-    bool lap = false;
-};
-// False when the stream is shorter than its head.
-bool ReadReplayHead(const uint8_t* stream, size_t length, ReplayCursor& cursor);
-// False at the end of the stream (no whole frame left).
-bool ReadReplayFrame(const uint8_t* stream, size_t length, ReplayCursor& cursor, ReplayFrame& frame);

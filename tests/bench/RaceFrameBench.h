@@ -19,6 +19,7 @@
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceDisplay.h"
 #include "race/RaceRun.h"
+#include "tests/support/GameGlobals.h"
 
 namespace bench {
 
@@ -46,12 +47,10 @@ struct CourseOneRace {
     HeadlessDisplay display{0};
     WindowHost host;
     GameWindow window;
+    GameGlobals globals{&window, &clock, nullptr, SettingsWord.load()};
     RaceRun run;
     explicit CourseOneRace(bool windowed) : window(&display, &host, windowed) {
-        SetTickSource(&clock);
         display.refreshHz = 0;
-        theGameWindow = &window;
-        GraphicsAlive = 1;
         BitmapSet set = StartupBitmapSet();
         window.graphics.CreateSurfaces();
         window.graphics.LoadBitmapSet(&set);
@@ -63,12 +62,7 @@ struct CourseOneRace {
         run.car.y = c.startRow * 16 + 8;
         SetUpView(run);
     }
-    ~CourseOneRace() {
-        GraphicsAlive = 0;
-        window.graphics.ReleaseSurfaces();
-        theGameWindow = nullptr;
-        SetTickSource(nullptr);
-    }
+    ~CourseOneRace() { window.graphics.ReleaseSurfaces(); }
     CourseOneRace(const CourseOneRace&) = delete;
     CourseOneRace& operator=(const CourseOneRace&) = delete;
 

@@ -15,6 +15,7 @@
 #include "race/Race.h"
 #include "race/RaceProbe.h"
 #include "race/Walls.h"
+#include "tests/support/GameGlobals.h"
 
 namespace {
 
@@ -79,16 +80,13 @@ void BM_RaceFrames(benchmark::State& state) {
     const bool windowed = state.range(0) != 0;
     MakeRingCourse();
     TestClock clock(1000);
-    SetTickSource(&clock);
     HeadlessDisplay display(0);
     display.refreshHz = 0;
     WindowHost host;
     GameWindow window(&display, &host, windowed);
-    theGameWindow = &window;
-    window.graphics.CreateSurfaces();
-    GraphicsAlive = 1;
     BenchProbe probe(clock);
-    SetRaceProbe(&probe);
+    GameGlobals globals(&window, &clock, &probe, SettingsWord.load());
+    window.graphics.CreateSurfaces();
     for (auto _ : state) {
         probe.Reset();
         benchmark::DoNotOptimize(RunRace(0, TimeAttack));
@@ -96,11 +94,7 @@ void BM_RaceFrames(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(probe.frames), benchmark::Counter::kIsRate);
     state.counters["racing frames"] =
         benchmark::Counter(static_cast<double>(probe.racingFrames) / static_cast<double>(state.iterations()));
-    SetRaceProbe(nullptr);
-    GraphicsAlive = 0;
     window.graphics.ReleaseSurfaces();
-    theGameWindow = nullptr;
-    SetTickSource(nullptr);
     FreeReplay();
     FreeCourses();
 }

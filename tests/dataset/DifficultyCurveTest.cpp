@@ -150,8 +150,8 @@ TEST(DataSetDifficulty, WholeRaceRunPacesAsTheMeasuredLoop) {
         uint32_t laps[3] = {CourseTable.lapTimes[0], CourseTable.lapTimes[1], CourseTable.lapTimes[2]};
         AutoDriver again;
         ASSERT_TRUE(again.Prepare(CourseTable.courses[c], CourseTable.roadMask, 0, NOVICE));
-        Drive(c, 0, again, windowed ? WINDOW_SPEED_FACTOR : 1.0);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(CourseTable.lapTimes[k], laps[k]) << "lap " << k + 1;
+        const DriveOutcome o = Drive(c, 0, again, windowed ? WINDOW_SPEED_FACTOR : 1.0);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(o.laps[k], laps[k]) << "lap " << k + 1;
     }
     SpeedFactor = 1.0;
 }

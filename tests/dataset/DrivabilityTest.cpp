@@ -123,7 +123,7 @@ TEST(DataSetDrivability, NoviceReactsEightReferenceFramesLate) {
             car.heading = car.slideHeading = 270;
             car.vx = 2 / f;
             InputBits in = 0;
-            for (int k = 0; k < 20; ++k) in = driver.Input(car);
+            for (int k = 0; k < 20; ++k) in = driver.Input(car, f);
             EXPECT_TRUE(in & INPUT_LEFT);
             // Now facing left, 90 degrees off the other way: steer right.
             car.heading = car.slideHeading = 90;
@@ -131,7 +131,7 @@ TEST(DataSetDrivability, NoviceReactsEightReferenceFramesLate) {
             car.vy = 0;
             int firstRight = -1;
             for (int k = 0; k < 30 && firstRight < 0; ++k)
-                if (driver.Input(car) & INPUT_RIGHT) firstRight = k;
+                if (driver.Input(car, f) & INPUT_RIGHT) firstRight = k;
             EXPECT_EQ(firstRight, novice ? late : 0);
         }
     }

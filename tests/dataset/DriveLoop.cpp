@@ -5,21 +5,14 @@
 #include "race/RaceProbe.h"
 
 HeadlessGame::HeadlessGame(bool windowed) : window{&display, &host, windowed} {
-    SetTickSource(&clock);
     display.refreshHz = 0;
-    theGameWindow = &window;
-    GraphicsAlive = 1;
     BitmapSet set = StartupBitmapSet();
     ready = window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1;
 }
 
 HeadlessGame::~HeadlessGame() {
     SetRaceProbe(nullptr);
-    GraphicsAlive = 0;
     window.graphics.ReleaseSurfaces();
-    theGameWindow = nullptr;
-    SetTickSource(nullptr);
-    SettingsWord = MODE_DEFAULT;
 }
 
 DriveOutcome Drive(int c, int tune, AutoDriver& driver, double speedFactor, int laps) {

@@ -12,6 +12,7 @@
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceRun.h"
+#include "tests/support/GameGlobals.h"
 
 // A game window without a screen or sound card, for the race's sound calls
 // and its drawing. windowed: Present makes every frame last 13 ms, as in
@@ -23,6 +24,7 @@ struct HeadlessGame {
     HeadlessDisplay display{0};
     WindowHost host;
     GameWindow window;
+    GameGlobals globals{&window, &clock, nullptr, SettingsWord.load()};
     bool ready = false;
 };
 

@@ -50,23 +50,24 @@ TEST(TrapCheck, StraightWallFreesTheCarInTime) {
             for (int c = 20; c < 40; ++c) EXPECT_TRUE(IsTrapStart(p.course, p.mask, c, 10));
             std::vector<Trap> traps = FindTraps(p.course, p.mask, o);
             for (const Trap& t : traps) EXPECT_FALSE(t.row == 10 && t.column >= 4 && t.column <= 58) << t.column;
-            SpeedFactor = f;
+            CarTuningType tuning;
+            LoadCarTuning(tuning, tune);
             for (int oy = 0; oy < 16; ++oy)
                 for (int k = 0; k < 24; ++k) {
-                    int l = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + oy, k * 15.0, INPUT_LEFT, bound);
-                    int r = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + oy, k * 15.0, INPUT_RIGHT, bound);
+                    int l = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + oy, k * 15.0, INPUT_LEFT, bound, tuning, f);
+                    int r = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + oy, k * 15.0, INPUT_RIGHT, bound, tuning, f);
                     EXPECT_TRUE(l > 0 || r > 0) << "sector " << k << " y offset " << oy;
                 }
             // Facing straight down, away from the wall: a tile from rest under
             // full throttle (accel grows by 0.008 a frame up to 0.06) takes
             // about 22 reference frames, so the car is free within half a
             // second.
-            int frames = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + 8, 180, INPUT_LEFT, bound);
+            int frames = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + 8, 180, INPUT_LEFT, bound, tuning, f);
             EXPECT_GT(frames, 0);
             EXPECT_LT(frames * REF_FRAME_MS / f, 500);
             // Head-on it bounces and turns a little each time: more than a
             // second.
-            frames = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + 8, 0, INPUT_LEFT, bound);
+            frames = FramesToGetFree(p.course, p.mask, 30 * 16 + 8, 10 * 16 + 8, 0, INPUT_LEFT, bound, tuning, f);
             EXPECT_GT(frames * REF_FRAME_MS / f, 1000);
         }
     SpeedFactor = 1.0;

@@ -59,6 +59,36 @@ TEST(CourseSet, OpensEveryCourseByRound) {
     FreeCourses();
 }
 
+// The editor reads and checks a set on a table of its own: a game that has
+// another set loaded keeps its courses, records and folders through an open
+// and a save.
+TEST(CourseSet, OpenAndSaveLeaveTheGamesTableAndFoldersAlone) {
+    SetFolder game, edited;
+    ASSERT_EQ(LoadWithGame(game.dir), 0);
+    const int count = CourseTable.courseCount;
+    const uint16_t* tiles = CourseTable.courses[0].tiles;
+    const int width = CourseTable.courses[0].width, timeLimit = CourseTable.courses[1].timeLimit;
+    const uint8_t mask5 = CourseTable.roadMask[5];
+    const std::string install = installDir, records = recordDir, path = recordPath;
+
+    CourseSet s;
+    std::string error;
+    ASSERT_TRUE(s.Open(edited.dir, &error)) << error;
+    ASSERT_TRUE(s.CourseAt(1).SetAllowance({50, 40}));
+    ASSERT_TRUE(s.Save().ok);
+
+    EXPECT_EQ(CourseTable.courseCount, count);
+    EXPECT_EQ(CourseTable.courses[0].tiles, tiles) << "the game's tile map was released or replaced";
+    EXPECT_EQ(CourseTable.courses[0].width, width);
+    EXPECT_EQ(CourseTable.courses[1].timeLimit, timeLimit);
+    EXPECT_STREQ(CourseTable.courses[0].lapRanking[0].name, "AKI");
+    EXPECT_EQ(CourseTable.roadMask[5], mask5);
+    EXPECT_EQ(installDir, install);
+    EXPECT_EQ(recordDir, records);
+    EXPECT_EQ(recordPath, path);
+    FreeCourses();
+}
+
 TEST(CourseSet, WithoutARecordsFileTheTemplateIsTheRecordsFile) {
     SetFolder set(false);
     CourseSet s;

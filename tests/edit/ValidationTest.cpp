@@ -9,7 +9,10 @@
 
 #include "Fixtures.h"
 #include "Validation.h"
+#include "course/CourseModel.h"
+#include "race/Car.h"
 #include "race/RaceProbe.h"
+#include "race/RaceRun.h"
 
 namespace {
 
@@ -331,6 +334,26 @@ TEST(CheckWithDriver, MakesNoSound) {
     RacePlaySe(3);
     SetRaceProbe(nullptr);
     EXPECT_EQ(probe.calls.load(), 1);
+}
+
+// The drives run with a tuning, a speed factor and lap times of their own:
+// the game's race state is as it was after a whole check.
+TEST(CheckWithDriver, LeavesTheGamesRaceStateAlone) {
+    RingCourse ring(6);
+    LoadCarTuning(2);
+    const CarTuningType tuning = CarTuning;
+    SpeedFactor = 0.75;
+    for (int k = 0; k < MAX_LAPS; ++k) CourseTable.lapTimes[k] = 1000u + uint32_t(k);
+    DriverReport d = CheckWithDriver(ring.map, ring.mask);
+    ASSERT_TRUE(d.full.finished);
+    EXPECT_EQ(SpeedFactor, 0.75);
+    EXPECT_EQ(CarTuning.maxSpeed, tuning.maxSpeed);
+    EXPECT_EQ(CarTuning.yawLimitDrift, tuning.yawLimitDrift);
+    EXPECT_EQ(CarTuning.driftGrip, tuning.driftGrip);
+    for (int k = 0; k < MAX_LAPS; ++k) EXPECT_EQ(CourseTable.lapTimes[k], 1000u + uint32_t(k)) << k;
+    SpeedFactor = 1.0;
+    for (uint32_t& t : CourseTable.lapTimes) t = 0;
+    LoadCarTuning(0);
 }
 
 TEST(CheckWithDriver, StopsWhenCancelled) {

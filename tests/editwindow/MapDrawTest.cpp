@@ -18,6 +18,7 @@
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceDisplay.h"
+#include "tests/support/GameGlobals.h"
 
 namespace fs = std::filesystem;
 
@@ -34,11 +35,10 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
     display.refreshHz = 0;
     WindowHost host;
     GameWindow game(&display, &host, true);
-    theGameWindow = &game;
+    GameGlobals globals(&game, nullptr, nullptr, SettingsWord.load());
     ASSERT_EQ(game.graphics.CreateSurfaces(), 1);
     BitmapSet set = StartupBitmapSet();
     ASSERT_EQ(game.graphics.LoadBitmapSet(&set), 1);
-    GraphicsAlive = 1;
     struct Place {
         int column, row;
     };
@@ -61,9 +61,7 @@ TEST(EditorMap, TheMapIsDrawnAsTheRaceDrawsIt) {
                 if ((area.pixel(x, y) & 0xFFFFFF) != (frame[size_t(y + 20) * SCREEN_WIDTH + x] & 0xFFFFFF)) ++differ;
         EXPECT_EQ(differ, 0);
     }
-    GraphicsAlive = 0;
     game.graphics.ReleaseSurfaces();
-    theGameWindow = nullptr;
 }
 
 // The view's picture is put together on the GUI thread: pictures scaled to

@@ -32,6 +32,7 @@
 #include "race/Ghost.h"
 #include "race/Race.h"
 #include "race/RaceProbe.h"
+#include "tests/support/GameGlobals.h"
 
 using namespace racedisplay;
 
@@ -221,13 +222,11 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
     GhostCarOn = ghostSwitch;
     HintsOn = false;  // the frames as described
     TestClock clock(0);
-    SetTickSource(&clock);
     NullDisplay display;
     WindowHost host;
     {
         GameWindow window(&display, &host, windowed);
-        theGameWindow = &window;
-        GraphicsAlive = 1;
+        GameGlobals globals(&window, &clock, nullptr, SettingsWord.load());
         BitmapSet set = StartupBitmapSet();
         if (window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[0]);
@@ -262,13 +261,10 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
                 out.expectedSplitPixels[k + 1] = CutSplitLines(window.graphics.Back(), top);
             }
         }
-        GraphicsAlive = 0;
         window.graphics.ReleaseSurfaces();
-        theGameWindow = nullptr;
     }
     if (ReplayBuffer) out.replay.assign(ReplayBuffer, ReplayBuffer + replayLength);
     for (int k = 0; k < 3; ++k) out.laps[k] = CourseTable.lapTimes[k];
-    SetTickSource(nullptr);
     SettingsWord = MODE_DEFAULT;
     GhostCarOn = true;
     HintsOn = true;

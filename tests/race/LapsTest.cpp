@@ -302,35 +302,4 @@ TEST(UpdateClocks, PracticeModeKeepsTheAllowance) {
     EXPECT_EQ(LapClockMs(run), 8000u);
 }
 
-TEST(ReplayStream, HeadAndSpeedWord) {
-    uint8_t head[REPLAY_HEAD_SIZE];
-    WriteReplayHead(head, 520, 1032);
-    const uint8_t expect[REPLAY_HEAD_SIZE] = {1, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x02, 0x08, 0x04, 0x08, 0};
-    for (int i = 0; i < REPLAY_HEAD_SIZE; ++i) EXPECT_EQ(head[i], expect[i]) << i;
-    WriteReplaySpeed(head, 17.5 / 17);
-    const uint32_t v = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
-    EXPECT_EQ(v, 102941u);
-    EXPECT_EQ(head[8], 0x02);
-}
-
-TEST(ReplayStream, FrameRecords) {
-    const struct {
-        int lastX, lastY, x, y, sector;
-        bool lap;
-        uint8_t b0, b1, b2;
-    } cases[] = {
-        {520, 1032, 517, 1034, 6, false, 0x83, 0x02, 0x06},  // 3 left, 2 down
-        {10, 10, 10, 10, 0, true, 0x00, 0x00, 0x80},
-        {10, 10, 17, 2, 23, false, 0x07, 0x88, 0x17},
-        {100, 100, 90, 108, 12, true, 0x8A, 0x08, 0x8C},
-    };
-    for (const auto& c : cases) {
-        uint8_t out[3];
-        EncodeReplayRecord(out, c.lastX, c.lastY, c.x, c.y, c.sector, c.lap);
-        EXPECT_EQ(out[0], c.b0);
-        EXPECT_EQ(out[1], c.b1);
-        EXPECT_EQ(out[2], c.b2);
-    }
-}
-
 }  // namespace

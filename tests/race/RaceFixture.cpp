@@ -93,24 +93,14 @@ int TestProbe::Count(RaceSoundCall call, int a) const {
 }
 
 RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
-    SetTickSource(&clock);
     display.refreshHz = 0;
-    theGameWindow = &window;
     window.graphics.CreateSurfaces();
-    GraphicsAlive = 1;
     // The frames as described: without the player's hints.
     HintsOn = false;
-    SetRaceProbe(&probe);
-    SettingsWord = MODE_DEFAULT;
 }
 
 RaceHarness::~RaceHarness() {
-    SetRaceProbe(nullptr);
     HintsOn = true;
-    GraphicsAlive = 0;
     window.graphics.ReleaseSurfaces();
-    theGameWindow = nullptr;
-    SetTickSource(nullptr);
     FreeReplay();
-    SettingsWord = MODE_DEFAULT;
 }

@@ -19,6 +19,7 @@
 #include "course/CourseModel.h"
 #include "gfx/HeadlessDisplay.h"
 #include "race/RaceProbe.h"
+#include "tests/support/GameGlobals.h"
 
 constexpr uint16_t ROAD = 0;
 constexpr uint16_t WALL = 1;
@@ -97,6 +98,7 @@ public:
     WindowHost host;
     GameWindow window;
     TestProbe probe{clock};
+    GameGlobals globals{&window, &clock, &probe};
 };
 
 // A drive that holds throttle and left from GO: a circle, one lap a turn.

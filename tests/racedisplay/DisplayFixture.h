@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "base/Tick.h"
 #include "base/WindowHost.h"
 #include "course/CourseModel.h"
+#include "tests/support/GameGlobals.h"
 
 namespace racedisplay {
 
@@ -184,15 +186,13 @@ struct FixtureCourse {
 class WindowFixture {
 public:
     explicit WindowFixture(bool windowed) {
-        SetTickSource(&clock);
-        GraphicsAlive = 1;
         // The frames as described: without the player's hints.
         HintsOn = false;
         dir = (std::filesystem::temp_directory_path() / ("kavro-racedisplay-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(dir);
         WriteRaceBitmaps(dir);
         window = std::make_unique<GameWindow>(&display, &host, windowed);
-        theGameWindow = window.get();
+        globals.emplace(window.get(), &clock, nullptr, SettingsWord.load());
         ok = window->graphics.CreateSurfaces() == 1;
         BitmapSet set;
         const char* names[4] = {"kavro.bmp", "font1.bmp", "road5.bmp", "medal_d.bmp"};
@@ -203,11 +203,9 @@ public:
     }
     ~WindowFixture() {
         window->graphics.ReleaseSurfaces();
-        theGameWindow = nullptr;
+        globals.reset();
         window.reset();
-        GraphicsAlive = 0;
         HintsOn = true;
-        SetTickSource(nullptr);
         std::filesystem::remove_all(dir);
     }
     GameWindow& w() { return *window; }
@@ -216,6 +214,7 @@ public:
     RecordingDisplay display;
     RecordingHost host;
     std::unique_ptr<GameWindow> window;
+    std::optional<GameGlobals> globals;
     std::string dir;
     bool ok = false;
 };

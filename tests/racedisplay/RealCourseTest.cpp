@@ -21,6 +21,7 @@
 #include "course/RoadMask.h"
 #include "race/Race.h"
 #include "race/RaceProbe.h"
+#include "tests/support/GameGlobals.h"
 
 using namespace racedisplay;
 
@@ -83,14 +84,12 @@ RealRace RaceCourse(int course, bool windowed) {
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     HintsOn = false;  // the frames as described
     TestClock clock(0);
-    SetTickSource(&clock);
     RecordingDisplay display;
     display.keep = false;
     WindowHost host;
     {
         GameWindow window(&display, &host, windowed);
-        theGameWindow = &window;
-        GraphicsAlive = 1;
+        GameGlobals globals(&window, &clock, nullptr, SettingsWord.load());
         BitmapSet set = StartupBitmapSet();
         if (window.graphics.CreateSurfaces() == 1 && window.graphics.LoadBitmapSet(&set) == 1) {
             MapImage map(window, CourseTable.courses[course]);
@@ -105,12 +104,9 @@ RealRace RaceCourse(int course, bool windowed) {
                 out.lapsDone = probe.last.lapsDone;
             }
         }
-        GraphicsAlive = 0;
         window.graphics.ReleaseSurfaces();
-        theGameWindow = nullptr;
     }
     FreeReplay();
-    SetTickSource(nullptr);
     SettingsWord = MODE_DEFAULT;
     HintsOn = true;
     return out;

@@ -12,48 +12,6 @@
 #include "screens/Results.h"
 #include "screens/Ending.h"
 
-TEST(ReplayStream, DecodesBothFormsAndStopsAtTheLastWholeFrame) {
-    const uint8_t current[] = {0x01, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x20, 0xE2, 0x10, 0,
-                               0x83, 0x02, 0x06, 0x05, 0x81, 0x97, 0x01};  // last frame cut
-    ReplayCursor cur;
-    ASSERT_TRUE(ReadReplayHead(current, sizeof current, cur));
-    EXPECT_TRUE(cur.current);
-    EXPECT_EQ(cur.startX, 0x120);
-    EXPECT_EQ(cur.startY, 0x210);  // the high byte keeps only its low five bits
-    ReplayFrame f;
-    ASSERT_TRUE(ReadReplayFrame(current, sizeof current, cur, f));
-    EXPECT_EQ(f.dx, -3);
-    EXPECT_EQ(f.dy, 2);
-    EXPECT_EQ(f.sector, 6);
-    EXPECT_FALSE(f.lap);
-    ASSERT_TRUE(ReadReplayFrame(current, sizeof current, cur, f));
-    EXPECT_EQ(f.dx, 5);
-    EXPECT_EQ(f.dy, -1);
-    EXPECT_EQ(f.sector, 23);
-    EXPECT_TRUE(f.lap);
-    EXPECT_FALSE(ReadReplayFrame(current, sizeof current, cur, f)) << "a frame cut by the end";
-
-    const uint8_t older[] = {0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x40, 0x01, 0x08, 0, 0x13, 0x02, 0xB4, 0xE1};
-    ASSERT_TRUE(ReadReplayHead(older, sizeof older, cur));
-    EXPECT_FALSE(cur.current);
-    EXPECT_EQ(cur.startX, 0x40);
-    EXPECT_EQ(cur.startY, 0x108);
-    ASSERT_TRUE(ReadReplayFrame(older, sizeof older, cur, f));
-    EXPECT_EQ(f.dx, -3);
-    EXPECT_EQ(f.dy, 2);
-    EXPECT_EQ(f.sector, 0);
-    ASSERT_TRUE(ReadReplayFrame(older, sizeof older, cur, f));
-    EXPECT_EQ(f.dx, -4);        // 0xB4: magnitude 4, sign bit 4 set
-    EXPECT_EQ(f.dy, 1);         // 0xE1: magnitude 1
-    EXPECT_EQ(f.sector, 0x17);  // bits 2-4 from 0xB4 >> 5 = 5, bits 0-1 from 0xE1 >> 5 & 3 = 3
-    EXPECT_TRUE(f.lap);
-
-    for (size_t n : {size_t(0), size_t(3), size_t(12)}) {
-        EXPECT_FALSE(ReadReplayHead(current, n, cur)) << "shorter than its head: " << n;
-    }
-    EXPECT_FALSE(ReadReplayHead(nullptr, 100, cur));
-}
-
 TEST(RankingTable, RowsFormatNamesAndTimes) {
     EXPECT_EQ(FormatRankRow("AB", 61234), "   AB  01:01:234");
     EXPECT_EQ(FormatRankRow("LONGNAME", 5), "LONGN  00:00:005");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "gfx/HeadlessDisplay.h"
 #include "input/Input.h"
 #include "screens/NameEntry.h"
+#include "tests/support/GameGlobals.h"
 #include "tests/support/ScriptedPad.h"
 
 // A test clock that reports every wait, so a test can act at a given time
@@ -41,8 +43,7 @@ public:
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetTickSource(&clock);
-        GraphicsAlive = 1;
+        globals.emplace(nullptr, &clock, nullptr, SettingsWord.load());
         dir = (std::filesystem::temp_directory_path() / ("kavro-results-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -82,8 +83,7 @@ protected:
         FreeCourses();
         CourseTable = CourseTableType{};
         DropWindow();
-        GraphicsAlive = 0;
-        SetTickSource(nullptr);
+        globals.reset();
         std::filesystem::remove_all(dir);
     }
 
@@ -91,7 +91,7 @@ protected:
     void MakeWindow(bool windowed) {
         DropWindow();
         window = std::make_unique<GameWindow>(&display, nullptr, windowed);
-        theGameWindow = window.get();
+        globals->SetWindow(window.get());
         display.endFlag = &window->flags.EndRequested;
         ASSERT_EQ(window->graphics.CreateSurfaces(), 1);
         window->input.InitInput();
@@ -100,7 +100,7 @@ protected:
     void DropWindow() {
         if (!window) return;
         window->graphics.ReleaseSurfaces();
-        theGameWindow = nullptr;
+        globals->SetWindow(nullptr);
         window.reset();
     }
 
@@ -122,6 +122,7 @@ protected:
     HeadlessDisplay display{0};  // frames are counted and seen through onFrame, not kept
     ScriptedPad pad;
     std::unique_ptr<GameWindow> window;
+    std::optional<GameGlobals> globals;  // from SetUp to TearDown
     std::vector<uint16_t> tiles;
     std::string dir;
 };

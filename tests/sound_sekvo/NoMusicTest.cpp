@@ -20,6 +20,7 @@
 #include "sound/BgmList.h"
 #include "sound/SoundService.h"
 #include "sound/XmidiCalls.h"
+#include "tests/support/GameGlobals.h"
 
 namespace {
 
@@ -81,16 +82,14 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
     std::string savedDir = installDir;
     uint32_t savedMode = SettingsWord.load();
     installDir = dir;
-    SettingsWord = (savedMode & ~3u) | MUSIC_NONE;
     xmidiCalls = 0;
     SetXmidiCalls(&counter);
     sekvo::TestUseCapture(true);
     sekvo::TestClearCaptured();
     sekvo::MixerSetOffline(true);
-    GraphicsAlive = 1;
     {
         GameWindow window{nullptr, nullptr, true};
-        theGameWindow = &window;
+        GameGlobals globals(&window, nullptr, nullptr, (savedMode & ~3u) | MUSIC_NONE);
         StartSoundService(window.sound);
         RegisterSongs(window.sound);
         EXPECT_EQ(window.sound.BgmOpen, 0);
@@ -120,13 +119,10 @@ TEST(NoMusic, NoneOpensNoDriverPlaysNoSongAndTheEffectsStillSound) {
         EXPECT_EQ(xmidiCalls, 0);
         EXPECT_TRUE(sekvo::TestCaptured().empty()) << "no MIDI message went out";
         svEndWave();
-        theGameWindow = nullptr;
     }
-    GraphicsAlive = 0;
     sekvo::MixerSetOffline(false);
     sekvo::TestUseCapture(false);
     SetXmidiCalls(nullptr);
-    SettingsWord = savedMode;
     installDir = savedDir;
     [[maybe_unused]] int removed = std::system(("rm -rf '" + dir + "'").c_str());
 }

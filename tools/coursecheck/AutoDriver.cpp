@@ -131,7 +131,7 @@ bool AutoDriver::Prepare(const Course& course, const uint8_t roadMask[256], int 
     if (!inMap(sc, sr) || dist[idx(sc, sr)] == INF) return false;
     int c = sc, r = sr;
     for (int steps = 0; steps < W * H; ++steps) {
-        path.push_back({c * 16 + 8.0, r * 16 + 8.0});
+        path.push_back({c * TILE_SIZE + TILE_SIZE / 2.0, r * TILE_SIZE + TILE_SIZE / 2.0});
         if (dist[idx(c, r)] == 0) break;
         int bc = c, br = r;
         double best = dist[idx(c, r)];
@@ -229,29 +229,28 @@ int AutoDriver::NearestPoint(double x, double y) {
     return last_;
 }
 
-InputBits AutoDriver::Input(const CarState& now) {
+InputBits AutoDriver::Input(const CarState& now, double speedFactor) {
     if (line_.empty()) return 0;
     // A driver with a reaction delay acts on the car as it was that long
     // ago; until then on the first car it saw.
-    const double f = SpeedFactor > 0 ? SpeedFactor : 1.0;
+    const double f = speedFactor > 0 ? speedFactor : 1.0;
     const size_t delay = size_t(std::lround(std::max(0.0, skill_.reactionFrames) * f));
-    if (delay == 0) return Decide(now, now, 0);
+    if (delay == 0) return Decide(now, now, 0, f);
     seen_.push_back(now);
     if (seen_.size() > delay + 1) seen_.erase(seen_.begin());
-    return Decide(seen_.front(), now, double(seen_.size() - 1));
+    return Decide(seen_.front(), now, double(seen_.size() - 1), f);
 }
 
 // car: the car as the driver sees it; now: the car as it is, which only the
 // driver's feel for its own controls uses (whether the throttle or the brake
 // is down, and for how long); late: the frames between the two.
-InputBits AutoDriver::Decide(const CarState& car, const CarState& now, double late) {
+InputBits AutoDriver::Decide(const CarState& car, const CarState& now, double late, double f) {
     const int m = int(line_.size());
     // A late driver reckons where the car has gone on to meanwhile.
     const double cx = car.x + 8 + car.vx * late, cy = car.y + 8 - car.vy * late;
     const int i = NearestPoint(cx, cy);
-    // The car's per-frame amounts are divided by SpeedFactor; the driver
-    // thinks in reference frames (SpeedFactor 1), as its line's speeds are.
-    const double f = SpeedFactor > 0 ? SpeedFactor : 1.0;
+    // The car's per-frame amounts are divided by the speed factor f; the
+    // driver thinks in reference frames (f = 1), as its line's speeds are.
     const double speed = car.speed * f;
 
     // Aim ahead along the line, further at speed.
@@ -314,7 +313,7 @@ InputBits AutoDriverProbe::ReadInput() {
         started_ = true;  // the read at GO
         return 0;
     }
-    InputBits in = driver_.Input(car_);
+    InputBits in = driver_.Input(car_, SpeedFactor);  // the game race's factor
     inputs.push_back(in);
     return in;
 }

@@ -40,8 +40,8 @@ public:
     bool Prepare(const Course& course, const uint8_t roadMask[256], int carTune, DriverSkill skill = FULL_SKILL);
 
     // The input of the next racing frame for the car as the last frame left
-    // it, at the race's current SpeedFactor.
-    InputBits Input(const CarState& car);
+    // it, in a race at speedFactor.
+    InputBits Input(const CarState& car, double speedFactor);
 
     // The planned line: car-centre points in map pixels, 8 pixels apart, from
     // the start line round the lap.
@@ -61,7 +61,7 @@ public:
 
 private:
     int NearestPoint(double x, double y);
-    InputBits Decide(const CarState& car, const CarState& now, double late);
+    InputBits Decide(const CarState& car, const CarState& now, double late, double f);
 
     std::vector<Point> line_;
     DriverSkill skill_;

@@ -8,14 +8,13 @@
 
 DriveOutcome DriveLaps(const Course& course, const uint8_t roadMask[256], int tune, AutoDriver& driver,
                        double speedFactor, int laps, const std::function<bool(const RaceRun&)>& frameDone) {
-    LoadCarTuning(tune);
-    BuildDirectionTable();
-    SpeedFactor = speedFactor;
+    CarTuningType tuning;
+    LoadCarTuning(tuning, tune);
     RaceRun run;
     run.totalLaps = laps;
     run.remainingMs = course.timeLimit * 1000;
-    run.car.x = course.startColumn * 16 + 8;
-    run.car.y = course.startRow * 16 + 8;
+    run.car.x = course.startColumn * TILE_SIZE + TILE_SIZE / 2;
+    run.car.y = course.startRow * TILE_SIZE + TILE_SIZE / 2;
     run.car.prevX = run.car.x;
     run.car.prevY = run.car.y;
     BuildGateRects(run, course);
@@ -23,13 +22,13 @@ DriveOutcome DriveLaps(const Course& course, const uint8_t roadMask[256], int tu
     out.leastMs = run.remainingMs;
     const int LIMIT = int(60 * 60 * 10 * speedFactor);  // ten minutes of frames
     while (out.frames < LIMIT && run.state != Finished && run.state != TimeUp) {
-        InputBits in = driver.Input(run.car);
+        InputBits in = driver.Input(run.car, speedFactor);
         int before = run.lapsDone;
         int32_t remaining = run.remainingMs;
-        UpdateCar(run.car, in, run.state, run.remainingMs);
-        TestGates(run, course);
+        UpdateCar(run.car, in, run.state, run.remainingMs, tuning, speedFactor);
+        TestGates(run, course, out.laps);
         if (TestWalls(run.car, course, roadMask) > 0) ++out.wallHits;
-        UpdateClocks(run);
+        UpdateClocks(run, speedFactor);
         if (run.lapsDone > before) {
             out.spareMs = std::min(out.spareMs, remaining);
             if (run.lapsDone == laps) out.finishSpareMs = remaining;
@@ -41,6 +40,5 @@ DriveOutcome DriveLaps(const Course& course, const uint8_t roadMask[256], int tu
     }
     out.state = run.state;
     out.lapsDone = run.lapsDone;
-    for (int k = 0; k < MAX_LAPS; ++k) out.laps[k] = CourseTable.lapTimes[k];
     return out;
 }

@@ -23,10 +23,11 @@ struct DriveOutcome {
 
 // laps laps of course with its time allowance, at a steady frame rate
 // (SpeedFactor 1 as with GraphicConfig NO-WAIT; 17.5 / 13 for the 13 ms
-// frames of window mode), driven by driver (prepared for course). Loads the
-// tune and sets SpeedFactor; the lap times land in CourseTable.lapTimes as
-// in a race. Stops at the finish, at TIME UP, after ten minutes of frames,
-// or when frameDone (called after every frame) returns false.
+// frames of window mode), driven by driver (prepared for course), with the
+// tune's constants; the lap times land in the outcome's laps (laps not
+// completed stay 0). The game's state is not touched. Stops at the finish,
+// at TIME UP, after ten minutes of frames, or when frameDone (called after
+// every frame) returns false.
 DriveOutcome DriveLaps(const Course& course, const uint8_t roadMask[256], int tune, AutoDriver& driver,
                        double speedFactor = 1.0, int laps = 3,
                        const std::function<bool(const RaceRun&)>& frameDone = {});

@@ -20,12 +20,15 @@ bool IsTrapStart(const Course& course, const uint8_t roadMask[256], int column, 
 
 bool CarGetsFree(const Course& course, const uint8_t roadMask[256], int column, int row, double heading,
                  InputBits steer, const TrapCheckOptions& options) {
-    return FramesToGetFree(course, roadMask, column * 16 + 8, row * 16 + 8, heading, steer, options.seconds) >= 0;
+    CarTuningType tuning;
+    LoadCarTuning(tuning, options.carTune);
+    return FramesToGetFree(course, roadMask, column * TILE_SIZE + TILE_SIZE / 2, row * TILE_SIZE + TILE_SIZE / 2,
+                           heading, steer, options.seconds, tuning, options.speedFactor) >= 0;
 }
 
 int FramesToGetFree(const Course& course, const uint8_t roadMask[256], double x, double y, double heading,
-                    InputBits steer, double seconds) {
-    const double f = SpeedFactor;
+                    InputBits steer, double seconds, const CarTuningType& tuning, double speedFactor) {
+    const double f = speedFactor;
     CarState car;
     car.x = x;
     car.y = y;
@@ -34,7 +37,7 @@ int FramesToGetFree(const Course& course, const uint8_t roadMask[256], double x,
     car.heading = heading;
     car.slideHeading = heading;
     // Frames of the allowed time: a reference frame lasts 17.5 ms, a frame
-    // 17.5 / SpeedFactor.
+    // 17.5 / f.
     const int frames = int(std::ceil(seconds * 1000 / (REF_FRAME_MS / f)));
     const int clearRun = int(std::lround(8 * f));
     const InputBits input = static_cast<InputBits>(INPUT_UP | steer);
@@ -42,7 +45,7 @@ int FramesToGetFree(const Course& course, const uint8_t roadMask[256], double x,
     RaceState state = Racing;
     const int32_t remainingMs = 60000;
     for (int k = 0; k < frames; ++k) {
-        UpdateCar(car, input, state, remainingMs);
+        UpdateCar(car, input, state, remainingMs, tuning, f);
         if (TestWalls(car, course, roadMask) > 0) sinceHit = 0;
         else ++sinceHit;
         const double moved = std::hypot(car.x - x, car.y - y);
@@ -53,10 +56,6 @@ int FramesToGetFree(const Course& course, const uint8_t roadMask[256], double x,
 
 std::vector<Trap> FindTraps(const Course& course, const uint8_t roadMask[256], const TrapCheckOptions& options) {
     std::vector<Trap> traps;
-    const double keep = SpeedFactor;
-    SpeedFactor = options.speedFactor;
-    LoadCarTuning(options.carTune);
-    BuildDirectionTable();
     for (int r = 0; r < course.height; ++r)
         for (int c = 0; c < course.width; ++c) {
             if (options.cancel && options.cancel->load()) break;
@@ -66,6 +65,5 @@ std::vector<Trap> FindTraps(const Course& course, const uint8_t roadMask[256], c
                     !CarGetsFree(course, roadMask, c, r, sector * 15.0, INPUT_RIGHT, options))
                     traps.push_back(Trap{c, r, sector});
         }
-    SpeedFactor = keep;
     return traps;
 }

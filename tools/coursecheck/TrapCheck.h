@@ -11,6 +11,7 @@
 
 #include "course/CourseModel.h"
 #include "input/Input.h"
+#include "race/Car.h"
 
 struct TrapCheckOptions {
     int carTune = 0;           // 0 DRIFT, 1 SEMI-DR, 2 SPEED
@@ -43,12 +44,11 @@ bool IsTrapStart(const Course& course, const uint8_t roadMask[256], int column, 
 bool CarGetsFree(const Course& course, const uint8_t roadMask[256], int column, int row, double heading,
                  InputBits steer, const TrapCheckOptions& options = {});
 
-// The frames CarGetsFree takes at the race's SpeedFactor, or -1 when the
+// The frames CarGetsFree takes with tuning at speedFactor, or -1 when the
 // car is not free after seconds.
 int FramesToGetFree(const Course& course, const uint8_t roadMask[256], double x, double y, double heading,
-                    InputBits steer, double seconds);
+                    InputBits steer, double seconds, const CarTuningType& tuning, double speedFactor);
 
 // Every tile that IsTrapStart accepts, at all 24 headings (those that face
-// a wall among them). Leaves SpeedFactor as it found it; loads the options'
-// car tune.
+// a wall among them), with the options' car tune and speed factor.
 std::vector<Trap> FindTraps(const Course& course, const uint8_t roadMask[256], const TrapCheckOptions& options = {});

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "RaceCoreLock.h"
 #include "base/Messages.h"
 #include "course/CourseLoader.h"
 #include "course/Records.h"
@@ -68,47 +67,42 @@ FILE* OpenText(const std::string& text) {
                         : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
 }
 
-// While the game's loader runs: the course table, the folders and the
-// message sink are the loader's own, and everything is put back after.
-class LoaderScope {
+// The game's course list reader and road mask loader, run on a course
+// table of the editor's own; a fault's text is kept on one line.
+class Loader {
 public:
-    LoaderScope() : guard_(RaceCoreLock()), saved_(std::make_unique<CourseTableType>(CourseTable)) {
-        savedInstall_ = installDir;
-        savedRecordDir_ = recordDir;
-        savedRecordPath_ = recordPath;
-        for (Course& c : CourseTable.courses) c.tiles = nullptr;  // owned by the saved table
-        CourseTable = CourseTableType{};
-        SetMessageSink([this](int, const char* text) {
-            message = text ? text : "";
-            for (char& ch : message)
-                if (ch == '\n') ch = ' ';
-            while (!message.empty() && message.back() == ' ') message.pop_back();
-        });
-    }
-    ~LoaderScope() {
-        SetMessageSink({});
-        FreeCourses();
-        CourseTable = *saved_;
-        installDir = savedInstall_;
-        recordDir = savedRecordDir_;
-        recordPath = savedRecordPath_;
+    Loader() : table_(std::make_unique<CourseTableType>()) {}
+    ~Loader() { FreeCourses(*table_); }
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    const CourseTableType& Table() const { return *table_; }
+    int LoadMask(const std::string& dir) {
+        return Report(LoadRoadMask(dir, ROAD_MASK_FILE, table_->roadMask, &fault_));
     }
     // Runs the game's course list reader on text with the archive at
     // archivePath; -1 on a fault (message holds the loader's text).
     int ReadList(const std::string& text, const std::string& archivePath, bool* oldFormat = nullptr) {
         FILE* f = OpenText(text);
         if (!f) return -1;
-        FreeCourses();
-        int r = ReadCourseList(f, archivePath, oldFormat);
+        FreeCourses(*table_);
+        int r = ReadCourseList(*table_, f, archivePath, oldFormat, {}, &fault_);
         std::fclose(f);
-        return r;
+        return Report(r);
     }
     std::string message;
 
 private:
-    std::lock_guard<std::mutex> guard_;
-    std::unique_ptr<CourseTableType> saved_;
-    std::string savedInstall_, savedRecordDir_, savedRecordPath_;
+    int Report(int result) {
+        if (result == 0) return 0;
+        message = fault_;
+        for (char& ch : message)
+            if (ch == '\n') ch = ' ';
+        while (!message.empty() && message.back() == ' ') message.pop_back();
+        return result;
+    }
+    std::unique_ptr<CourseTableType> table_;
+    std::string fault_;
 };
 
 void CopyBlock(const Course& from, CourseBlockData& to) {
@@ -299,18 +293,18 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
             return fail(Text(KAVRO_TEXT("CourseSet", "the archive's bonus course blocks are damaged")));
     }
 
-    LoaderScope loader;
-    installDir = dir;
-    if (LoadRoadMask(ROAD_MASK_FILE) != 0) return fail(Text(KAVRO_TEXT("CourseSet", "cannot read %1: %2"), {dir + "/" + ROAD_MASK_FILE, loader.message}));
-    std::copy_n(CourseTable.roadMask, 256, roadMask_);
+    Loader loader;
+    const CourseTableType& table = loader.Table();
+    if (loader.LoadMask(dir) != 0) return fail(Text(KAVRO_TEXT("CourseSet", "cannot read %1: %2"), {dir + "/" + ROAD_MASK_FILE, loader.message}));
+    std::copy_n(table.roadMask, 256, roadMask_);
 
     bool oldFormat = false;
     if (loader.ReadList(records, archivePath, &oldFormat) != 0)
         return fail(Text(KAVRO_TEXT("CourseSet", "the game cannot load %1: %2"), {recordsPath_, loader.message}));
-    if (CourseTable.courseCount == 0) return fail(Text(KAVRO_TEXT("CourseSet", "%1 lists no course"), {recordsPath_}));
-    recordBlocks_ = CourseTable.courseCount;
-    raceLaps_ = CourseTable.raceLaps;
-    prefix_ = CourseTable.coursePrefix;
+    if (table.courseCount == 0) return fail(Text(KAVRO_TEXT("CourseSet", "%1 lists no course"), {recordsPath_}));
+    recordBlocks_ = table.courseCount;
+    raceLaps_ = table.raceLaps;
+    prefix_ = table.coursePrefix;
     // The bonus courses while the records file has the main courses only,
     // as the game adds them (it does so to a set of ten): their blocks take
     // the members after the main courses'. A records file that holds them
@@ -322,9 +316,9 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
         if (loader.ReadList(records + std::string(b.begin(), b.end()), archivePath) != 0)
             return fail(Text(KAVRO_TEXT("CourseSet", "the game cannot load the bonus courses: %1"), {loader.message}));
     }
-    const int count = CourseTable.courseCount;
+    const int count = table.courseCount;
     for (int i = 0; i < count; ++i) {
-        const Course& c = CourseTable.courses[i];
+        const Course& c = table.courses[i];
         Entry e;
         e.member = members[size_t(i)];
         const MapForm form = e.member[2] == '2' ? MapForm::Bytes : MapForm::Words;
@@ -343,11 +337,11 @@ bool CourseSet::Open(const std::string& dir, std::string* error, bool edit) {
         std::string text;
         if (ReadText(templatePath_, text) && loader.ReadList(text, archivePath) == 0) {
             diskTemplate_ = text;
-            templateLaps_ = CourseTable.raceLaps;
-            templatePrefix_ = CourseTable.coursePrefix;
-            for (int i = 0; i < CourseTable.courseCount; ++i) {
+            templateLaps_ = table.raceLaps;
+            templatePrefix_ = table.coursePrefix;
+            for (int i = 0; i < table.courseCount; ++i) {
                 CourseBlockData b;
-                CopyBlock(CourseTable.courses[i], b);
+                CopyBlock(table.courses[i], b);
                 templateBlocks_.push_back(b);
                 if (i < count) {
                     courses_[size_t(i)].templ = true;
@@ -528,21 +522,22 @@ bool CourseSet::WriteSet(const ByteBlock& archive, const std::string& recordsTex
     }
     {
         // What was written, read back by the game's loader from the files.
-        LoaderScope loader;
+        Loader loader;
+        const CourseTableType& table = loader.Table();
         std::string written;
         auto check = [&](const std::string& text, int expect, const char* what) {
             if (loader.ReadList(text, archiveFile.tempPath) != 0) {
                 out.error = Text(KAVRO_TEXT("CourseSet", "the game cannot load the written %1: %2"), {Text(what), loader.message});
                 return false;
             }
-            if (CourseTable.courseCount != expect) {
+            if (table.courseCount != expect) {
                 out.error = Text(KAVRO_TEXT("CourseSet", "the written %1 gives %2 courses, not %3"),
-                                 {Text(what), std::to_string(CourseTable.courseCount), std::to_string(expect)});
+                                 {Text(what), std::to_string(table.courseCount), std::to_string(expect)});
                 return false;
             }
             for (int i = 0; i < expect && i < CourseCount(); ++i) {
                 const EditCourse& e = courses_[size_t(i)].edit;
-                if (!(MapOfCourse(CourseTable.courses[i], e.Map().form) == e.Map())) {
+                if (!(MapOfCourse(table.courses[i], e.Map().form) == e.Map())) {
                     out.error = Text(KAVRO_TEXT("CourseSet", "round %1 reads back with another map"), {std::to_string(i + 1)});
                     return false;
                 }

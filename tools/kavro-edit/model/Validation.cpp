@@ -7,7 +7,6 @@
 
 #include "AutoDriver.h"
 #include "DriveLaps.h"
-#include "RaceCoreLock.h"
 #include "TrapCheck.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
@@ -367,11 +366,7 @@ Allowance SuggestAllowance(const DriveResult& full, const DriveResult& novice) {
 DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], const DriverOptions& options) {
     DriverReport report;
     auto cancelled = [&]() { return options.cancel && options.cancel->load(); };
-    std::lock_guard<std::mutex> guard(RaceCoreLock());
     RaceSoundsOff quiet;  // the wall hits of the drives and the trap check
-    const double keepSpeed = SpeedFactor;
-    uint32_t keepLaps[MAX_LAPS];
-    std::copy_n(CourseTable.lapTimes, MAX_LAPS, keepLaps);
 
     GameCourse game;
     // An allowance without end: the drives measure, the allowance is judged
@@ -440,11 +435,6 @@ DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], 
         report.suggested = SuggestAllowance(report.full, report.novice);
     }
     report.cancelled = cancelled();
-
-    SpeedFactor = keepSpeed;
-    std::copy_n(keepLaps, MAX_LAPS, CourseTable.lapTimes);
-    LoadCarTuning(CarTune());
-    BuildDirectionTable();
     return report;
 }
 

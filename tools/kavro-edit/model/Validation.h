@@ -81,11 +81,9 @@ struct DriverReport {
     Allowance suggested;
 };
 
-// The slow part, on its own copy of the map. It uses the race core's
-// shared state (SpeedFactor, the car tuning, the lap times of the course
-// table): calls are serialised by a lock inside, and no race may run at
-// the same time (a window stops it before a test drive). SpeedFactor and
-// the tuning are put back afterwards.
+// The slow part, on its own copy of the map, with its own tuning, speed
+// factor and lap times: it leaves the game's state alone, so it may run on
+// any thread beside a race or a save.
 DriverReport CheckWithDriver(const CourseMap& map, const uint8_t roadMask[256], const DriverOptions& options = {});
 
 // The allowance for a course that the full-skill and the novice drivers

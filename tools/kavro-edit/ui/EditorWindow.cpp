@@ -30,11 +30,11 @@
 #include "TestDrive.h"
 #include "TilePalette.h"
 #include "base/Settings.h"
+#include "course/CourseModel.h"
 #include "platform/QtSettingsStore.h"
 
 namespace {
 
-constexpr int TILE = 16;
 
 QString TimeText(uint32_t ms) {
     return QString::asprintf("%u:%02u.%03u", ms / 60000, (ms / 1000) % 60, ms % 1000);
@@ -554,7 +554,7 @@ void EditorWindow::ShowCourse() {
     StartDriverCheck();
     UpdateActions();
     if (EditCourse* c = Current())
-        mapView_->CentreOn(c->Map().startColumn * TILE + TILE / 2.0, c->Map().startRow * TILE + TILE / 2.0);
+        mapView_->CentreOn(c->Map().startColumn * TILE_SIZE + TILE_SIZE / 2.0, c->Map().startRow * TILE_SIZE + TILE_SIZE / 2.0);
 }
 
 void EditorWindow::RebuildGameCourse() {
@@ -894,7 +894,7 @@ void EditorWindow::ShowProblem(QListWidgetItem* item) {
     const QVariant place = item ? item->data(Qt::UserRole) : QVariant();
     if (!place.isValid()) return;
     const QPoint p = place.toPoint();
-    mapView_->CentreOn(p.x() * TILE + TILE / 2.0, p.y() * TILE + TILE / 2.0);
+    mapView_->CentreOn(p.x() * TILE_SIZE + TILE_SIZE / 2.0, p.y() * TILE_SIZE + TILE_SIZE / 2.0);
     mapView_->SetProblemMark(TilePoint{p.x(), p.y()});
 }
 
@@ -1105,8 +1105,8 @@ void EditorWindow::TestDriveEnded(double x, double y, int) {
     // The car's position is its box's top-left, which lies on the start
     // tile at the start: the tile under it is the one named.
     statusBar()->showMessage(tr("The car stopped at column %1, row %2")
-                                 .arg(static_cast<int>(std::floor(x / TILE)))
-                                 .arg(static_cast<int>(std::floor(y / TILE))),
+                                 .arg(static_cast<int>(std::floor(x / TILE_SIZE)))
+                                 .arg(static_cast<int>(std::floor(y / TILE_SIZE))),
                              5000);
     UpdateActions();
     if (!closing_) StartDriverCheck();

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int TILE = 16;
 // kavro.bmp as the game loads it into slot 0.
 constexpr int SHEET_WIDTH = 256, SHEET_HEIGHT = 400;
 
@@ -78,7 +77,7 @@ QImage MapPainter::Tile(int code) {
         gfx_->SelectBitmap(0);
         gfx_->DrawTile16(0, 0, 0, code);
     }
-    QImage t = Grab(0, 0, TILE, TILE, false);
+    QImage t = Grab(0, 0, TILE_SIZE, TILE_SIZE, false);
     if (code >= 0 && code < 256) tiles_[code] = t;
     return t;
 }
@@ -89,5 +88,5 @@ QImage MapPainter::Car(int sector) {
         gfx_->SelectBitmap(0);
         gfx_->DrawTile32Keyed(0, 0, 0, sector, 0);
     }
-    return Grab(0, 0, 2 * TILE, 2 * TILE, true);
+    return Grab(0, 0, 2 * TILE_SIZE, 2 * TILE_SIZE, true);
 }

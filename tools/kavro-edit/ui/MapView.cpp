@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int TILE = 16;
 constexpr double ZOOMS[] = {0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8};
 constexpr int ZOOM_COUNT = sizeof ZOOMS / sizeof ZOOMS[0];
 // Blocks kept drawn: about 60 MB of pictures.
@@ -94,12 +93,12 @@ MapView::MapView(MapPainter& painter, QWidget* parent) : QAbstractScrollArea(par
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    horizontalScrollBar()->setSingleStep(TILE);
-    verticalScrollBar()->setSingleStep(TILE);
+    horizontalScrollBar()->setSingleStep(TILE_SIZE);
+    verticalScrollBar()->setSingleStep(TILE_SIZE);
 }
 
-int MapView::MapWidthPx() const { return course_ ? course_->width * TILE : 0; }
-int MapView::MapHeightPx() const { return course_ ? course_->height * TILE : 0; }
+int MapView::MapWidthPx() const { return course_ ? course_->width * TILE_SIZE : 0; }
+int MapView::MapHeightPx() const { return course_ ? course_->height * TILE_SIZE : 0; }
 
 void MapView::SetCourse(const Course* course) {
     course_ = course;
@@ -129,16 +128,16 @@ void MapView::DropBlock(int key) {
 void MapView::TilesChanged(int c0, int r0, int c1, int r1) {
     if (c0 > c1) std::swap(c0, c1);
     if (r0 > r1) std::swap(r0, r1);
-    for (int by = (r0 * TILE) / PLAYFIELD_H; by <= (r1 * TILE + TILE - 1) / PLAYFIELD_H; ++by)
-        for (int bx = (c0 * TILE) / PLAYFIELD_W; bx <= (c1 * TILE + TILE - 1) / PLAYFIELD_W; ++bx)
+    for (int by = (r0 * TILE_SIZE) / PLAYFIELD_H; by <= (r1 * TILE_SIZE + TILE_SIZE - 1) / PLAYFIELD_H; ++by)
+        for (int bx = (c0 * TILE_SIZE) / PLAYFIELD_W; bx <= (c1 * TILE_SIZE + TILE_SIZE - 1) / PLAYFIELD_W; ++bx)
             DropBlock(BlockKey(bx, by));
     viewport()->update();
 }
 
 std::vector<uint16_t> MapView::BlockTiles(int bx, int by) const {
-    const int c0 = bx * PLAYFIELD_W / TILE, r0 = by * PLAYFIELD_H / TILE;
-    const int c1 = std::min(int(course_->width), (bx + 1) * PLAYFIELD_W / TILE);
-    const int r1 = std::min(int(course_->height), (by + 1) * PLAYFIELD_H / TILE);
+    const int c0 = bx * PLAYFIELD_W / TILE_SIZE, r0 = by * PLAYFIELD_H / TILE_SIZE;
+    const int c1 = std::min(int(course_->width), (bx + 1) * PLAYFIELD_W / TILE_SIZE);
+    const int r1 = std::min(int(course_->height), (by + 1) * PLAYFIELD_H / TILE_SIZE);
     std::vector<uint16_t> out;
     out.reserve(size_t(std::max(0, c1 - c0)) * size_t(std::max(0, r1 - r0)));
     for (int r = r0; r < r1; ++r)
@@ -233,7 +232,7 @@ QPointF MapView::ToView(QPointF m) const {
 
 TilePoint MapView::CellAt(QPointF v) const {
     QPointF m = ToMap(v);
-    return TilePoint{static_cast<int>(std::floor(m.x() / TILE)), static_cast<int>(std::floor(m.y() / TILE))};
+    return TilePoint{static_cast<int>(std::floor(m.x() / TILE_SIZE)), static_cast<int>(std::floor(m.y() / TILE_SIZE))};
 }
 
 QPointF MapView::Centre() const {
@@ -331,8 +330,8 @@ void MapView::paintEvent(QPaintEvent*) {
 
 void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
     const Gate& g = course_->gates[index];
-    const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE, std::min(g.top, g.bottom) * TILE));
-    const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE, std::max(g.top, g.bottom) * TILE));
+    const QPointF a = ToView(QPointF(std::min(g.left, g.right) * TILE_SIZE, std::min(g.top, g.bottom) * TILE_SIZE));
+    const QPointF b = ToView(QPointF(std::max(g.left, g.right) * TILE_SIZE, std::max(g.top, g.bottom) * TILE_SIZE));
     QRectF r(a, b);
     BlendRect(frame_, r.adjusted(0, 0, 1, 1), colour.rgb(), 60);
     QPainter p(&frame_);
@@ -347,7 +346,7 @@ void MapView::DrawGate(int index, const QColor& colour, const QString& label) {
         p.drawEllipse(c, 5, 5);
         return;
     }
-    const double len = std::max(28.0, 2.5 * TILE * zoom_);
+    const double len = std::max(28.0, 2.5 * TILE_SIZE * zoom_);
     const double n = std::hypot(dx, dy);
     const QPointF u(dx / n, dy / n);
     const QPointF tip = c + u * len;
@@ -392,8 +391,8 @@ Gate MapView::DraggedGate() const {
     } else {
         // An edge goes to the tile line nearest the pointer; the gate keeps
         // at least one tile each way.
-        const int x = std::clamp(static_cast<int>(std::lround(pointerMap_.x() / TILE)), 0, w);
-        const int y = std::clamp(static_cast<int>(std::lround(pointerMap_.y() / TILE)), 0, h);
+        const int x = std::clamp(static_cast<int>(std::lround(pointerMap_.x() / TILE_SIZE)), 0, w);
+        const int y = std::clamp(static_cast<int>(std::lround(pointerMap_.y() / TILE_SIZE)), 0, h);
         if (gateEdges_ & 1) left = std::min(x, right - 1);
         if (gateEdges_ & 4) right = std::max(x, left + 1);
         if (gateEdges_ & 2) top = std::min(y, bottom - 1);
@@ -404,7 +403,7 @@ Gate MapView::DraggedGate() const {
 }
 
 void MapView::DrawOverlays() {
-    const double cell = TILE * zoom_;
+    const double cell = TILE_SIZE * zoom_;
     const int w = frame_.width(), h = frame_.height();
     if (grid_ && cell >= 6) {
         const QRgb white = qRgb(255, 255, 255);
@@ -439,8 +438,8 @@ void MapView::DrawOverlays() {
     // The start: the car as the race shows it before GO (its box's top-left
     // at the start tile's centre, the sprite 8 pixels up and left of it).
     const QImage car = painter_.Car(0);
-    const QPointF start(course_->startColumn * TILE, course_->startRow * TILE);
-    const QSizeF carSize(2 * TILE * zoom_, 2 * TILE * zoom_);
+    const QPointF start(course_->startColumn * TILE_SIZE, course_->startRow * TILE_SIZE);
+    const QSizeF carSize(2 * TILE_SIZE * zoom_, 2 * TILE_SIZE * zoom_);
     DrawScaled(frame_, car, QRectF(ToView(start), carSize));
     std::optional<QPointF> mark;
     if (carMark_) {
@@ -455,7 +454,7 @@ void MapView::DrawOverlays() {
         p.drawRect(QRectF(*mark, carSize));
     }
     if (problemMark_) {
-        const QRectF tile(ToView(QPointF(problemMark_->column * TILE, problemMark_->row * TILE)), QSizeF(cell, cell));
+        const QRectF tile(ToView(QPointF(problemMark_->column * TILE_SIZE, problemMark_->row * TILE_SIZE)), QSizeF(cell, cell));
         p.setPen(QPen(QColor(255, 40, 200), 3));
         p.drawRect(tile);
         const double ring = std::max(cell, 14.0);
@@ -467,18 +466,18 @@ void MapView::DrawOverlays() {
         p.end();
         for (int y = 0; y < floating_.height; ++y)
             for (int x = 0; x < floating_.width; ++x) {
-                const QPointF at = ToView(QPointF((floatAt_.column + x) * TILE, (floatAt_.row + y) * TILE));
+                const QPointF at = ToView(QPointF((floatAt_.column + x) * TILE_SIZE, (floatAt_.row + y) * TILE_SIZE));
                 if (at.x() > w || at.y() > h || at.x() + cell < 0 || at.y() + cell < 0) continue;
                 DrawScaled(frame_, painter_.Tile(floating_.At(x, y)), QRectF(at, QSizeF(cell, cell)));
             }
         p.begin(&frame_);
         p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
-        p.drawRect(QRectF(ToView(QPointF(floatAt_.column * TILE, floatAt_.row * TILE)),
+        p.drawRect(QRectF(ToView(QPointF(floatAt_.column * TILE_SIZE, floatAt_.row * TILE_SIZE)),
                           QSizeF(floating_.width * cell, floating_.height * cell)));
     }
     if (!selection_.Empty() && floating_.Empty()) {
-        const QRectF area(ToView(QPointF(selection_.c0 * TILE, selection_.r0 * TILE)),
-                          ToView(QPointF((selection_.c1 + 1) * TILE, (selection_.r1 + 1) * TILE)));
+        const QRectF area(ToView(QPointF(selection_.c0 * TILE_SIZE, selection_.r0 * TILE_SIZE)),
+                          ToView(QPointF((selection_.c1 + 1) * TILE_SIZE, (selection_.r1 + 1) * TILE_SIZE)));
         p.end();
         BlendRect(frame_, area, qRgb(80, 200, 255), 50);
         p.begin(&frame_);
@@ -490,21 +489,21 @@ void MapView::DrawOverlays() {
     if (dragging_ && gateTool) {
         const Gate g = DraggedGate();
         p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
-        p.drawRect(QRectF(ToView(QPointF(g.left * TILE, g.top * TILE)), ToView(QPointF(g.right * TILE, g.bottom * TILE))));
+        p.drawRect(QRectF(ToView(QPointF(g.left * TILE_SIZE, g.top * TILE_SIZE)), ToView(QPointF(g.right * TILE_SIZE, g.bottom * TILE_SIZE))));
     } else if (dragging_ && tool_ == MapTool::Select && floating_.Empty()) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
         p.setPen(QPen(QColor(80, 200, 255), 2, Qt::DashLine));
-        p.drawRect(QRectF(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE))));
+        p.drawRect(QRectF(ToView(QPointF(l * TILE_SIZE, t * TILE_SIZE)), ToView(QPointF((r + 1) * TILE_SIZE, (b + 1) * TILE_SIZE))));
     } else if (dragging_ && tool_ != MapTool::Pencil && tool_ != MapTool::Select) {
         const int l = std::min(anchor_.column, current_.column), t = std::min(anchor_.row, current_.row);
         const int r = std::max(anchor_.column, current_.column), b = std::max(anchor_.row, current_.row);
-        const QRectF area(ToView(QPointF(l * TILE, t * TILE)), ToView(QPointF((r + 1) * TILE, (b + 1) * TILE)));
+        const QRectF area(ToView(QPointF(l * TILE_SIZE, t * TILE_SIZE)), ToView(QPointF((r + 1) * TILE_SIZE, (b + 1) * TILE_SIZE)));
         p.setPen(QPen(QColor(255, 255, 255), 2, Qt::DashLine));
         if (tool_ == MapTool::Line) {
-            const QPointF half(TILE / 2.0, TILE / 2.0);
-            p.drawLine(ToView(QPointF(anchor_.column * TILE, anchor_.row * TILE) + half),
-                       ToView(QPointF(current_.column * TILE, current_.row * TILE) + half));
+            const QPointF half(TILE_SIZE / 2.0, TILE_SIZE / 2.0);
+            p.drawLine(ToView(QPointF(anchor_.column * TILE_SIZE, anchor_.row * TILE_SIZE) + half),
+                       ToView(QPointF(current_.column * TILE_SIZE, current_.row * TILE_SIZE) + half));
         } else {
             if (tool_ == MapTool::Rectangle) {
                 p.end();
@@ -609,8 +608,8 @@ void MapView::mousePressEvent(QMouseEvent* event) {
         gateEdges_ = 0;
         if (const int index = GateIndex(); index >= 0) {
             const Gate& g = course_->gates[index];
-            const double l = std::min(g.left, g.right) * TILE, r = std::max(g.left, g.right) * TILE;
-            const double t = std::min(g.top, g.bottom) * TILE, b = std::max(g.top, g.bottom) * TILE;
+            const double l = std::min(g.left, g.right) * TILE_SIZE, r = std::max(g.left, g.right) * TILE_SIZE;
+            const double t = std::min(g.top, g.bottom) * TILE_SIZE, b = std::max(g.top, g.bottom) * TILE_SIZE;
             const double tol = std::clamp(5 / zoom_, 2.0, std::max(2.0, std::min(r - l, b - t) / 3));
             const double x = pointerMap_.x(), y = pointerMap_.y();
             const bool near = x >= l - tol && x <= r + tol && y >= t - tol && y <= b + tol;

@@ -1,6 +1,0 @@
-#include "RaceCoreLock.h"
-
-std::mutex& RaceCoreLock() {
-    static std::mutex lock;
-    return lock;
-}
