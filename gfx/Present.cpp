@@ -106,16 +106,15 @@ int Graphics::Present() {
     logged_ = eager_ = doneThisFrame_ = false;
     written_.Clear();
 
+    // The frame goes to the display first and the wait follows, in both
+    // modes: a frame is seen as soon as it is drawn, not a refresh later.
     ChangedCells shown = same ? ChangedCells() : startChanged_;
+    HandToDisplay(shown);
     if (flags_.Windowed) {
-        HandToDisplay(shown);
         flags_.WaitUntilTick(start + WINDOW_FRAME_MS);
-    } else {
-        if (display_) {
-            display_->WaitForRefresh();
-            flags_.CheckEnd();
-        }
-        HandToDisplay(shown);
+    } else if (display_) {
+        display_->WaitForRefresh();
+        flags_.CheckEnd();
     }
     return 1;
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/prctl.h>
 #include <thread>
 
 #include "app/AppLifecycle.h"
@@ -30,6 +31,13 @@ namespace {
 const char* const WINDOW_TITLE = "KAVRO for Windows";
 
 bool OnGuiThread() { return QThread::currentThread() == qApp->thread(); }
+
+// One line "what nanoseconds" on stderr, on the monotonic clock.
+void ReportTime(const char* what) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
 
 // The last real key release any of the windows saw (GUI thread). X repeats a
 // held key as a release and a press with the same time stamp; Qt marks the
@@ -84,12 +92,14 @@ MainWindow::MainWindow(bool windowed) : windowed_(windowed), view_(new FrameView
     ApplyKeyConfigChecks(0);
     // Measurements of the start-up ask for the moment of the first picture.
     reportFirstFrame_ = std::getenv("KAVRO_REPORT_FIRST_FRAME") != nullptr;
+    reportTimes_ = std::getenv("KAVRO_REPORT_TIMES") != nullptr;
     if (QScreen* s = screen()) {
         double hz = s->refreshRate();
         if (hz >= 20 && hz <= 500) {
             refreshPeriod_ = std::chrono::nanoseconds(static_cast<long long>(1e9 / hz));
         }
     }
+    if (reportTimes_) std::fprintf(stderr, "refresh %lld\n", static_cast<long long>(refreshPeriod_.count()));
 }
 
 MainWindow::~MainWindow() { view_->Detach(); }
@@ -235,6 +245,7 @@ int MainWindow::ScaleFactor(int width, int height) { return FrameScaleFactor(wid
 
 void MainWindow::PresentFrame(const PresentedFrame& frame) {
     if (!frame.pixels) return;
+    if (reportTimes_) ReportTime("present");
     {
         std::lock_guard<std::mutex> guard(frameLock_);
         source_ = frame.pixels;
@@ -316,15 +327,24 @@ void MainWindow::TakeFrame() {
 
 void MainWindow::WaitForRefresh() {
     using namespace std::chrono;
+    if (!refreshSlackSet_) {
+        // The wait ends on a sleep: a fine timer slack keeps its end on time.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        refreshSlackSet_ = true;
+    }
     auto now = steady_clock::now();
     if (nextRefresh_ < now - refreshPeriod_ * 2 || nextRefresh_ > now + refreshPeriod_ * 2) {
         nextRefresh_ = now;  // first frame, or after a stall: start from now
     }
     nextRefresh_ += refreshPeriod_;
-    while (steady_clock::now() < nextRefresh_) {
+    // A frame that missed its refresh waits for the next one, as a flip
+    // does, instead of following at once.
+    if (nextRefresh_ <= now) nextRefresh_ += refreshPeriod_ * ((now - nextRefresh_) / refreshPeriod_ + 1);
+    for (;;) {
         if (theGameWindow && theGameWindow->flags.EndRequested.load()) return;
-        auto left = nextRefresh_ - steady_clock::now();
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(5)));
+        now = steady_clock::now();
+        if (now >= nextRefresh_) return;
+        std::this_thread::sleep_until(std::min<steady_clock::time_point>(nextRefresh_, now + milliseconds(5)));
     }
 }
 
@@ -407,6 +427,7 @@ void MainWindow::Paint(QPaintEvent* event) {
     }
     lastPicture_ = picture;
     ++framesPainted_;
+    if (reportTimes_ && shownPicture) ReportTime("paint");
 }
 
 QImage MainWindow::FrontImage() const {
@@ -439,6 +460,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     // pair was misread) would otherwise be dropped, and the player's F12
     // lost. Ending twice is harmless.
     if (key == KEY_F12) repeat = false;
+    if (reportTimes_ && !repeat) ReportTime("key");
     if (key != KEY_NONE) game->input.OnKeyDown(key, repeat);
     // The game window may be gone now (F12, F4 are posted): look again.
     game = theGameWindow;

@@ -142,7 +142,11 @@ private:
     std::atomic<size_t> framesPainted_{0};
     QRect lastPicture_;  // GUI thread
     bool reportFirstFrame_ = false;
+    // Measurements of the input's quickness and the frames' evenness ask for
+    // the moments of every key press, hand-over and paint (KAVRO_REPORT_TIMES).
+    bool reportTimes_ = false;
 
     std::chrono::steady_clock::time_point nextRefresh_{};
     std::chrono::nanoseconds refreshPeriod_{16666667};
+    bool refreshSlackSet_ = false;  // game thread
 };

@@ -1,4 +1,6 @@
 // KAVRO for Linux: start-up, the message loop, the orderly stop.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +31,12 @@ const char* const HELP_TEXT =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A switch between window and full screen ends and starts the game
+    // thread, the sequencer's timer, the audio thread and the SoundFont's
+    // loader again; each new thread would otherwise be given a fresh
+    // allocator arena and leave it holding memory when it ends. Two arenas
+    // are shared by all threads instead.
+    mallopt(M_ARENA_MAX, 2);
     // --help and --version need no display: they are answered before the
     // application object exists.
     int info = tool::InfoOption(argc, argv, "kavro", (std::string(USAGE) + HELP_TEXT).c_str(), LibraryVersionLines);

@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,13 +29,39 @@ std::mutex timerLock;
 std::condition_variable timerWake;
 std::thread timerThread;
 bool timerRunning = false;
+// A fade runs (fadeState is not FADE_NONE): the timer ticks only then, and
+// sleeps without a deadline while nothing fades.
+std::atomic<bool> fadeRunning{false};
+
+// Under fadeLock.
+void SetFadeState(int state) {
+    fadeState = state;
+    bool running = state != FADE_NONE;
+    if (fadeRunning.exchange(running) == running || !running) return;
+    // Taken so that the wake cannot fall between the timer's test and its sleep.
+    { std::lock_guard<std::mutex> lock(timerLock); }
+    timerWake.notify_all();
+}
 
 void TimerBody() {
-    auto next = std::chrono::steady_clock::now();
+    // The ticks stay on one 35 ms grid from the timer's start, as a periodic
+    // timer's do, and a late tick is made up at once. While nothing fades the
+    // thread sleeps without a deadline: the grid points it sleeps through
+    // are ticks that would do nothing.
+    using namespace std::chrono;
+    prctl(PR_SET_NAME, "xmidi-fade", 0, 0, 0);  // so measurements can find it
+    const milliseconds period(FADE_TICK_MS);
+    auto next = steady_clock::now() + period;
     std::unique_lock<std::mutex> lock(timerLock);
     while (timerRunning) {
-        next += std::chrono::milliseconds(FADE_TICK_MS);
+        if (!fadeRunning.load()) {
+            timerWake.wait(lock, [] { return !timerRunning || fadeRunning.load(); });
+            if (!timerRunning) break;
+            auto now = steady_clock::now();
+            if (next <= now) next += period * ((now - next) / period + 1);
+        }
         if (timerWake.wait_until(lock, next, [] { return !timerRunning; })) break;
+        next += period;
         lock.unlock();
         XmidiFadeTick();
         lock.lock();
@@ -70,7 +98,7 @@ void XmidiFadeTick() {
         fadeLevel -= fadeStep;
         if (fadeLevel < 0) {
             fadeLevel = 0;
-            fadeState = FADE_NONE;
+            SetFadeState(FADE_NONE);
             Xmidi().stop();
         }
         Xmidi().setVolume(static_cast<int>(fadeLevel * 128));
@@ -78,7 +106,7 @@ void XmidiFadeTick() {
         fadeLevel += fadeStep;
         if (fadeLevel > 1.0) {
             fadeLevel = 1.0;
-            fadeState = FADE_NONE;
+            SetFadeState(FADE_NONE);
         }
         Xmidi().setVolume(static_cast<int>(fadeLevel * 128));
     }
@@ -92,7 +120,8 @@ void XmidiPlayer::Open() {
         opened = 1;
         stopped = 0;
     }
-    // The fade timer: a 35 ms period (the system's timer always offers 1 ms).
+    // The fade timer: a 35 ms period while a fade runs (the system's timer
+    // always offers 1 ms).
     StartFadeTimer();
 }
 
@@ -108,7 +137,7 @@ void XmidiPlayer::Close() {
 void XmidiPlayer::Play(const char* path) {
     if (!opened) return;
     std::lock_guard<std::recursive_mutex> guard(fadeLock);
-    fadeState = FADE_NONE;
+    SetFadeState(FADE_NONE);
     Xmidi().setVolume(128);
     Xmidi().play(path);
     stopped = 0;
@@ -117,7 +146,7 @@ void XmidiPlayer::Play(const char* path) {
 void XmidiPlayer::Stop() {
     if (!opened) return;
     std::lock_guard<std::recursive_mutex> guard(fadeLock);
-    fadeState = FADE_NONE;
+    SetFadeState(FADE_NONE);
     Xmidi().stop();
     Xmidi().setVolume(0);
     stopped = 1;
@@ -128,8 +157,8 @@ void XmidiPlayer::FadeOut(int ms) {
     if (fadeState == FADE_OUT || stopped == 1) return;
     Xmidi().setVolume(128);
     fadeLevel = 1.0;
-    fadeState = FADE_OUT;
     fadeStep = 1.0 / (ms * (1.0 / FADE_TICK_MS));
+    SetFadeState(FADE_OUT);
 }
 
 void XmidiPlayer::FadeIn(int ms) {
@@ -137,8 +166,8 @@ void XmidiPlayer::FadeIn(int ms) {
     if (fadeState == FADE_IN || stopped == 1) return;
     Xmidi().setVolume(0);
     fadeLevel = 0.0;
-    fadeState = FADE_IN;
     fadeStep = 1.0 / (ms * (1.0 / FADE_TICK_MS));
+    SetFadeState(FADE_IN);
 }
 
 int XmidiPlayer::Time() {

@@ -1,4 +1,6 @@
 // The exported sequencer functions and the library-wide state.
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -198,6 +200,9 @@ int svInit(int device) {
 int svEnd(void) {
   Shutdown();
   svEndWave();
+  // The synthesizer, its SoundFont and the songs are gone: their memory
+  // goes back to the system instead of staying with the allocator.
+  malloc_trim(0);
   return SV_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "SoundBuffer.h"
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,7 @@ struct Buffer {
     double position = 0;  // in sample frames
     bool playing = false;
     float gainLeft = 1, gainRight = 1;
+    int64_t playCalled = 0;  // monotonic ns of the last BufferPlay
 };
 
 std::mutex bufferLock;
@@ -107,8 +109,12 @@ bool BufferValid(int h) {
 }
 
 void BufferPlay(int h) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
     std::lock_guard<std::mutex> g(bufferLock);
-    if (Valid(h)) buffers[h].playing = true;
+    if (!Valid(h)) return;
+    buffers[h].playing = true;
+    buffers[h].playCalled = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
 void BufferStop(int h) {
@@ -156,10 +162,12 @@ void BufferSetFrequency(int h, int hz) {
     buffers[h].frequency = hz < 100 ? 100 : hz > 200000 ? 200000 : hz;
 }
 
-void BuffersMix(float* left, float* right, int frames, int outRate) {
+int BuffersMix(float* left, float* right, int frames, int outRate, int64_t* playCalls) {
     std::lock_guard<std::mutex> g(bufferLock);
+    int started = 0;
     for (Buffer& b : buffers) {
         if (!b.playing || !b.sample) continue;
+        if (playCalls && b.position == 0 && b.playCalled != 0) playCalls[started++] = b.playCalled;
         const Sample& s = *b.sample;
         const size_t count = s.Count();
         const double step = double(b.frequency) / outRate;
@@ -185,6 +193,7 @@ void BuffersMix(float* left, float* right, int frames, int outRate) {
         }
         if (size_t(b.position) >= count) b.playing = false;
     }
+    return started;
 }
 
 }  // namespace sekvo

@@ -36,7 +36,9 @@ void BufferSetPan(int h, int centibels);
 void BufferSetFrequency(int h, int samplesPerSec);
 
 // Adds every playing buffer into left/right, frames frames at outRate.
-// Called by the mixer's fill.
-void BuffersMix(float* left, float* right, int frames, int outRate);
+// Called by the mixer's fill. With `playCalls` (room for SOUND_BUFFERS), the
+// moments (monotonic ns) of the BufferPlay calls of the buffers whose first
+// frame is in this mix go there, and their number is returned.
+int BuffersMix(float* left, float* right, int frames, int outRate, int64_t* playCalls = nullptr);
 
 }  // namespace sekvo

@@ -47,6 +47,24 @@ TEST_F(GfxTest, FullScreenPresentAppliesThePaletteAndWaitsForTheRefresh) {
     EXPECT_EQ(GetTickCount(), 1050u);
 }
 
+// Full screen hands the frame over as soon as it is drawn and waits for the
+// refresh afterwards, as the window does with its 13 ms: the refresh then
+// paces the next frame, not the one just drawn.
+TEST_F(GfxTest, FullScreenPresentHandsTheFrameOverBeforeItsRefreshWait) {
+    Make(false);
+    std::vector<std::pair<uint32_t, size_t>> handed;  // tick and refreshes waited, per frame
+    display.onFrame = [&](const uint32_t*) { handed.emplace_back(GetTickCount(), display.RefreshCount()); };
+    clock.Set(1003);  // refreshes at 1017, 1034, ...
+    for (int i = 0; i < 2; ++i) {
+        g->FillRect(Rect{0, 0, 0, 0}, 230 + i);
+        ASSERT_EQ(g->Present(), 1);
+    }
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0], std::make_pair(1003u, size_t(0)));
+    EXPECT_EQ(handed[1], std::make_pair(1017u, size_t(1)));
+    EXPECT_EQ(GetTickCount(), 1034u);
+}
+
 TEST_F(GfxTest, InactivePresentShowsBlackAndNothingElse) {
     Make(true);
     FillAll(g->Back(), 0x777777);

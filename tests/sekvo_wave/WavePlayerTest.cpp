@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <vector>
 
 #include "Mixer.h"
@@ -65,6 +66,35 @@ TEST_F(WavePlayer, PlayingASoundingSlotRestartsIt) {
     EXPECT_GT(l.left, 1000) << "still sounding: the second play started from the beginning";
     Render(RATE);
     EXPECT_EQ(Rms(Render(1000)).left, 0.0) << "played once";
+}
+
+// The live output's measurement takes each effect's play call from the mix
+// that holds its first frame: once per play, again after a restart.
+TEST_F(WavePlayer, AMixReportsThePlayCallsOfTheBuffersItStarts) {
+    sekvo::WaveData wave;
+    ASSERT_TRUE(sekvo::ReadWaveFile(tone.c_str(), wave));
+    int h = sekvo::BufferCreate(wave);
+    ASSERT_GE(h, 0);
+    std::vector<float> left(256), right(256);
+    int64_t calls[sekvo::SOUND_BUFFERS];
+    auto now = [] {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+    };
+    EXPECT_EQ(sekvo::BuffersMix(left.data(), right.data(), 256, RATE, calls), 0) << "nothing plays";
+    int64_t before = now();
+    sekvo::BufferPlay(h);
+    int64_t after = now();
+    ASSERT_EQ(sekvo::BuffersMix(left.data(), right.data(), 256, RATE, calls), 1);
+    EXPECT_GE(calls[0], before);
+    EXPECT_LE(calls[0], after);
+    EXPECT_EQ(sekvo::BuffersMix(left.data(), right.data(), 256, RATE, calls), 0) << "already under way";
+    sekvo::BufferStop(h);
+    sekvo::BufferRewind(h);
+    sekvo::BufferPlay(h);
+    EXPECT_EQ(sekvo::BuffersMix(left.data(), right.data(), 256, RATE, calls), 1) << "restarted";
+    sekvo::BufferRelease(h);
 }
 
 TEST_F(WavePlayer, ResultCodes) {

@@ -53,12 +53,15 @@ struct Options {
   std::string file;
   std::string wavKey;  // WavKey definition file, or empty
   bool wave = false;   // FILE is a WAVE file for the wave player
+  std::string effect;  // live: a WAVE file played every `every` ms beside the song
+  long every = 100;
 };
 
 std::atomic<bool> gInterrupted{false};
 
 const char* const USAGE =
-    "usage: sekvo-play [--device N] [--no-loop] [--marks NUMBER] [--wavkey DEF] FILE.mid\n"
+    "usage: sekvo-play [--device N] [--no-loop] [--marks NUMBER] [--wavkey DEF]\n"
+    "                  [--effect WAV [--every MS]] FILE.mid\n"
     "       sekvo-play --list-devices\n"
     "       sekvo-play --render OUT.wav [--seconds S] [--marks NUMBER] [--wavkey DEF] FILE.mid\n"
     "       sekvo-play --capture [--ms T] [--marks NUMBER] [--no-loop] [--at T:ACTION]... FILE.mid\n"
@@ -71,6 +74,8 @@ const char* const HELP_TEXT =
     "  --no-loop         ignore the jump marks\n"
     "  --marks NUMBER    marks are sequencer-specific events NUMBER (mark) and NUMBER+1 (jump)\n"
     "  --wavkey DEF      play the programs that the WavKey definition DEF names with its samples\n"
+    "  --effect WAV      live: play the WAVE file WAV through the wave player beside the song,\n"
+    "                    every MS milliseconds (--every, default 100) at an uneven moment\n"
     "  --render OUT      render offline into a 16-bit stereo WAVE file\n"
     "  --seconds S       with --render: length of the output (default: the song, plus 2 s)\n"
     "  --capture         print every MIDI message with its millisecond (simulated timer)\n"
@@ -166,6 +171,10 @@ Options Parse(int argc, char** argv) {
       o.wavKey = next();
     } else if (a == "--wave") {
       o.wave = true;
+    } else if (a == "--effect") {
+      o.effect = next();
+    } else if (a == "--every") {
+      if (!ParseLong(next(), &o.every) || o.every < 1 || o.every > 60000) BadArgument("bad --every value");
     } else if (!a.empty() && a[0] == '-') {
       BadArgument("unknown option " + a);
     } else if (o.file.empty()) {
@@ -180,6 +189,7 @@ Options Parse(int argc, char** argv) {
   if (o.mode == Mode::List && !o.file.empty()) BadArgument("--list-devices takes no file");
   if (o.mode != Mode::Capture && (o.ms >= 0 || !o.actions.empty())) BadArgument("--ms and --at need --capture");
   if (o.mode != Mode::Render && o.seconds > 0) BadArgument("--seconds needs --render");
+  if (!o.effect.empty() && (o.mode != Mode::Live || o.wave)) BadArgument("--effect plays live beside a song");
   if ((o.mode == Mode::Render || o.mode == Mode::LiveWav) && o.device != -1)
     BadArgument("--render and --live-wav use the built-in synthesizer");
   return o;
@@ -370,10 +380,27 @@ int Live(const Options& o) {
   std::signal(SIGINT, [](int) { gInterrupted = true; });
   std::signal(SIGTERM, [](int) { gInterrupted = true; });
   Start(o);
+  if (!o.effect.empty()) {
+    if (o.wavKey.empty() && svInitWave(nullptr, 3) != SV_OK) Fail("cannot open the wave player");
+    int r = svLoadWaveFile(0, o.effect.c_str());
+    if (r != SV_OK) Fail("cannot load " + o.effect + " (" + std::to_string(r) + ")");
+  }
   int total = svGetTotalTime(0);
   std::printf("playing %s (%d:%02d.%03d)\n", o.file.c_str(), total / 60000, total / 1000 % 60, total % 1000);
   std::fflush(stdout);
-  while (!gInterrupted && svGetStatus(-1) != SV_STATUS_ENDED) usleep(20000);
+  // The effect's calls fall on every part of the audio callback's period:
+  // each waits between half and one and a half times --every.
+  unsigned seed = 12345;
+  while (!gInterrupted && svGetStatus(-1) != SV_STATUS_ENDED) {
+    if (o.effect.empty()) {
+      usleep(20000);
+      continue;
+    }
+    seed = seed * 1103515245u + 12345u;
+    long wait = o.every / 2 + static_cast<long>((seed >> 8) % static_cast<unsigned>(o.every + 1));
+    usleep(static_cast<useconds_t>(wait * 1000 + static_cast<long>(seed >> 20) % 1000));
+    svPlayWave(0);
+  }
   if (!gInterrupted) usleep(1500000);  // let the last notes ring out
   svEnd();
   return 0;
