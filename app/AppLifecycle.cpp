@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/Messages.h"
+#include "app/PlayerSettings.h"
 #include "base/Settings.h"
 #include "sound/SoundStart.h"
 #include "base/WindowHost.h"
@@ -100,6 +101,7 @@ bool InitInstance(AppPlatform& platform) {
     startupFailed = false;
     SettingsWord = platform.Store().ReadDword("Mode", MODE_DEFAULT);
     GhostCarOn = platform.Store().ReadDword(GHOST_CAR_VALUE, 1) != 0;
+    LoadPlayerSettings(platform.Store());
     // Every start is in a window with the NORMAL graphic configuration.
     SettingsWord = (SettingsWord.load() & ~MODE_START_CLEAR) | MODE_WINDOW_BIT;
     platform.SetupFolders();
@@ -142,6 +144,7 @@ int ExitInstance() {
     if (thePlatform) {
         thePlatform->Store().WriteDword("Mode", SettingsWord.load());
         thePlatform->Store().WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
+        StorePlayerSettings(thePlatform->Store());
     }
     FreeReplay();
     FreeCourses();

@@ -45,3 +45,21 @@ void SetModeField(int shift, uint32_t mask, uint32_t value);
 // its own settings value, on by default. Read by the race at its set-up.
 extern std::atomic<bool> GhostCarOn;
 constexpr const char* GHOST_CAR_VALUE = "GhostCar";
+
+// The window's size in window mode ("Window Size" in the Option menu): the
+// picture at 1x to 4x, 0 for the largest that fits the screen. Kept under
+// its own settings value.
+extern std::atomic<int> WindowSizeChoice;
+constexpr const char* WINDOW_SIZE_VALUE = "WindowSize";
+
+// "Hints" in the Option menu: the screens name the keys to press in the
+// keys of the current binding, and the race panel counts the laps. On by
+// default; off, every screen is drawn as without them.
+extern std::atomic<bool> HintsOn;
+constexpr const char* HINTS_VALUE = "Hints";
+
+// "Quick Retry" in the Option menu: a race restarted with the retry key
+// counts down from 2 instead of READY and 3 (2 s instead of 5). On by
+// default; kept under its own settings value.
+extern std::atomic<bool> QuickRetryOn;
+constexpr const char* QUICK_RETRY_VALUE = "QuickRetry";

@@ -74,6 +74,26 @@ int FrameScaleFactor(int width, int height) {
     return k < 1 ? 1 : k;
 }
 
+FramePlacement PlaceFrame(int width, int height) {
+    FramePlacement p;
+    p.scale = FrameScaleFactor(width, height);
+    p.width = SCREEN_WIDTH * p.scale;
+    p.height = SCREEN_HEIGHT * p.scale;
+    p.x = (width - p.width) / 2;
+    p.y = (height - p.height) / 2;
+    return p;
+}
+
+int FittingWindowScale(int workWidth, int workHeight, int frameWidth, int frameHeight, int extraHeight) {
+    for (int k = WINDOW_SCALE_MAX; k > 1; --k) {
+        // 64-bit sums: the sizes come from the window system.
+        long long w = static_cast<long long>(SCREEN_WIDTH) * k + frameWidth;
+        long long h = static_cast<long long>(SCREEN_HEIGHT) * k + frameHeight + extraHeight;
+        if (w <= workWidth && h <= workHeight) return k;
+    }
+    return 1;
+}
+
 void ScaleFrame(const uint32_t* src, const uint32_t* palette, int k, int x0, int y0, int x1,
                 int y1, uint32_t* dst, ptrdiff_t stride) {
     if (!src || !dst || k < 1) return;

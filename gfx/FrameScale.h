@@ -10,6 +10,24 @@
 // The largest whole factor that fits a 640x480 picture into width x height (>= 1).
 int FrameScaleFactor(int width, int height);
 
+// Where the 640x480 picture goes in an area of width x height: scaled by the
+// largest whole factor that fits, centred, the bars around it split evenly
+// (an odd pixel goes to the right or bottom bar). An area smaller than the
+// picture shows about its middle (x or y negative).
+struct FramePlacement {
+    int scale = 1;
+    int x = 0, y = 0;
+    int width = 0, height = 0;  // the scaled picture
+};
+FramePlacement PlaceFrame(int width, int height);
+
+// The window sizes offered: the picture at 1x to 4x.
+constexpr int WINDOW_SCALE_MAX = 4;
+// The largest window size 1..WINDOW_SCALE_MAX whose client area (the picture
+// at that factor, plus extraHeight for the menu bar) and the window frame
+// (frameWidth, frameHeight) fit the screen's work area; 1 when none does.
+int FittingWindowScale(int workWidth, int workHeight, int frameWidth, int frameHeight, int extraHeight);
+
 // Writes the rectangle [x0, x1) x [y0, y1) of the frame scaled by k (those
 // are coordinates in the scaled picture, 0..640k x 0..480k; the rectangle is
 // clipped to it). src: 640x480 values, 0xRRGGBB, or palette indices (low

@@ -8,6 +8,7 @@
 
 #include "base/WindowFlags.h"
 #include "base/WindowHost.h"
+#include "input/Controls.h"
 #include "input/KeyBindings.h"
 
 std::atomic<uint8_t> KeyboardBits{0};
@@ -38,25 +39,81 @@ InputBits JoystickBits(int x, int y, bool button1, bool button2) {
 
 Input::Input(WindowFlags& flags) : inputFlags_(flags) { InstallLayout(0); }
 
+Input::~Input() = default;
+
 void Input::InstallLayout(int n) {
     const int* keys = KeyLayout(n);
-    if (!keys) return;
-    for (int i = 0; i < BOUND_KEY_COUNT; ++i) boundKeys_[i].store(keys[i]);
+    Controls own = CurrentControls();
+    // The retry and pause keys are watched under every layout.
+    for (int a : {int{ACTION_RETRY}, int{ACTION_PAUSE}})
+        for (int key : own.keys[a])
+            if (BindableKey(key)) AddHeldKey(key);
+    const bool withOwn = own.on && (n == 0 || n == KEY_LAYOUT_OWN);
+    if (!keys && !withOwn) return;
+    std::lock_guard<std::mutex> guard(installLock_);
+    int count = 0;
+    auto bind = [&](int key, InputBits bit) {
+        if (key == KEY_NONE || bit == 0 || count >= MAX_BINDINGS) return;
+        AddHeldKey(key);
+        bindings_[count++].store(key | bit << 16);
+    };
+    if (withOwn) {
+        for (int a = 0; a < ACTION_COUNT; ++a)
+            for (int s = 0; s < CONTROL_SLOTS; ++s)
+                if (BindableKey(own.keys[a][s])) bind(own.keys[a][s], ActionBit(a));
+    }
+    if (keys)
+        for (int i = 0; i < BOUND_KEY_COUNT; ++i) bind(keys[i], BOUND_KEY_BITS[i]);
+    bindingCount_.store(count);
+    installedLayout_.store(n);
+    padMode_ = withOwn ? (n == KEY_LAYOUT_OWN ? 1 : 2) : 0;
+    if (withOwn)
+        padControls_ = std::make_unique<Controls>(own);
+    else
+        padControls_.reset();
+}
+
+bool Input::ActionHeld(int action) const {
+    if (action < 0 || action >= ACTION_COUNT) return false;
+    const Controls controls = CurrentControls();
+    const uint64_t held = windowHeld_.load();
+    for (int key : controls.keys[action]) {
+        const int place = BindableKey(key) ? HeldKeyIndex(key) : -1;
+        if (place >= 0 && (held >> place & 1u) != 0) return true;
+    }
+    // And the pad, when one is read.
+    JoystickSource* js = CurrentJoystickSource();
+    PadInput pad;
+    return inputReady_.load() && JoystickInUse && js && js->PollPad(pad) && PadActionActive(controls, action, pad);
+}
+
+void Input::RefreshControls() {
+    if (GraphicsAlive.load() == 0) return;
+    InstallLayout(installedLayout_.load());
 }
 
 int Input::BoundKey(int index) const {
-    return index >= 0 && index < BOUND_KEY_COUNT ? boundKeys_[index].load() : KEY_NONE;
+    if (index < 0 || index >= BOUND_KEY_COUNT) return KEY_NONE;
+    const int n = bindingCount_.load();
+    for (int i = 0; i < n; ++i) {
+        int b = bindings_[i].load();
+        if ((b >> 16) == BOUND_KEY_BITS[index]) return b & 0xFFFF;
+    }
+    return KEY_NONE;
 }
 
 InputBits Input::KeyBit(int key, bool withBackspace) const {
     if (key == KEY_RETURN) return INPUT_ENTER;
     if (withBackspace && key == KEY_BACKSPACE) return INPUT_BACKSPACE;
-    for (int i = 0; i < BOUND_KEY_COUNT; ++i)
-        if (boundKeys_[i].load() == key) return BOUND_KEY_BITS[i];
+    const int n = bindingCount_.load();
+    for (int i = 0; i < n; ++i) {
+        int b = bindings_[i].load();
+        if ((b & 0xFFFF) == key) return static_cast<InputBits>(b >> 16);
+    }
     return 0;
 }
 
-InputBits Input::HeldBits(uint32_t held, bool withBackspace) const {
+InputBits Input::HeldBits(uint64_t held, bool withBackspace) const {
     InputBits bits = 0;
     for (int i = 0; held != 0 && i < HELD_KEY_LIMIT; ++i, held >>= 1)
         if (held & 1u) bits |= KeyBit(HeldKeyCode(i), withBackspace);
@@ -115,9 +172,9 @@ InputBits Input::PollKeyboardDevice() {
         int place = HeldKeyIndex(events[i].key);
         if (place < 0) continue;
         if (events[i].down)
-            deviceHeld_ |= 1u << place;
+            deviceHeld_ |= uint64_t{1} << place;
         else
-            deviceHeld_ &= ~(1u << place);
+            deviceHeld_ &= ~(uint64_t{1} << place);
     }
     // Lost events: the window's own key state has seen every event.
     if (keyEvents_.TakeOverflow()) deviceHeld_ = windowHeld_.load();
@@ -129,6 +186,18 @@ InputBits Input::PollKeyboardDevice() {
 InputBits Input::PollJoystick() {
     JoystickSource* js = CurrentJoystickSource();
     if (!inputReady_.load() || !js) return 0;
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        PadInput pad;
+        if (padMode_ != 0 && padControls_ && js->PollPad(pad)) {
+            InputBits bits = PadBits(*padControls_, pad);
+            if (padMode_ == 1) return bits;
+            int x = 0, y = 0;
+            bool b1 = false, b2 = false;
+            if (js->Poll(x, y, b1, b2)) bits |= JoystickBits(x, y, b1, b2);
+            return bits;
+        }
+    }
     int x = 0, y = 0;
     bool b1 = false, b2 = false;
     if (!js->Poll(x, y, b1, b2)) return 0;
@@ -190,18 +259,18 @@ void Input::OnKeyDown(int key, bool autoRepeat) {
     }
     int place = HeldKeyIndex(key);
     if (place < 0) return;
-    uint32_t before = windowHeld_.fetch_or(1u << place);
+    uint64_t before = windowHeld_.fetch_or(uint64_t{1} << place);
     KeyboardBits.store(HeldBits(windowHeld_.load(), true));
     // The keyboard device reports changes of state, not the repeats: a key
     // goes down for it when it was not held, whether or not the window
     // system calls the press a repeat (a repeat's release may have come as
     // a real one, or the focus came back with the key held).
-    if ((before & (1u << place)) == 0) keyEvents_.Push(KeyEvent{key, true});
+    if ((before & (uint64_t{1} << place)) == 0) keyEvents_.Push(KeyEvent{key, true});
 }
 
 void Input::OnKeyUp(int key) {
     int place = HeldKeyIndex(key);
-    if (place >= 0) windowHeld_.fetch_and(~(1u << place));
+    if (place >= 0) windowHeld_.fetch_and(~(uint64_t{1} << place));
     KeyboardBits.store(HeldBits(windowHeld_.load(), true));
     TypedChar.store(0);
     if (place >= 0) keyEvents_.Push(KeyEvent{key, false});

@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "input/KeyEventBuffer.h"
 
 struct WindowFlags;
+struct PadInput;
+struct Controls;
 
 using InputBits = uint8_t;
 constexpr InputBits INPUT_BUTTON1 = 0x01;
@@ -36,6 +40,21 @@ enum KeyCode : int {
     KEY_F12,
     KEY_KP_0,
     KEY_KP_DECIMAL,
+    // Only for the player's own controls ("Space" is ' ').
+    KEY_TAB,
+    KEY_SHIFT,
+    KEY_CONTROL,
+    KEY_ALT,
+    KEY_HOME,
+    KEY_END,
+    KEY_PAGE_UP,
+    KEY_PAGE_DOWN,
+    KEY_KP_1,  // KEY_KP_1 .. KEY_KP_9 in a row
+    KEY_KP_9 = KEY_KP_1 + 8,
+    KEY_KP_PLUS,
+    KEY_KP_MINUS,
+    KEY_KP_MULTIPLY,
+    KEY_KP_DIVIDE,
 };
 
 // The window's key state under the bindings of its last key event (window
@@ -50,6 +69,10 @@ public:
     virtual int Count() = 0;  // attached joysticks
     // State of the first joystick: axes -1000..1000 after the dead zone.
     virtual bool Poll(int& x, int& y, bool& button1, bool& button2) = 0;
+    // Its raw axes and buttons, for the player's own pad bindings; false
+    // when the source cannot tell them (the own pad bindings then read as
+    // the fixed mapping does).
+    virtual bool PollPad(PadInput& /*pad*/) { return false; }
 };
 void SetJoystickSource(JoystickSource* source);  // nullptr: none
 JoystickSource* CurrentJoystickSource();
@@ -64,6 +87,7 @@ constexpr int MAX_INPUT_DEVICES = 10;
 class Input {
 public:
     explicit Input(WindowFlags& flags);
+    ~Input();
 
     // Device set-up at window creation and shutdown at Teardown.
     bool InitInput();
@@ -99,27 +123,49 @@ public:
     bool InputReady() const { return inputReady_.load(); }
     // True while key events wait for the game thread's next keyboard poll.
     bool KeyEventsPending() const { return keyEvents_.Pending(); }
-    // The key bound to LEFT, RIGHT, UP, DOWN, BUTTON1, BUTTON2 (index 0-5).
+    // The key bound to LEFT, RIGHT, UP, DOWN, BUTTON1, BUTTON2 (index 0-5):
+    // the first one that gives the bit.
     int BoundKey(int index) const;
+    // The player's own controls changed (any thread): the layout installed
+    // now is installed again with them.
+    void RefreshControls();
+    // True while a key bound to the action (retry, pause) is held, by the
+    // window's key state, or one of its pad controls is active on the
+    // joystick in use. The keys of these actions are read whether or not
+    // the own controls are in force: no layout has them.
+    bool ActionHeld(int action) const;
 
 protected:
     // The bit of key under the current bindings, with Return and, when
     // withBackspace, Backspace.
     InputBits KeyBit(int key, bool withBackspace) const;
     // The bits of a held-key mask under the current bindings.
-    InputBits HeldBits(uint32_t held, bool withBackspace) const;
+    InputBits HeldBits(uint64_t held, bool withBackspace) const;
     InputBits PollKeyboardDevice();
     InputBits PollJoystick();
     void InstallLayout(int n);
 
     WindowFlags& inputFlags_;
-    std::atomic<int> boundKeys_[6];
+    // The bound keys, first match first: key | bit << 16. A layout's six;
+    // the own controls' keys in a race; in the menus with own controls on,
+    // theirs and then the NORMAL six.
+    static constexpr int MAX_BINDINGS = 6 + 6 * 2;
+    std::atomic<int> bindings_[MAX_BINDINGS] = {};
+    std::atomic<int> bindingCount_{0};
+    std::atomic<int> installedLayout_{0};
+    // The own controls on the pad: 0 none (fixed mapping), 1 only them (a
+    // race), 2 beside the fixed mapping (menus). Guarded by installLock_
+    // with the controls they come from (the game thread's joystick poll
+    // takes it too).
+    int padMode_ = 0;
+    mutable std::mutex installLock_;
+    std::unique_ptr<Controls> padControls_;
     KeyEventBuffer keyEvents_;
     // Held-key masks (see HeldKeyIndex): as the window's key handlers saw
     // them (written by the window thread), and as the keyboard device's
     // events left them (game thread).
-    std::atomic<uint32_t> windowHeld_{0};
-    uint32_t deviceHeld_ = 0;
+    std::atomic<uint64_t> windowHeld_{0};
+    uint64_t deviceHeld_ = 0;
     std::atomic<bool> inputReady_{false};
     int deviceCount_ = 0;
     int selectedDevice_ = 0;

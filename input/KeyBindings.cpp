@@ -1,5 +1,8 @@
 #include "input/KeyBindings.h"
 
+#include <atomic>
+#include <mutex>
+
 const InputBits BOUND_KEY_BITS[BOUND_KEY_COUNT] = {INPUT_LEFT,  INPUT_RIGHT,   INPUT_UP,
                                                    INPUT_DOWN,  INPUT_BUTTON1, INPUT_BUTTON2};
 
@@ -11,29 +14,37 @@ const int layouts[KEY_LAYOUT_COUNT][BOUND_KEY_COUNT] = {
     {'Z', 'C', 'S', 'X', '.', ','},
 };
 
+// Append-only: a place is written before the count that shows it.
 struct HeldKeys {
-    int codes[HELD_KEY_LIMIT] = {};
-    int count = 0;
+    std::atomic<int> codes[HELD_KEY_LIMIT] = {};
+    std::atomic<int> count{0};
+    std::mutex adding;
     void Add(int key) {
-        for (int i = 0; i < count; ++i)
-            if (codes[i] == key) return;
-        if (count < HELD_KEY_LIMIT) codes[count++] = key;
+        std::lock_guard<std::mutex> guard(adding);
+        int n = count.load();
+        for (int i = 0; i < n; ++i)
+            if (codes[i].load() == key) return;
+        if (n < HELD_KEY_LIMIT) {
+            codes[n].store(key);
+            count.store(n + 1);
+        }
     }
 };
 
-const HeldKeys& HeldKeyTable() {
-    static const HeldKeys table = [] {
-        HeldKeys t;
+HeldKeys& HeldKeyTable() {
+    static HeldKeys table;
+    static const bool filled = [] {
         for (const auto& layout : layouts)
-            for (int key : layout) t.Add(key);
-        t.Add(KEY_RETURN);
-        t.Add(KEY_BACKSPACE);
-        return t;
+            for (int key : layout) table.Add(key);
+        table.Add(KEY_RETURN);
+        table.Add(KEY_BACKSPACE);
+        return true;
     }();
+    (void)filled;
     return table;
 }
 
-static_assert(KEY_LAYOUT_COUNT * BOUND_KEY_COUNT + 2 <= HELD_KEY_LIMIT, "the held-key mask is one word");
+static_assert(KEY_LAYOUT_COUNT * BOUND_KEY_COUNT + 2 <= 32, "the layouts leave room for own keys");
 
 }  // namespace
 
@@ -41,13 +52,18 @@ const int* KeyLayout(int n) { return n >= 0 && n < KEY_LAYOUT_COUNT ? layouts[n]
 
 int HeldKeyIndex(int key) {
     if (key == KEY_NONE) return -1;
-    const HeldKeys& t = HeldKeyTable();
-    for (int i = 0; i < t.count; ++i)
-        if (t.codes[i] == key) return i;
+    HeldKeys& t = HeldKeyTable();
+    int n = t.count.load();
+    for (int i = 0; i < n; ++i)
+        if (t.codes[i].load() == key) return i;
     return -1;
 }
 
 int HeldKeyCode(int index) {
-    const HeldKeys& t = HeldKeyTable();
-    return index >= 0 && index < t.count ? t.codes[index] : KEY_NONE;
+    HeldKeys& t = HeldKeyTable();
+    return index >= 0 && index < t.count.load() ? t.codes[index].load() : KEY_NONE;
+}
+
+void AddHeldKey(int key) {
+    if (key != KEY_NONE) HeldKeyTable().Add(key);
 }

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QSocketNotifier>
 
+#include "app/PlayerSettings.h"
 #include "course/CourseLoader.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
@@ -99,11 +100,16 @@ void GameApp::EndAfterEarlyExit() {
     // the rest are written, and the process ends here, so none of those
     // destructors runs.
     if (QThread::currentThread() == thread()) {
+        // The window stays as it is: hiding it while the pointer is over it
+        // makes Qt send synthetic leave events, whose set-up uses objects
+        // exit() has already destroyed.
+        if (window_) window_->KeepShownAtExit();
         ::ExitInstance();
     } else {
         // Not the window thread: the windows are not ours to touch here.
         store_->WriteDword("Mode", SettingsWord.load());
         store_->WriteDword(GHOST_CAR_VALUE, GhostCarOn.load() ? 1 : 0);
+        StorePlayerSettings(*store_);
     }
     instance_.Release();
     std::fputs(displayLost ? "kavro: the connection to the display was lost; the game has ended\n"

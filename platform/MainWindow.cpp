@@ -134,11 +134,13 @@ void MainWindow::BuildActions() {
     QMenu* option = menuBar()->addMenu(tr("&Option"));
     option->addAction(full);
     option->addAction(window);
+    QMenu* sizes = AddWindowSizeMenu(option);
     option->addSeparator();
     QMenu* keys = option->addMenu(tr("Key Config"));
     keys->addAction(normal);
     keys->addAction(rev1);
     keys->addAction(rev2);
+    AddPlayerItems(option);
     option->addSeparator();
     option->addAction(ghost);
     QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -147,7 +149,7 @@ void MainWindow::BuildActions() {
     // A closed menu gives the keys back to the game: Escape in a menu would
     // leave the menu bar holding the keyboard (Down and Return opening the
     // menu again). Moving from one menu of the bar to the next keeps it.
-    for (QMenu* menu : {game, option, keys, help}) {
+    for (QMenu* menu : {game, option, sizes, keys, help}) {
         connect(menu, &QMenu::aboutToHide, this, [this] {
             QMetaObject::invokeMethod(this, [this] {
                 if (QApplication::activePopupWidget() == nullptr) view_->setFocus(Qt::OtherFocusReason);
@@ -172,8 +174,12 @@ void MainWindow::ApplyKeyConfigChecks(int n) {
 
 void MainWindow::ShowForMode() {
     if (windowed_) {
-        resize(SCREEN_WIDTH, SCREEN_HEIGHT + menuBar()->sizeHint().height());
+        // The chosen size, or the largest that fits, before the window system
+        // places the window; again once the frame is known.
+        const int k = WindowScaleToShow();
+        resize(SCREEN_WIDTH * k, SCREEN_HEIGHT * k + menuBar()->sizeHint().height());
         show();
+        SetWindowScale(WindowScaleToShow());
     } else {
         showFullScreen();
     }
@@ -216,6 +222,7 @@ void MainWindow::EnableKeyConfigMenu(bool on) {
         return;
     }
     for (int i = 0; i < 3; ++i) Action(ID_KEYS_NORMAL + i)->setEnabled(on);
+    if (controlsAction_) controlsAction_->setEnabled(on);
 }
 
 void MainWindow::CheckKeyConfigMenu(int n) {
@@ -227,6 +234,7 @@ void MainWindow::CheckKeyConfigMenu(int n) {
 }
 
 void MainWindow::DestroyWindow() {
+    if (keepShown_) return;
     menuBar()->hide();
     hide();
 }
@@ -340,10 +348,11 @@ void MainWindow::WaitForRefresh() {
     }
 }
 
-int MainWindow::Scale() const { return windowed_ ? 1 : FrameScaleFactor(view_->width(), view_->height()); }
+// The window and the full screen alike: whole factors, centred on black (a
+// 640x480 client area shows the picture as it is, at its top-left).
+int MainWindow::Scale() const { return PlaceFrame(view_->width(), view_->height()).scale; }
 
 QRect MainWindow::PictureRect(int k) const {
-    if (windowed_) return QRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     int w = SCREEN_WIDTH * k, h = SCREEN_HEIGHT * k;
     return QRect((view_->width() - w) / 2, (view_->height() - h) / 2, w, h);
 }

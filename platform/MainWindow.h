@@ -80,6 +80,20 @@ public:
     // The largest whole factor that fits a 640x480 picture into size (>= 1).
     static int ScaleFactor(int width, int height);
 
+    // Window mode: the client area set to the picture at factor k (1-4),
+    // the choice kept for the next windows (WindowSizeChoice). Other k: nothing.
+    void ChooseWindowScale(int k);
+    // The "Window Size" item of factor k (1-4), or nullptr.
+    QAction* WindowSizeAction(int k) const;
+    // "Controls..." and "Hints" of the Option menu.
+    QAction* ControlsAction() const { return controlsAction_; }
+    QAction* HintsAction() const { return hintsAction_; }
+    // Inside exit(): DestroyWindow leaves the window shown (the process
+    // ends at once after it).
+    void KeepShownAtExit() { keepShown_ = true; }
+    // The controls dialog, modal; OK puts its controls in force at once.
+    void ShowControlsDialog();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -90,6 +104,12 @@ private:
     friend class FrameView;
 
     void BuildActions();
+    // The player's items (platform/PlayerMenu.cpp).
+    QMenu* AddWindowSizeMenu(QMenu* option);
+    void AddPlayerItems(QMenu* option);
+    int WindowScaleToShow() const;
+    void SetWindowScale(int k);
+    void CheckWindowSize(int k);
     void SetDisplayChecks();
     void ApplyKeyConfigChecks(int n);
     // Game thread: asks the GUI thread to repaint, once until it has.
@@ -104,6 +124,10 @@ private:
     bool windowed_;
     FrameView* view_;
     QAction* actions_[ID_GHOST_CAR - ID_QUIT_GAME + 1] = {};
+    QAction* sizeActions_[4] = {};
+    QAction* controlsAction_ = nullptr;
+    QAction* hintsAction_ = nullptr;
+    bool keepShown_ = false;
 
     // Guards what follows, and the pixels source_ points at while they are read.
     mutable std::mutex frameLock_;

@@ -1,10 +1,13 @@
 #include "platform/SdlJoystick.h"
 
+#include <algorithm>
+
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <cstdio>
 
+#include "input/Controls.h"
 #include "input/Joystick.h"
 
 static_assert(PAD_AXIS_LEFTX == SDL_CONTROLLER_AXIS_LEFTX && PAD_AXIS_LEFTY == SDL_CONTROLLER_AXIS_LEFTY &&
@@ -116,6 +119,28 @@ bool SdlJoystick::Poll(int& x, int& y, bool& button1, bool& button2) {
     y = r.y;
     button1 = r.button1;
     button2 = r.button2;
+    return true;
+}
+
+bool SdlJoystick::PollPad(PadInput& pad) {
+    pad = PadInput{};
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!started_) return false;
+    SDL_JoystickUpdate();
+    if (!Attach()) return false;
+    if (controller_) {
+        pad.axisCount = PAD_AXIS_COUNT;
+        for (int i = 0; i < PAD_AXIS_COUNT; ++i)
+            pad.axes[i] = SDL_GameControllerGetAxis(controller_, static_cast<SDL_GameControllerAxis>(i));
+        pad.buttonCount = PAD_BUTTON_COUNT;
+        for (int i = 0; i < PAD_BUTTON_COUNT; ++i)
+            pad.buttons[i] = SDL_GameControllerGetButton(controller_, static_cast<SDL_GameControllerButton>(i)) != 0;
+    } else {
+        pad.axisCount = std::clamp(SDL_JoystickNumAxes(joystick_), 0, PAD_INPUT_AXES);
+        pad.buttonCount = std::clamp(SDL_JoystickNumButtons(joystick_), 0, PAD_INPUT_BUTTONS);
+        for (int i = 0; i < pad.axisCount; ++i) pad.axes[i] = SDL_JoystickGetAxis(joystick_, i);
+        for (int i = 0; i < pad.buttonCount; ++i) pad.buttons[i] = SDL_JoystickGetButton(joystick_, i) != 0;
+    }
     return true;
 }
 

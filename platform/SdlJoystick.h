@@ -27,6 +27,9 @@ public:
 
     int Count() override;
     bool Poll(int& x, int& y, bool& button1, bool& button2) override;
+    // Raw axes and buttons: SDL's game-controller numbering for a known pad,
+    // the joystick's own otherwise.
+    bool PollPad(PadInput& pad) override;
 
     // Tests: the open device is a game controller (true) or a plain
     // joystick; false too when none is open.

@@ -10,6 +10,7 @@
 #include "base/WindowHost.h"
 #include "course/CourseModel.h"
 #include "course/Replays.h"
+#include "input/Controls.h"
 #include "race/Car.h"
 #include "race/FramePacer.h"
 #include "race/Laps.h"
@@ -82,6 +83,64 @@ int Abandon() {
     return -1;
 }
 
+// The retry and pause keys: a press counts once the key held before has
+// been let go.
+struct ActionKeys {
+    bool retryArmed = false;
+    bool pauseArmed = false;
+};
+
+bool Pressed(int action, bool& armed) {
+    const bool held = theGameWindow->input.ActionHeld(action);
+    if (!held) {
+        armed = true;
+        return false;
+    }
+    if (!armed) return false;
+    armed = false;
+    return true;
+}
+
+// Ends the race at once for a restart: no fade, no wait.
+int Retry() {
+    FreeReplay();
+    RaceStopBgm();
+    theGameWindow->graphics.ClearScreen();
+    return RACE_RETRY;
+}
+
+enum PauseChoice { PAUSE_RESUME, PAUSE_RETRY, PAUSE_LEAVE, PAUSE_FAILED };
+
+// The PAUSE screen: nothing of the race moves, and its frames count in no
+// statistic. Up and Down choose a row, Return or BUTTON2 takes it, the pause
+// key resumes, the retry key retries, Escape leaves. The music stops and
+// starts its song again on resuming.
+PauseChoice PauseRace(RaceRun& run, ActionKeys& keys) {
+    RaceStopBgm();
+    int cursor = 0;
+    InputBits last = RaceGetInput();  // what is held now chooses nothing
+    for (int k = 0;; ++k) {
+        const uint32_t frameStart = GetTickCount();
+        if (DrawPauseFrame(run, cursor) == 0) return PAUSE_FAILED;
+        FrameDrawn(run, frameStart);
+        if (RaceProbe* probe = CurrentRaceProbe()) probe->PauseFrameDrawn(run, k);
+        theGameWindow->flags.WaitUntilTick(frameStart + MIN_FRAME_MS);
+        if (theGameWindow->flags.EscapeRequested) return PAUSE_LEAVE;
+        if (Pressed(ACTION_RETRY, keys.retryArmed)) return PAUSE_RETRY;
+        PauseChoice choice = PAUSE_FAILED;
+        if (Pressed(ACTION_PAUSE, keys.pauseArmed)) choice = PAUSE_RESUME;
+        const InputBits input = RaceGetInput();
+        if (input != last) {
+            if (input == INPUT_DOWN) cursor = (cursor + 1) % 3;
+            if (input == INPUT_UP) cursor = (cursor + 2) % 3;
+            if (input == INPUT_ENTER || input == INPUT_BUTTON2) choice = static_cast<PauseChoice>(cursor);
+            last = input;
+        }
+        if (choice == PAUSE_RESUME) RacePlayBgm(SongFor(run.course, run.mode));
+        if (choice != PAUSE_FAILED) return choice;
+    }
+}
+
 // How a step of the race ends: the race goes on (into the finish phase
 // when finishPhase), or RunRace returns result.
 struct Step {
@@ -99,6 +158,7 @@ Step SetUpRace(RaceRun& run, const Course& course) {
     BuildDirectionTable();
     theGameWindow->graphics.ClearScreen();
     run.totalLaps = run.mode == TimeAttack ? RaceLapCount() : ClampLapCount(freeRunLaps);
+    run.hints = HintsOn.load();
     run.remainingMs = InitialAllowance(course, run.mode);
     run.car.x = static_cast<double>(course.startColumn * TILE_SIZE + TILE_SIZE / 2);
     run.car.y = static_cast<double>(course.startRow * TILE_SIZE + TILE_SIZE / 2);
@@ -124,11 +184,21 @@ Step SetUpRace(RaceRun& run, const Course& course) {
     return GO_ON;
 }
 
-// READY, 3, 2, 1, with the frame rate measured meanwhile.
-Step RunCountdown(RaceRun& run) {
-    const uint32_t countdownStart = GetTickCount();
-    RacePlaySe(0);
+// READY, 3, 2, 1, with the frame rate measured meanwhile; a restart with
+// "Quick Retry" from 2.
+Step RunCountdown(RaceRun& run, bool retried, ActionKeys& keys) {
+    uint32_t countdownStart = GetTickCount();
     run.raceTicks = COUNTDOWN_START;
+    if (retried && QuickRetryOn.load()) {
+        // From "2", with its beep: as if the first three seconds had passed.
+        RacePlaySe(1);
+        run.raceTicks = 1.0;
+        countdownStart -= 3000;
+    } else {
+        RacePlaySe(0);
+    }
+    keys.retryArmed = !theGameWindow->input.ActionHeld(ACTION_RETRY);
+    if (RaceProbe* probe = CurrentRaceProbe()) probe->RaceBegins(run);
     do {
         const uint32_t frameStart = GetTickCount();
         if (DrawCountdownFrame(run) == 0) return Return(PresentFailed());
@@ -145,6 +215,7 @@ Step RunCountdown(RaceRun& run) {
             FreeReplay();
             return Return(Abandon());
         }
+        if (Pressed(ACTION_RETRY, keys.retryArmed)) return Return(Retry());
     } while (std::trunc(run.raceTicks) >= 0);
     return GO_ON;
 }
@@ -168,13 +239,28 @@ void StartRacing(RaceRun& run, const Course& course) {
     run.practiceMode = typed == static_cast<uint8_t>(PRACTICE_LETTER) && held == INPUT_LEFT;
 }
 
-// One racing frame; done when Escape ended the race or a present failed.
-Step RacingFrame(RaceRun& run, const Course& course) {
-    const uint32_t frameStart = GetTickCount();
-    const InputBits input = RaceGetInput();
+// One racing frame; done when Escape, the retry key or the PAUSE screen
+// ended the race or a present failed.
+Step RacingFrame(RaceRun& run, const Course& course, ActionKeys& keys) {
+    uint32_t frameStart = GetTickCount();
+    InputBits input = RaceGetInput();
     if (theGameWindow->flags.EscapeRequested) {
         if (run.state == Finished) return Return(0);
         return Return(Abandon());
+    }
+    if (Pressed(ACTION_RETRY, keys.retryArmed)) return Return(Retry());
+    if (Pressed(ACTION_PAUSE, keys.pauseArmed)) {
+        const PauseChoice choice = PauseRace(run, keys);
+        if (choice == PAUSE_FAILED) return Return(PresentFailed());
+        if (choice == PAUSE_RETRY) return Return(Retry());
+        if (choice == PAUSE_LEAVE) {
+            if (run.state == Finished) return Return(0);
+            return Return(Abandon());
+        }
+        // The frame starts now, with the input of now: the pause took no
+        // game time.
+        frameStart = GetTickCount();
+        input = RaceGetInput();
     }
     UpdateCar(run.car, input, run.state, run.remainingMs, CarTuning, SpeedFactor);
     TestGates(run, course, CourseTable.lapTimes);
@@ -202,8 +288,9 @@ Step RacingFrame(RaceRun& run, const Course& course) {
 }
 
 // The picture stays until a control is pressed and released (or Escape).
-// 0 when it ended so, -1 after a failed present.
-int RunFinishPhase(RaceRun& run) {
+// 0 when it ended so, -1 after a failed present, RACE_RETRY for the retry
+// key.
+int RunFinishPhase(RaceRun& run, ActionKeys& keys) {
     if (RaceProbe* probe = CurrentRaceProbe()) probe->FinishPhaseBegins(run);
     RaceWaitInputRelease();
     bool exitArmed = false;
@@ -215,6 +302,7 @@ int RunFinishPhase(RaceRun& run) {
             return -1;
         }
         FrameDrawn(run, frameStart);
+        if (Pressed(ACTION_RETRY, keys.retryArmed)) return Retry();
         if (exitArmed && run.finishTicks > 0) break;
         run.finishTicks += 1 / SpeedFactor;
         if (RaceGetInput() != 0) {
@@ -249,7 +337,20 @@ int CloseRace(const RaceRun& run) {
 
 }  // namespace
 
-int RunRace(int courseIndex, RaceMode mode) {
+int RunRace(int courseIndex, RaceMode mode) { return RunRace(courseIndex, mode, false); }
+
+int RunRaceWithRetries(int course, RaceMode mode, int* retries) {
+    int r = RunRace(course, mode, false);
+    int n = 0;
+    while (r == RACE_RETRY) {
+        ++n;
+        r = RunRace(course, mode, true);
+    }
+    if (retries) *retries = n;
+    return r;
+}
+
+int RunRace(int courseIndex, RaceMode mode, bool retried) {
     if (courseIndex < 0 || courseIndex >= CourseTable.courseCount || courseIndex >= MAX_COURSES) return -1;
     const Course& course = CourseTable.courses[courseIndex];
     if (course.tiles == nullptr) return -1;
@@ -258,12 +359,16 @@ int RunRace(int courseIndex, RaceMode mode) {
     run.course = courseIndex;
     run.mode = mode;
     if (Step s = SetUpRace(run, course); s.done) return s.result;
-    if (Step s = RunCountdown(run); s.done) return s.result;
+    ActionKeys keys;
+    if (Step s = RunCountdown(run, retried, keys); s.done) return s.result;
     StartRacing(run, course);
+    // A pause key held at GO (the practice letter may be the same key)
+    // counts once released.
+    keys.pauseArmed = !theGameWindow->input.ActionHeld(ACTION_PAUSE);
     for (Step s; !s.finishPhase;) {
-        s = RacingFrame(run, course);
+        s = RacingFrame(run, course, keys);
         if (s.done) return s.result;
     }
-    if (RunFinishPhase(run) != 0) return -1;
+    if (int r = RunFinishPhase(run, keys); r != 0) return r;
     return CloseRace(run);
 }

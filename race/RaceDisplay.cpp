@@ -184,6 +184,7 @@ int DrawCountdownFrame(RaceRun& run) {
     DrawLogoPlate();
     DrawLapTimePanel(0, 0, 0, 0, 1, run.totalLaps);
     DrawRound(run.course);
+    if (run.hints) DrawLapCounter(0, run.totalLaps);
     DrawRemain(0);
     DrawCarSprite(run, 0);
     DrawReadyMessage(static_cast<int>(run.raceTicks));
@@ -199,6 +200,7 @@ int DrawRacingFrame(RaceRun& run) {
                      run.lapClock[LAP_MILLIS], finished, run.totalLaps);
     DrawGhostPanel(run.ghost, run.totalLaps);
     DrawRound(run.course);
+    if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
     DrawLogoPlate();
     DrawStartMessage(static_cast<int>(run.raceTicks));
     if (!DrawEndMessage(run)) DrawRemain(run.remainingMs);
@@ -218,7 +220,29 @@ int DrawFinishFrame(RaceRun& run) {
     DrawLogoPlate();
     DrawLapTimePanel(run.lapsDone, 0, 0, 0, 1, run.totalLaps);
     DrawGhostPanel(run.ghost, run.totalLaps);
+    if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
     DrawEndMessage(run);
+    if (run.hints) DrawEndKeyHint(w.input);
     DrawFreeRunLabel(run);
+    return w.graphics.Present();
+}
+
+int DrawPauseFrame(RaceRun& run, int cursor) {
+    GameWindow& w = W();
+    RepairPlayfield(run);
+    DrawRound(run.course);
+    DrawLogoPlate();
+    DrawLapTimePanel(run.lapsDone, run.lapClock[LAP_MINUTES], run.lapClock[LAP_SECONDS],
+                     run.lapClock[LAP_MILLIS], 0, run.totalLaps);
+    DrawGhostPanel(run.ghost, run.totalLaps);
+    if (run.hints) DrawLapCounter(run.lapsDone, run.totalLaps);
+    DrawFreeRunLabel(run);
+    // Inside the message area, which the next racing frame repairs.
+    const char* const rows[3] = {"RESUME", "RETRY", "LEAVE"};
+    w.graphics.DrawText(216, 228, "PAUSE", 7, 1, 16);
+    for (int i = 0; i < 3; ++i) {
+        w.graphics.DrawText(216, 256 + 20 * i, rows[i], i == cursor ? 2 : 7, 1, 16);
+        if (i == cursor) w.graphics.DrawText(196, 256 + 20 * i, ">", 7, 1, 16);
+    }
     return w.graphics.Present();
 }

@@ -27,6 +27,9 @@ void UpdateView(RaceRun& run);
 int DrawCountdownFrame(RaceRun& run);
 int DrawRacingFrame(RaceRun& run);
 int DrawFinishFrame(RaceRun& run);
+// The race held by the pause key: the last racing frame with "PAUSE" and the
+// rows RESUME, RETRY, LEAVE over the message area, the row cursor marked.
+int DrawPauseFrame(RaceRun& run, int cursor);
 
 // The first picture of a view at (scrollX, scrollY) with the car sprite of
 // sector 0 at playfield (spriteX, spriteY): the tiles from the scroll's tile,

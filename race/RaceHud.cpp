@@ -4,6 +4,8 @@
 
 #include "app/GameWindow.h"
 #include "course/CourseModel.h"
+#include "input/Controls.h"
+#include "input/KeyHints.h"
 #include "race/RaceRun.h"
 
 namespace {
@@ -90,3 +92,36 @@ void DrawTimeUpMessage(int ticks) {
 }
 
 void DrawLogoPlate() { theGameWindow->graphics.BlitRect(514, 18, 0, 336, 126, 26, 1); }
+
+std::string LapCounterText(int lapsDone, int totalLaps) {
+    int lap = lapsDone + 1;
+    if (lap > totalLaps) lap = totalLaps;
+    if (lap < 1) lap = 1;
+    char text[32];
+    std::snprintf(text, sizeof text, totalLaps < 10 ? "LAP %d/%d" : "LAP%2d/%d", lap, totalLaps);
+    return text;
+}
+
+void DrawLapCounter(int lapsDone, int totalLaps) {
+    const std::string text = LapCounterText(lapsDone, totalLaps);
+    Text(640 - 16 * static_cast<int>(text.size()), 100, text.c_str(), NORMAL, 0);
+}
+
+void DrawEndKeyHint(const Input& input) {
+    // Centred under FINISH and TIME UP, on the playfield's message area.
+    const std::string text = KeyHintText("PRESS @B", input);
+    int cells = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++cells)
+        if (text[i] == '@' && i + 1 < text.size()) ++i;
+    Text(256 - 8 * cells, 268, text.c_str(), HIGHLIGHT, 1);
+    // And the retry key, when one is bound.
+    for (int key : CurrentControls().keys[ACTION_RETRY]) {
+        if (!BindableKey(key)) continue;
+        const std::string retry = KeyHintText(std::string(KeyScreenName(key)) + ":RETRY", input);
+        int retryCells = 0;
+        for (size_t i = 0; i < retry.size(); ++i, ++retryCells)
+            if (retry[i] == '@' && i + 1 < retry.size()) ++i;
+        Text(256 - 8 * retryCells, 288, retry.c_str(), HIGHLIGHT, 1);
+        break;
+    }
+}

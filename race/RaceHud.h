@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class Input;
 
 // "LAP TIME" and one line per lap: the lap times done, then the running clock
 // (minutes, seconds, milliseconds); once lapsDone reaches totalLaps the last
@@ -24,5 +27,15 @@ void DrawStartMessage(int ticks);
 void DrawFinishMessage(int ticks, int totalLaps);
 // "TIME UP" (blinking after 120 ticks).
 void DrawTimeUpMessage(int ticks);
+// "Hints" only: the lap under way of totalLaps ("LAP 2/3", at most the
+// last lap) between ROUND and REMAIN.
+void DrawLapCounter(int lapsDone, int totalLaps);
+// "Hints" only: the key that ends TIME UP and FINISH, under their message
+// ("PRESS X" with the BUTTON2 key bound in the race), and below it the
+// retry key ("SPACE:RETRY") when one is bound.
+void DrawEndKeyHint(const Input& input);
+// The text of the lap counter: "LAP %d/%d", without the space from 10 laps
+// on so that it stays within the panel's eight cells.
+std::string LapCounterText(int lapsDone, int totalLaps);
 // The logo plate at the panel's top.
 void DrawLogoPlate();

@@ -20,9 +20,14 @@ public:
     // and GetTypedChar (GO).
     virtual InputBits ReadInput() = 0;
     virtual uint8_t ReadTypedChar() { return 0; }
+    // A race's countdown begins (its set-up done; a restart begins anew).
+    virtual void RaceBegins(const RaceRun& /*run*/) {}
     // A countdown, racing or finish frame has been drawn and presented;
     // frameStart is the tick the frame began at.
     virtual void FrameDrawn(const RaceRun& /*run*/, uint32_t /*frameStart*/) {}
+    // A PAUSE frame has been drawn and presented (after FrameDrawn); k
+    // counts the frames of this pause from 0.
+    virtual void PauseFrameDrawn(const RaceRun& /*run*/, int /*k*/) {}
     // A racing frame is complete (after the clocks and raceTicks).
     virtual void RacingFrameDone(const RaceRun& /*run*/) {}
     // The finish phase begins (before it waits for the controls' release).

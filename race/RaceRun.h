@@ -77,6 +77,10 @@ struct RaceRun {
 
     // TIME ATTACK with the ghost switch on and a best total run stored.
     GhostCar ghost;
+
+    // "Hints" as the race began: the lap counter in the panel and the key
+    // that ends TIME UP and FINISH. Off, every frame is drawn without them.
+    bool hints = false;
 };
 
 // The game's one pacing state (FramePacer.h works on it).

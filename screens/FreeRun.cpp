@@ -1,6 +1,7 @@
 #include "screens/ModeMenu.h"
 
 #include "app/GameWindow.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "race/RaceRun.h"
 #include "screens/ModeScreen.h"
@@ -21,6 +22,7 @@ int FreeRunMenu(int& round, int& laps) {
     bool leaving = false;
     while (!leaving) {
         InputBits input = w.input.GetInput();
+        s.arrowsChangeValues = HintsOn.load();
         ModeMenuAction action = ApplyMenuInput(s, input, CourseTable.courseCount);
         menu.cursor = s.cursor;
         round = s.round;

@@ -5,6 +5,7 @@
 #include "app/GameWindow.h"
 #include "base/Settings.h"
 #include "course/CourseModel.h"
+#include "input/Controls.h"
 #include "race/Race.h"
 #include "race/RaceRun.h"
 #include "race/Secrets.h"
@@ -85,9 +86,9 @@ int RaceWithPlayerKeys(int round, RaceMode mode) {
     w.sound.FadeOutBgm(1500);
     g.ClearScreen();
     w.WaitMs(300);
-    w.input.SetKeyConfig(KeyConfig());
+    w.input.SetKeyConfig(RaceKeyLayout(KeyConfig()));
     w.input.EnableKeyConfigMenu(0);
-    int r = RunRace(round, mode);
+    int r = RunRaceWithRetries(round, mode);
     w.input.SetKeyConfig(0);
     w.input.EnableKeyConfigMenu(1);
     return r;
@@ -118,6 +119,12 @@ void AdvanceSecret(ModeMenuState& s, InputBits input) {
 
 ModeMenuAction ApplyMenuInput(ModeMenuState& s, InputBits input, int courseCount) {
     int rounds = courseCount > 0 ? courseCount : 1;
+    // Left and Right as on the SETTING screen: previous and next value.
+    const bool valueRow = s.cursor == 1 || (s.cursor == 2 && s.freeRun);
+    if (s.arrowsChangeValues && valueRow) {
+        if (input == INPUT_LEFT) input = INPUT_BUTTON1;
+        if (input == INPUT_RIGHT) input = INPUT_BUTTON2;
+    }
     switch (input) {
     case INPUT_DOWN:
         s.cursor = s.cursor == MODE_MENU_ROWS - 1 ? 0 : s.cursor + 1;

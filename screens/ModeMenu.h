@@ -29,6 +29,9 @@ struct ModeMenuState {
     int laps = 3;        // FREE RUN only
     int secretPos = 0;   // TIME ATTACK: inputs of the secret sequence matched
     bool unlocked = false;
+    // With "Hints": Left and Right change the round and lap rows as
+    // BUTTON1 and BUTTON2 do (copied from HintsOn every frame).
+    bool arrowsChangeValues = false;
 };
 
 enum ModeMenuAction {

@@ -4,12 +4,16 @@
 #include <string>
 
 #include "app/GameWindow.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "input/Input.h"
+#include "screens/HelpLine.h"
 #include "screens/RankingTable.h"
 
 const char NAME_ALPHABET[] = " -0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int ALPHABET_SIZE = 38;
+// The help line under the table ("Hints" only).
+constexpr const char* NAME_ENTRY_HELP = "@U@DLETTER @L@RMOVE @BNEXT";
 
 char nameBuffer[NAME_LENGTH + 1] = "     ";
 int nameFresh = 1;
@@ -120,6 +124,7 @@ void EnterName(int c, int kind, int place, uint32_t time, int medal) {
                    215 + 20 * place};
             g.FillRect(r, j == s.k ? 235 : 229);
         }
+        if (HintsOn.load()) DrawHelpLine(g, w.input, 104 + ScreenOffsetX, 380, NAME_ENTRY_HELP);
         g.Present();
         if (input) w.input.WaitInputRelease();
         if (typed) w.input.WaitCharRelease();

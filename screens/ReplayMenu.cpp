@@ -14,6 +14,7 @@
 #include "race/RaceHud.h"
 #include "race/RaceRun.h"
 #include "race/ScreenFades.h"
+#include "screens/HelpLine.h"
 #include "screens/RankingTable.h"
 
 namespace {
@@ -247,7 +248,7 @@ void ReplayMenu(int c, int kind) {
             break;
         }
         DrawRankingTable(g, c, kind, TABLE_GROWN, 1);
-        g.DrawText(120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY", 2, 1, 16);
+        DrawHelpLine(g, w.input, 120 + ScreenOffsetX, 380, "@U@DCURSOR @ARANKING @BREPLAY");
         g.DrawText(120 + ScreenOffsetX, 396, "R:REPLAY", 2, 1, 16);
         g.DrawText(174 + ScreenOffsetX, 196 + 20 * k, flags[k] ? ">" : "<", 7, 1, 16);
         g.Present();

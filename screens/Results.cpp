@@ -15,6 +15,7 @@
 #include "race/ScreenFades.h"
 #include "screens/Ending.h"
 #include "screens/NameEntry.h"
+#include "screens/HelpLine.h"
 #include "screens/RankingTable.h"
 #include "screens/ReplayMenu.h"
 
@@ -276,8 +277,8 @@ void ShowResults(int c, int mode) {
         if (s.p > BROWSE_HELP_P) {
             const char* line = s.view == RANK_KIND_LAP ? "@RTOTAL-TIME @UPREVIOUS @DNEXT"
                                                        : "@LLAP-TIME @UPREVIOUS @DNEXT";
-            g.DrawText(104 + ScreenOffsetX, 380, line, 2, 1, 16);
-            g.DrawText(104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY", 2, 1, 16);
+            DrawHelpLine(g, w.input, 104 + ScreenOffsetX, 380, line);
+            DrawHelpLine(g, w.input, 104 + ScreenOffsetX, 398, "@A@BQUIT R:REPLAY");
         }
         g.Present();
         if (s.p < BROWSE_FULL_P) s.p = Progress(start);

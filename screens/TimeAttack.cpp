@@ -1,6 +1,7 @@
 #include "screens/ModeMenu.h"
 
 #include "app/GameWindow.h"
+#include "base/Settings.h"
 #include "course/CourseModel.h"
 #include "screens/Ending.h"
 #include "screens/ModeScreen.h"
@@ -24,6 +25,7 @@ int TimeAttackMenu(int round) {
         InputBits input = w.input.GetInput();
         AdvanceSecret(s, input);
 
+        s.arrowsChangeValues = HintsOn.load();
         ModeMenuAction action = ApplyMenuInput(s, input, CourseTable.courseCount);
         menu.cursor = s.cursor;
         if (action == MENU_LABELS) {

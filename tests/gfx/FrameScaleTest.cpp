@@ -92,3 +92,53 @@ TEST(ChangedCells, MarksUnmarksAndGivesBackExactlyTheMarkedCells) {
         EXPECT_EQ(cells.Count(), count);
     }
 }
+
+// A window or screen of any size: the largest whole factor, centred, the
+// odd pixel of a bar going right or down; an area smaller than the picture
+// shows about its middle.
+TEST(PlaceFrame, ScreenSizesGiveTheirFactorAndBars) {
+    struct Case {
+        int w, h, k, x, y;
+    } cases[] = {
+        {640, 480, 1, 0, 0},       {800, 600, 1, 80, 60},     {1279, 959, 1, 319, 239},
+        {1280, 960, 2, 0, 0},      {1920, 1080, 2, 320, 60},  {1921, 1081, 2, 320, 60},
+        {1280, 1400, 2, 0, 220},   {2560, 1440, 3, 320, 0},   {3840, 2160, 4, 640, 120},
+        {7680, 4320, 9, 960, 0},   {600, 400, 1, -20, -40},
+    };
+    for (const Case& c : cases) {
+        FramePlacement p = PlaceFrame(c.w, c.h);
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(p.scale, c.k);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.width, 640 * c.k);
+        EXPECT_EQ(p.height, 480 * c.k);
+        if (p.x >= 0) {
+            EXPECT_GE(c.w - p.x - p.width, p.x);  // the right bar is never the smaller
+        }
+    }
+}
+
+// The window size that opens: the largest of 1x-4x whose client area, menu
+// bar and frame fit the work area.
+TEST(FittingWindowScale, WorkAreasGiveTheLargestSizeThatFits) {
+    struct Case {
+        int workW, workH, frameW, frameH, bar, k;
+    } cases[] = {
+        {1920, 1040, 0, 30, 25, 2},  // a 1080p screen with a panel
+        {1920, 1015, 0, 30, 25, 2},  // exactly fits
+        {1920, 1014, 0, 30, 25, 1},  // one pixel short
+        {1280, 1024, 10, 40, 25, 1},
+        {1366, 768, 0, 0, 0, 1},
+        {2560, 1400, 4, 30, 25, 2},
+        {2560, 1495, 4, 30, 25, 3},
+        {3840, 2120, 4, 30, 25, 4},
+        {7680, 4320, 0, 0, 0, 4},  // never beyond 4x
+        {600, 400, 0, 0, 0, 1},
+        {0, 0, 0, 0, 0, 1},
+        {2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 1},  // no overflow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FittingWindowScale(c.workW, c.workH, c.frameW, c.frameH, c.bar), c.k)
+            << c.workW << "x" << c.workH << " frame " << c.frameW << "x" << c.frameH << " bar " << c.bar;
+}

@@ -201,11 +201,12 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
         Stop(xvfb);
         FAIL() << "no window; the program said: " << Output("cat '" + dir + "/kavro.log'");
     }
-    // Window mode: the 256x48 logo at its size somewhere on the screen.
-    auto windowed = [](const RedArea& a) { return a.count == 256 * 48; };
+    // Window mode: the window opens at the largest size that fits the
+    // 1920x1080 screen, 2x, so the 256x48 logo shows at twice its size.
+    auto windowed = [](const RedArea& a) { return a.count == 512 * 96; };
     RedArea window = ScreenshotUntil(display, dir + "/window.rgb", windowed);
-    EXPECT_EQ(window.count, 256 * 48);
-    EXPECT_EQ(window.right - window.left + 1, 256);
+    EXPECT_EQ(window.count, 512 * 96);
+    EXPECT_EQ(window.right - window.left + 1, 512);
 
     // F4 held for two seconds: the X server repeats it, and every window the
     // game shows meanwhile is noted. It switches once, on the first press.
@@ -239,7 +240,7 @@ TEST(XvfbSmoke, MainMenuOnScreenInBothModesAndF12Ends) {
     std::string key = "DISPLAY=" + display + " timeout 30 xdotool windowactivate --sync " + id + " key ";
     Shell(key + "F4");
     RedArea back = ScreenshotUntil(display, dir + "/back.rgb", windowed);
-    EXPECT_EQ(back.count, 256 * 48);
+    EXPECT_EQ(back.count, 512 * 96);
 
     id = Output("DISPLAY=" + display + " xdotool search --name 'KAVRO for Windows' | tail -1");
     key = "DISPLAY=" + display + " timeout 30 xdotool windowactivate --sync " + id + " key ";
@@ -289,9 +290,10 @@ TEST(XvfbSmoke, TheXServerGoneMidGameEndsTheGameTheOrderlyWay) {
     setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 
-    // In the main menu: its logo is on the screen.
-    RedArea logo = ScreenshotUntil(display, dir + "/menu.rgb", [](const RedArea& a) { return a.count == 256 * 48; });
-    EXPECT_EQ(logo.count, 256 * 48) << "no main menu; the program said: " << Output("cat '" + dir + "/kavro.log'");
+    // In the main menu: its logo is on the screen (the window at 2x, the
+    // largest size that fits 1920x1080).
+    RedArea logo = ScreenshotUntil(display, dir + "/menu.rgb", [](const RedArea& a) { return a.count == 512 * 96; });
+    EXPECT_EQ(logo.count, 512 * 96) << "no main menu; the program said: " << Output("cat '" + dir + "/kavro.log'");
     const std::string lock = runtime + "/kavro-" + std::to_string(getuid()) + ".lock";
     const std::string sock = runtime + "/kavro-" + std::to_string(getuid()) + ".socket";
     struct stat info;

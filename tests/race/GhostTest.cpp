@@ -220,6 +220,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
     GhostCarOn = ghostSwitch;
+    HintsOn = false;  // the frames as described
     TestClock clock(0);
     NullDisplay display;
     WindowHost host;
@@ -266,6 +267,7 @@ Outcome Race(bool windowed, bool ghostSwitch, bool check, const std::vector<int3
     for (int k = 0; k < 3; ++k) out.laps[k] = CourseTable.lapTimes[k];
     SettingsWord = MODE_DEFAULT;
     GhostCarOn = true;
+    HintsOn = true;
     return out;
 }
 

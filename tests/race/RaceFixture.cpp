@@ -49,12 +49,19 @@ InputBits TestProbe::ReadInput() {
     return input(racingFrames);
 }
 
+void TestProbe::RaceBegins(const RaceRun& run) {
+    phase = RacePhase::Countdown;
+    racesBegun.push_back(run.course);
+    countdownFramesOfRace.push_back(0);
+}
+
 void TestProbe::FrameDrawn(const RaceRun& run, uint32_t frameStart) {
     int k = phase == RacePhase::Countdown ? countdownFrames : phase == RacePhase::Racing ? racingFrames : finishFrames;
     const uint32_t end = frameStart + frameMs(phase, k);
     if (!TickReached(clock_->Now(), end)) clock_->Set(end);
     if (phase == RacePhase::Countdown) {
         countdownFrames += 1;
+        if (!countdownFramesOfRace.empty()) countdownFramesOfRace.back() += 1;
         if (onCountdownFrame) onCountdownFrame(run, k);
     } else if (phase == RacePhase::Finish) {
         finishFrames += 1;
@@ -88,9 +95,12 @@ int TestProbe::Count(RaceSoundCall call, int a) const {
 RaceHarness::RaceHarness(bool windowed) : window(&display, &host, windowed) {
     display.refreshHz = 0;
     window.graphics.CreateSurfaces();
+    // The frames as described: without the player's hints.
+    HintsOn = false;
 }
 
 RaceHarness::~RaceHarness() {
+    HintsOn = true;
     window.graphics.ReleaseSurfaces();
     FreeReplay();
 }

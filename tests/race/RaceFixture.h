@@ -46,8 +46,12 @@ public:
 
     InputBits ReadInput() override;
     uint8_t ReadTypedChar() override { return typed; }
+    void RaceBegins(const RaceRun& run) override;
     void FrameDrawn(const RaceRun& run, uint32_t frameStart) override;
     void RacingFrameDone(const RaceRun& run) override;
+    void PauseFrameDrawn(const RaceRun& run, int k) override {
+        if (onPauseFrame) onPauseFrame(run, k);
+    }
     void FinishPhaseBegins(const RaceRun& run) override;
     void Sound(RaceSoundCall call, int a, int b, int c) override;
 
@@ -57,6 +61,7 @@ public:
     std::function<uint32_t(RacePhase, int k)> frameMs = [](RacePhase, int) -> uint32_t { return 17; };
     std::function<void(const RaceRun&, int k)> onCountdownFrame;
     std::function<void(const RaceRun&, int k)> onRacingFrame;
+    std::function<void(const RaceRun&, int k)> onPauseFrame;
     // Finish phase: the answer to input read n (from the first read of the
     // phase on) when framesDrawn finish frames have been drawn; when unset,
     // BUTTON1 on the read after the first finish frame and 0 otherwise.
@@ -65,6 +70,8 @@ public:
     uint8_t typed = 0;
 
     RacePhase phase = RacePhase::Countdown;
+    std::vector<int> racesBegun;  // the course of every race begun
+    std::vector<int> countdownFramesOfRace;  // per race begun
     int countdownFrames = 0, racingFrames = 0, finishFrames = 0, finishReads = 0;
     RaceRun last;  // as the last racing frame left it
     std::vector<RaceRun> history;  // every racing frame, when keepHistory

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/GameWindow.h"
+#include "base/Settings.h"
 #include "base/Tick.h"
 #include "base/WindowHost.h"
 #include "course/CourseModel.h"
@@ -185,6 +186,8 @@ struct FixtureCourse {
 class WindowFixture {
 public:
     explicit WindowFixture(bool windowed) {
+        // The frames as described: without the player's hints.
+        HintsOn = false;
         dir = (std::filesystem::temp_directory_path() / ("kavro-racedisplay-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(dir);
         WriteRaceBitmaps(dir);
@@ -202,6 +205,7 @@ public:
         window->graphics.ReleaseSurfaces();
         globals.reset();
         window.reset();
+        HintsOn = true;
         std::filesystem::remove_all(dir);
     }
     GameWindow& w() { return *window; }

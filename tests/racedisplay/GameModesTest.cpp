@@ -73,6 +73,41 @@ TEST(ModeMenuInput, CursorRoundAndLapTable) {
     }
 }
 
+// With "Hints" on, Left and Right change the round and lap rows as the
+// buttons do; elsewhere, and with the option off, they do nothing.
+TEST(ModeMenuInput, ArrowsChangeRoundAndLapOnlyWithHints) {
+    struct Case {
+        bool hints, freeRun;
+        int cursor;
+        InputBits input;
+        ModeMenuAction action;
+        int roundAfter, lapsAfter;  // from round 0 of 10, 10 laps
+    } cases[] = {
+        {true, false, 1, INPUT_LEFT, MENU_LABELS, 9, 10},
+        {true, false, 1, INPUT_RIGHT, MENU_LABELS, 1, 10},
+        {true, true, 1, INPUT_RIGHT, MENU_LABELS, 1, 10},
+        {true, true, 2, INPUT_RIGHT, MENU_LABELS, 0, 1},
+        {true, true, 2, INPUT_LEFT, MENU_LABELS, 0, 9},
+        {true, false, 2, INPUT_RIGHT, MENU_NONE, 0, 10},  // RANKING is no value
+        {true, false, 0, INPUT_RIGHT, MENU_NONE, 0, 10},  // nor START
+        {true, true, 3, INPUT_LEFT, MENU_NONE, 0, 10},
+        {true, false, 1, INPUT_LEFT | INPUT_BUTTON1, MENU_NONE, 0, 10},
+        {false, false, 1, INPUT_LEFT, MENU_NONE, 0, 10},
+        {false, true, 2, INPUT_RIGHT, MENU_NONE, 0, 10},
+    };
+    for (const Case& k : cases) {
+        ModeMenuState s;
+        s.freeRun = k.freeRun;
+        s.cursor = k.cursor;
+        s.laps = 10;
+        s.arrowsChangeValues = k.hints;
+        EXPECT_EQ(ApplyMenuInput(s, k.input, 10), k.action) << int(k.input) << " row " << k.cursor << " hints " << k.hints;
+        EXPECT_EQ(s.round, k.roundAfter) << int(k.input) << " row " << k.cursor;
+        EXPECT_EQ(s.laps, k.lapsAfter) << int(k.input) << " row " << k.cursor;
+        EXPECT_EQ(s.cursor, k.cursor);
+    }
+}
+
 TEST(ModeMenuInput, SecretSequence) {
     ModeMenuState s;
     // Zero bytes are ignored; the whole sequence unlocks.

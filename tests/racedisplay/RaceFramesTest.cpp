@@ -144,6 +144,57 @@ TEST_P(RaceFrames, FinishWithTheTotal) {
     EXPECT_TRUE(TextAbsent(w, fr, 520, 272, "0:00:00", 7));
 }
 
+// With "Hints": the lap under way of the race's laps between ROUND and
+// REMAIN, and under FINISH the key bound to BUTTON2 in the race.
+TEST_P(RaceFrames, HintsShowTheLapAndTheKeyThatEndsTheRace) {
+    GameWindow& w = f->w();
+    run.hints = true;
+    run.raceTicks = 2;
+    ASSERT_EQ(DrawCountdownFrame(run), 1);
+    EXPECT_TRUE(TextShown(w, Presented(), 528, 100, "LAP 1/3", 7, 0));
+    run.raceTicks = 300;
+    run.lapsDone = 2;
+    run.remainingMs = 54321;
+    ASSERT_EQ(DrawRacingFrame(run), 1);
+    EXPECT_TRUE(TextShown(w, Presented(), 528, 100, "LAP 3/3", 7, 0));
+    EXPECT_TRUE(TextShown(w, Presented(), 544, 144, " 54", 7, 0));  // REMAIN stays
+
+    run.lapsDone = 3;
+    run.state = Finished;
+    run.finishTicks = 20;
+    ASSERT_EQ(DrawFinishFrame(run), 1);
+    std::vector<uint32_t> fr = Presented();
+    EXPECT_TRUE(TextShown(w, fr, 528, 100, "LAP 3/3", 7, 0));  // never past the last lap
+    EXPECT_TRUE(TextShown(w, fr, 208, 224, "FINISH", 7, 1));
+    EXPECT_TRUE(TextShown(w, fr, 200, 268, "PRESS X", 2, 1));
+    // Another binding: its key, centred the same way.
+    w.input.SetKeyConfig(1);
+    ASSERT_EQ(DrawFinishFrame(run), 1);
+    EXPECT_TRUE(TextShown(w, Presented(), 176, 268, "PRESS NUM0", 2, 1));
+    w.input.SetKeyConfig(0);
+
+    // Off: nothing of them.
+    run.hints = false;
+    run.state = TimeUp;
+    ASSERT_EQ(DrawFinishFrame(run), 1);
+    EXPECT_TRUE(TextAbsent(w, Presented(), 200, 268, "PRESS X", 2));
+}
+
+TEST(RaceHud, LapCounterTexts) {
+    struct Case {
+        int lapsDone, totalLaps;
+        const char* text;
+    } cases[] = {
+        {0, 3, "LAP 1/3"}, {2, 3, "LAP 3/3"},   {3, 3, "LAP 3/3"},  {0, 1, "LAP 1/1"},
+        {0, 10, "LAP 1/10"}, {9, 10, "LAP10/10"}, {12, 10, "LAP10/10"}, {-1, 3, "LAP 1/3"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = LapCounterText(c.lapsDone, c.totalLaps);
+        EXPECT_EQ(text, c.text) << c.lapsDone << " of " << c.totalLaps;
+        EXPECT_LE(text.size(), 8u);  // the panel's eight cells
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDisplayModes, RaceFrames, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Window" : "FullScreen"; });
 

@@ -82,6 +82,7 @@ RealRace RaceCourse(int course, bool windowed) {
     SettingsWord = MODE_DEFAULT;
     SetModeField(MODE_GRAPHIC_SHIFT, 3, GRAPHIC_NO_WAIT);
     SetModeField(MODE_TUNE_SHIFT, 3, TUNE_DRIFT);
+    HintsOn = false;  // the frames as described
     TestClock clock(0);
     RecordingDisplay display;
     display.keep = false;
@@ -107,6 +108,7 @@ RealRace RaceCourse(int course, bool windowed) {
     }
     FreeReplay();
     SettingsWord = MODE_DEFAULT;
+    HintsOn = true;
     return out;
 }
 

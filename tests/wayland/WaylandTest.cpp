@@ -229,9 +229,10 @@ TEST(Wayland, MainMenuInAWindowFullScreenAndBackThenF12Ends) {
     ASSERT_EQ(QGuiApplication::platformName(), "wayland");
     ASSERT_TRUE(app->InitInstance());
 
-    // Window mode: the 256x48 logo at its size; full screen on the
-    // 1920x1080 output: twice the size, the 1280x960 picture centred.
-    const auto windowed = [](const RedArea& a) { return a.count == 256 * 48 && a.right - a.left + 1 == 256; };
+    // Window mode: the window opens at the largest size that fits the
+    // 1920x1080 output, 2x, the 256x48 logo at twice its size; full screen:
+    // twice the size too, the 1280x960 picture centred.
+    const auto windowed = [](const RedArea& a) { return a.count == 512 * 96 && a.right - a.left + 1 == 512; };
     const auto full = [](const RedArea& a) {
         return a.count == 512 * 96 && a.left == (SCREEN_W - 1280) / 2 + 2 * 192 && a.top == (SCREEN_H - 960) / 2 + 2 * 80;
     };
