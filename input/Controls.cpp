@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/Messages.h"
 #include "input/Joystick.h"
 #include "input/KeyBindings.h"
 
@@ -12,8 +13,12 @@ namespace {
 
 const InputBits actionBits[ACTION_COUNT] = {INPUT_LEFT,    INPUT_RIGHT,   INPUT_UP, INPUT_DOWN,
                                             INPUT_BUTTON1, INPUT_BUTTON2, 0,        0};
-const char* const actionLabels[ACTION_COUNT] = {"Steer left", "Steer right", "Throttle", "Brake",
-                                                "Button 1",   "Button 2",    "Retry",    "Pause"};
+// The actions' names in the controls dialog, which translates them.
+const char* const actionLabels[ACTION_COUNT] = {
+    KAVRO_TEXT("ControlsDialog", "Steer left"), KAVRO_TEXT("ControlsDialog", "Steer right"),
+    KAVRO_TEXT("ControlsDialog", "Throttle"),   KAVRO_TEXT("ControlsDialog", "Brake"),
+    KAVRO_TEXT("ControlsDialog", "Button 1"),   KAVRO_TEXT("ControlsDialog", "Button 2"),
+    KAVRO_TEXT("ControlsDialog", "Retry"),      KAVRO_TEXT("ControlsDialog", "Pause")};
 // Field names of the stored text.
 const char* const actionWords[ACTION_COUNT] = {"left",    "right",   "throttle", "brake",
                                                "button1", "button2", "retry",    "pause"};
@@ -218,17 +223,6 @@ const char* KeyLabel(int key) {
     if (LetterOrDigit(key)) return CharName(key);
     const KeyNames* k = FindNamed(key);
     return k ? k->label : "";
-}
-
-std::string PadControlLabel(const PadControl& c) {
-    char buffer[32];
-    switch (c.kind) {
-    case PAD_BUTTON: std::snprintf(buffer, sizeof buffer, "Button %d", c.index); break;
-    case PAD_AXIS_MINUS: std::snprintf(buffer, sizeof buffer, "Axis %d -", c.index); break;
-    case PAD_AXIS_PLUS: std::snprintf(buffer, sizeof buffer, "Axis %d +", c.index); break;
-    default: return "";
-    }
-    return buffer;
 }
 
 InputBits PadBits(const Controls& controls, const PadInput& pad) {

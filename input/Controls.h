@@ -76,8 +76,6 @@ bool BindableKey(int key);
 const char* KeyScreenName(int key);
 // A key's name in the dialog ("Left arrow", "Num 0", "Comma").
 const char* KeyLabel(int key);
-// A pad control's name in the dialog ("Button 3", "Axis 1 -"), "" for none.
-std::string PadControlLabel(const PadControl& control);
 
 // The state of a pad as the own controls read it.
 struct PadInput {

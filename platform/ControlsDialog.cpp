@@ -16,29 +16,42 @@ namespace {
 
 constexpr int PAD_POLL_MS = 30;
 constexpr int PAD_WAIT_TICKS = 5000 / PAD_POLL_MS;  // a pad cell waits 5 s
-const char* const PRESET_NAMES[3] = {"NORMAL", "REV1", "REV2"};
+// The key layouts' names, as the SETTING screen shows them.
+const char* const PRESET_NAMES[3] = {QT_TRANSLATE_NOOP("ControlsDialog", "NORMAL"), QT_TRANSLATE_NOOP("ControlsDialog", "REV1"),
+                                     QT_TRANSLATE_NOOP("ControlsDialog", "REV2")};
 
 bool PadPoll(PadInput& pad) {
     JoystickSource* js = CurrentJoystickSource();
     return js && js->PollPad(pad);
 }
 
+// A pad control's name in the player's language, "" for none.
+QString PadText(const PadControl& c) {
+    switch (c.kind) {
+    case PAD_BUTTON: return ControlsDialog::tr("Button %1").arg(c.index);
+    case PAD_AXIS_MINUS: return ControlsDialog::tr("Axis %1 -").arg(c.index);
+    case PAD_AXIS_PLUS: return ControlsDialog::tr("Axis %1 +").arg(c.index);
+    default: return QString();
+    }
+}
+
 }  // namespace
 
 ControlsDialog::ControlsDialog(QWidget* parent, const Controls& controls)
-    : QDialog(parent), controls_(controls), use_(new QCheckBox("Use these controls", this)),
+    : QDialog(parent), controls_(controls), use_(new QCheckBox(tr("Use these controls"), this)),
       prompt_(new QLabel(this)), padTimer_(new QTimer(this)) {
-    setWindowTitle("Controls");
+    setWindowTitle(tr("Controls"));
     setModal(true);
     use_->setChecked(controls_.on);
-    use_->setToolTip("Off: the Key Config layouts and the fixed joystick mapping");
+    use_->setToolTip(tr("Off: the Key Config layouts and the fixed joystick mapping"));
     connect(use_, &QCheckBox::toggled, this, [this](bool on) { controls_.on = on; });
 
     QGridLayout* grid = new QGridLayout;
-    const char* headings[1 + COLUMNS] = {"Action", "Key", "Key", "Pad", "Pad"};
-    for (int c = 0; c <= COLUMNS; ++c) grid->addWidget(new QLabel(QString("<b>%1</b>").arg(headings[c]), this), 0, c);
+    const QString headings[1 + COLUMNS] = {tr("Action"), tr("Key"), tr("Key"), tr("Pad"), tr("Pad")};
+    for (int c = 0; c <= COLUMNS; ++c)
+        grid->addWidget(new QLabel(QString("<b>%1</b>").arg(headings[c].toHtmlEscaped()), this), 0, c);
     for (int a = 0; a < ACTION_COUNT; ++a) {
-        QString label = ActionLabel(a);
+        QString label = tr(ActionLabel(a));
         grid->addWidget(new QLabel(label, this), a + 1, 0);
         for (int c = 0; c < COLUMNS; ++c) {
             QPushButton* cell = new QPushButton(this);
@@ -52,9 +65,9 @@ ControlsDialog::ControlsDialog(QWidget* parent, const Controls& controls)
     }
 
     QHBoxLayout* presetRow = new QHBoxLayout;
-    presetRow->addWidget(new QLabel("Presets:", this));
+    presetRow->addWidget(new QLabel(tr("Presets:"), this));
     for (int n = 0; n < 3; ++n) {
-        presets_[n] = new QPushButton(PRESET_NAMES[n], this);
+        presets_[n] = new QPushButton(tr(PRESET_NAMES[n]), this);
         presets_[n]->setAutoDefault(false);
         connect(presets_[n], &QPushButton::clicked, this, [this, n] { ApplyPreset(n); });
         presetRow->addWidget(presets_[n]);
@@ -65,7 +78,7 @@ ControlsDialog::ControlsDialog(QWidget* parent, const Controls& controls)
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    prompt_->setText("Click a cell, then press a key or a pad button, or move a stick.");
+    prompt_->setText(tr("Click a cell, then press a key or a pad button, or move a stick."));
     QVBoxLayout* layout = new QVBoxLayout(this);
     layout->addWidget(use_);
     layout->addLayout(grid);
@@ -97,12 +110,12 @@ void ControlsDialog::ShowCells() {
         for (int s = 0; s < CONTROL_SLOTS; ++s) {
             const char* key = KeyLabel(controls_.keys[a][s]);
             cells_[a][s]->setText(*key ? QString::fromUtf8(key) : QString("-"));
-            std::string pad = PadControlLabel(controls_.pad[a][s]);
-            cells_[a][CONTROL_SLOTS + s]->setText(pad.empty() ? QString("-") : QString::fromStdString(pad));
+            const QString pad = PadText(controls_.pad[a][s]);
+            cells_[a][CONTROL_SLOTS + s]->setText(pad.isEmpty() ? QString("-") : pad);
         }
     }
     if (Capturing()) {
-        cells_[captureAction_][captureColumn_]->setText(captureColumn_ < CONTROL_SLOTS ? "press a key..." : "use the pad...");
+        cells_[captureAction_][captureColumn_]->setText(captureColumn_ < CONTROL_SLOTS ? tr("press a key...") : tr("use the pad..."));
     }
 }
 
@@ -183,7 +196,7 @@ bool ControlsDialog::eventFilter(QObject* watched, QEvent* event) {
             if (BindableKey(code)) {
                 BindKey(code);
             } else {
-                prompt_->setText(QString("That key keeps its own use: choose another (Escape: leave as it was)."));
+                prompt_->setText(tr("That key keeps its own use: choose another (Escape: leave as it was)."));
             }
         }
         return true;

@@ -3,6 +3,7 @@
 // the switch that puts the own controls in force.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include "input/Controls.h"
@@ -13,6 +14,8 @@ class QPushButton;
 class QTimer;
 
 class ControlsDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(ControlsDialog)
+
 public:
     ControlsDialog(QWidget* parent, const Controls& controls);
 

@@ -14,9 +14,9 @@
 #include "platform/MainWindow.h"
 
 QMenu* MainWindow::AddWindowSizeMenu(QMenu* option) {
-    QMenu* sizes = option->addMenu("Window &Size");
+    QMenu* sizes = option->addMenu(tr("Window &Size"));
     for (int k = 1; k <= WINDOW_SCALE_MAX; ++k) {
-        QString text = QString("%1x  (%2 x %3)").arg(k).arg(SCREEN_WIDTH * k).arg(SCREEN_HEIGHT * k);
+        QString text = tr("%1x  (%2 x %3)").arg(k).arg(SCREEN_WIDTH * k).arg(SCREEN_HEIGHT * k);
         QAction* action = new QAction(text, this);
         action->setCheckable(true);
         action->setEnabled(windowed_);
@@ -73,11 +73,11 @@ void MainWindow::ChooseWindowScale(int k) {
 }
 
 void MainWindow::AddPlayerItems(QMenu* option) {
-    controlsAction_ = new QAction("&Controls...", this);
+    controlsAction_ = new QAction(tr("&Controls..."), this);
     connect(controlsAction_, &QAction::triggered, this, [this] { ShowControlsDialog(); });
     option->addAction(controlsAction_);
     addAction(controlsAction_);
-    hintsAction_ = new QAction("&Hints", this);
+    hintsAction_ = new QAction(tr("&Hints"), this);
     hintsAction_->setCheckable(true);
     hintsAction_->setChecked(HintsOn.load());
     connect(hintsAction_, &QAction::triggered, this, [this](bool on) {
@@ -86,7 +86,7 @@ void MainWindow::AddPlayerItems(QMenu* option) {
     });
     option->addAction(hintsAction_);
     addAction(hintsAction_);
-    QAction* quick = new QAction("&Quick Retry", this);
+    QAction* quick = new QAction(tr("&Quick Retry"), this);
     quick->setCheckable(true);
     quick->setChecked(QuickRetryOn.load());
     connect(quick, &QAction::triggered, this, [](bool on) { QuickRetryOn = on; });

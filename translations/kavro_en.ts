@@ -20,9 +20,137 @@
     </message>
 </context>
 <context>
+    <name>ControlsDialog</name>
+    <message>
+        <location filename="../input/Controls.cpp" line="+18"/>
+        <source>Steer left</source>
+        <translation>Steer left</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Steer right</source>
+        <translation>Steer right</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Throttle</source>
+        <translation>Throttle</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Brake</source>
+        <translation>Brake</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Button 1</source>
+        <translation>Button 1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Button 2</source>
+        <translation>Button 2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../platform/ControlsDialog.cpp" line="+20"/>
+        <source>NORMAL</source>
+        <translation>NORMAL</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>REV1</source>
+        <translation>REV1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>REV2</source>
+        <translation>REV2</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Button %1</source>
+        <translation>Button %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Axis %1 -</source>
+        <translation>Axis %1 -</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Axis %1 +</source>
+        <translation>Axis %1 +</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Use these controls</source>
+        <translation>Use these controls</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Controls</source>
+        <translation>Controls</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Off: the Key Config layouts and the fixed joystick mapping</source>
+        <translation>Off: the Key Config layouts and the fixed joystick mapping</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pad</source>
+        <translation>Pad</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Presets:</source>
+        <translation>Presets:</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Click a cell, then press a key or a pad button, or move a stick.</source>
+        <translation>Click a cell, then press a key or a pad button, or move a stick.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>press a key...</source>
+        <translation>press a key...</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>use the pad...</source>
+        <translation>use the pad...</translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <source>That key keeps its own use: choose another (Escape: leave as it was).</source>
+        <translation>That key keeps its own use: choose another (Escape: leave as it was).</translation>
+    </message>
+</context>
+<context>
     <name>CourseSet</name>
     <message>
-        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+163"/>
+        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+157"/>
         <source>cannot write in the folder of %1: %2</source>
         <translation>cannot write in the folder of %1: %2</translation>
     </message>
@@ -103,12 +231,12 @@
     </message>
     <message>
         <location line="+5"/>
-        <location line="+639"/>
+        <location line="+640"/>
         <source>cannot read %1: %2</source>
         <translation>cannot read %1: %2</translation>
     </message>
     <message>
-        <location line="-634"/>
+        <location line="-635"/>
         <source>the game cannot load %1: %2</source>
         <translation>the game cannot load %1: %2</translation>
     </message>
@@ -129,18 +257,18 @@
     </message>
     <message>
         <location line="+41"/>
-        <location line="+484"/>
+        <location line="+485"/>
         <source>no course set is open</source>
         <translation>no course set is open</translation>
     </message>
     <message>
-        <location line="-480"/>
+        <location line="-481"/>
         <source>the course set is open read only: %1</source>
         <translation>the course set is open read only: %1</translation>
     </message>
     <message>
         <location line="+71"/>
-        <location line="+324"/>
+        <location line="+325"/>
         <source>cannot compress course member %1</source>
         <translation>cannot compress course member %1</translation>
     </message>
@@ -923,7 +1051,7 @@ Save now?</translation>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../platform/MainWindow.cpp" line="+112"/>
+        <location filename="../platform/MainWindow.cpp" line="+122"/>
         <source>&amp;Quit Game</source>
         <translation>&amp;Quit Game</translation>
     </message>
@@ -973,20 +1101,45 @@ Save now?</translation>
         <translation>&amp;Option</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Key Config</source>
         <translation>Key Config</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>&amp;Help</source>
         <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <location filename="../platform/PlayerMenu.cpp" line="+17"/>
+        <source>Window &amp;Size</source>
+        <translation>Window &amp;Size</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1x  (%2 x %3)</source>
+        <translation>%1x  (%2 x %3)</translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <source>&amp;Controls...</source>
+        <translation>&amp;Controls...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>&amp;Hints</source>
+        <translation>&amp;Hints</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>&amp;Quick Retry</source>
+        <translation>&amp;Quick Retry</translation>
     </message>
 </context>
 <context>
     <name>MapView</name>
     <message>
-        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+435"/>
+        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+434"/>
         <source>START GATE</source>
         <translation>START GATE</translation>
     </message>
@@ -1081,7 +1234,7 @@ Save now?</translation>
         <translation>DDLoadPalette Failed</translation>
     </message>
     <message>
-        <location filename="../race/Race.cpp" line="+29"/>
+        <location filename="../race/Race.cpp" line="+31"/>
         <source>メモリが不足しています。</source>
         <translation>There is not enough memory.</translation>
     </message>
@@ -1098,7 +1251,7 @@ Save now?</translation>
 Please give a folder that can be written.</translation>
     </message>
     <message>
-        <location filename="../screens/Results.cpp" line="+26"/>
+        <location filename="../screens/Results.cpp" line="+27"/>
         <source>リプレイファイルが保存できませんでした。</source>
         <translation>The replay file could not be saved.</translation>
     </message>
@@ -1152,7 +1305,7 @@ Please give a folder that can be written.</translation>
 <context>
     <name>Validation</name>
     <message>
-        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+242"/>
+        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+241"/>
         <source>%1 has no direction</source>
         <translation>%1 has no direction</translation>
     </message>
@@ -1219,24 +1372,24 @@ Please give a folder that can be written.</translation>
     <message>
         <location line="+3"/>
         <location line="+11"/>
-        <location line="+97"/>
+        <location line="+93"/>
         <source>the start gate</source>
         <translation>the start gate</translation>
     </message>
     <message>
-        <location line="-106"/>
+        <location line="-102"/>
         <source>the check gate is the start gate</source>
         <translation>the check gate is the start gate</translation>
     </message>
     <message>
         <location line="+4"/>
         <location line="+6"/>
-        <location line="+96"/>
+        <location line="+92"/>
         <source>the check gate</source>
         <translation>the check gate</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-89"/>
         <source>%1 does not reach from wall to wall</source>
         <translation>%1 does not reach from wall to wall</translation>
     </message>
@@ -1256,7 +1409,7 @@ Please give a folder that can be written.</translation>
         <translation>the way round the lap does not come back through the start gate in its direction</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+40"/>
         <source>a wall shape holds the car</source>
         <translation>a wall shape holds the car</translation>
     </message>

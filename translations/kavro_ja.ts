@@ -20,9 +20,137 @@
     </message>
 </context>
 <context>
+    <name>ControlsDialog</name>
+    <message>
+        <location filename="../input/Controls.cpp" line="+18"/>
+        <source>Steer left</source>
+        <translation>ハンドル左</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Steer right</source>
+        <translation>ハンドル右</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Throttle</source>
+        <translation>アクセル</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Brake</source>
+        <translation>ブレーキ</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Button 1</source>
+        <translation>ボタン1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Button 2</source>
+        <translation>ボタン2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retry</source>
+        <translation>リトライ</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pause</source>
+        <translation>ポーズ</translation>
+    </message>
+    <message>
+        <location filename="../platform/ControlsDialog.cpp" line="+20"/>
+        <source>NORMAL</source>
+        <translation>ノーマル</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>REV1</source>
+        <translation>リバース1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>REV2</source>
+        <translation>リバース2</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Button %1</source>
+        <translation>ボタン %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Axis %1 -</source>
+        <translation>軸 %1 -</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Axis %1 +</source>
+        <translation>軸 %1 +</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Use these controls</source>
+        <translation>この操作設定を使う</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Controls</source>
+        <translation>操作設定</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Off: the Key Config layouts and the fixed joystick mapping</source>
+        <translation>オフ: キー設定の配置と固定のジョイスティック割り当て</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Key</source>
+        <translation>キー</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pad</source>
+        <translation>パッド</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Presets:</source>
+        <translation>プリセット:</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Click a cell, then press a key or a pad button, or move a stick.</source>
+        <translation>欄をクリックしてから、キーかパッドのボタンを押すか、スティックを動かして下さい。</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>press a key...</source>
+        <translation>キーを押して下さい...</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>use the pad...</source>
+        <translation>パッドを操作して下さい...</translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <source>That key keeps its own use: choose another (Escape: leave as it was).</source>
+        <translation>このキーは決まった用途があります。別のキーを選んで下さい (Escape: 元のまま)。</translation>
+    </message>
+</context>
+<context>
     <name>CourseSet</name>
     <message>
-        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+163"/>
+        <location filename="../tools/kavro-edit/model/CourseSet.cpp" line="+157"/>
         <source>cannot write in the folder of %1: %2</source>
         <translation>%1 のフォルダに書き込めません: %2</translation>
     </message>
@@ -103,12 +231,12 @@
     </message>
     <message>
         <location line="+5"/>
-        <location line="+639"/>
+        <location line="+640"/>
         <source>cannot read %1: %2</source>
         <translation>%1 が読み込めません: %2</translation>
     </message>
     <message>
-        <location line="-634"/>
+        <location line="-635"/>
         <source>the game cannot load %1: %2</source>
         <translation>ゲームが %1 を読み込めません: %2</translation>
     </message>
@@ -129,18 +257,18 @@
     </message>
     <message>
         <location line="+41"/>
-        <location line="+484"/>
+        <location line="+485"/>
         <source>no course set is open</source>
         <translation>コースセットが開かれていません</translation>
     </message>
     <message>
-        <location line="-480"/>
+        <location line="-481"/>
         <source>the course set is open read only: %1</source>
         <translation>コースセットは読み取り専用で開かれています: %1</translation>
     </message>
     <message>
         <location line="+71"/>
-        <location line="+324"/>
+        <location line="+325"/>
         <source>cannot compress course member %1</source>
         <translation>コースのメンバー %1 を圧縮できません</translation>
     </message>
@@ -923,7 +1051,7 @@ Save now?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../platform/MainWindow.cpp" line="+112"/>
+        <location filename="../platform/MainWindow.cpp" line="+122"/>
         <source>&amp;Quit Game</source>
         <translation>ゲーム終了(&amp;Q)</translation>
     </message>
@@ -973,20 +1101,45 @@ Save now?</source>
         <translation>オプション(&amp;O)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Key Config</source>
         <translation>キー設定</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>&amp;Help</source>
         <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <location filename="../platform/PlayerMenu.cpp" line="+17"/>
+        <source>Window &amp;Size</source>
+        <translation>ウィンドウサイズ(&amp;S)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1x  (%2 x %3)</source>
+        <translation>%1倍  (%2 x %3)</translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <source>&amp;Controls...</source>
+        <translation>操作設定(&amp;C)...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>&amp;Hints</source>
+        <translation>ヒント(&amp;H)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>&amp;Quick Retry</source>
+        <translation>クイックリトライ(&amp;Q)</translation>
     </message>
 </context>
 <context>
     <name>MapView</name>
     <message>
-        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+435"/>
+        <location filename="../tools/kavro-edit/ui/MapView.cpp" line="+434"/>
         <source>START GATE</source>
         <translation>スタートゲート</translation>
     </message>
@@ -1081,7 +1234,7 @@ Save now?</source>
         <translation>DDLoadPalette Failed</translation>
     </message>
     <message>
-        <location filename="../race/Race.cpp" line="+29"/>
+        <location filename="../race/Race.cpp" line="+31"/>
         <source>メモリが不足しています。</source>
         <translation>メモリが不足しています。</translation>
     </message>
@@ -1098,7 +1251,7 @@ Save now?</source>
 書き込み可能なﾌｫﾙﾀﾞを指定して下さい。</translation>
     </message>
     <message>
-        <location filename="../screens/Results.cpp" line="+26"/>
+        <location filename="../screens/Results.cpp" line="+27"/>
         <source>リプレイファイルが保存できませんでした。</source>
         <translation>リプレイファイルが保存できませんでした。</translation>
     </message>
@@ -1152,7 +1305,7 @@ Save now?</source>
 <context>
     <name>Validation</name>
     <message>
-        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+242"/>
+        <location filename="../tools/kavro-edit/model/Validation.cpp" line="+241"/>
         <source>%1 has no direction</source>
         <translation>%1に向きがありません</translation>
     </message>
@@ -1219,24 +1372,24 @@ Save now?</source>
     <message>
         <location line="+3"/>
         <location line="+11"/>
-        <location line="+97"/>
+        <location line="+93"/>
         <source>the start gate</source>
         <translation>スタートゲート</translation>
     </message>
     <message>
-        <location line="-106"/>
+        <location line="-102"/>
         <source>the check gate is the start gate</source>
         <translation>チェックゲートがスタートゲートと同じです</translation>
     </message>
     <message>
         <location line="+4"/>
         <location line="+6"/>
-        <location line="+96"/>
+        <location line="+92"/>
         <source>the check gate</source>
         <translation>チェックゲート</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-89"/>
         <source>%1 does not reach from wall to wall</source>
         <translation>%1が壁から壁まで届いていません</translation>
     </message>
@@ -1256,7 +1409,7 @@ Save now?</source>
         <translation>周回の道筋がスタートゲートをその向きに通って戻りません</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+40"/>
         <source>a wall shape holds the car</source>
         <translation>車が抜け出せない壁の形があります</translation>
     </message>

@@ -19,6 +19,7 @@
 
 #include "base/Messages.h"
 #include "base/WindowHost.h"
+#include "platform/ControlsDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Language.h"
 #include "platform/MainWindow.h"
@@ -117,7 +118,8 @@ TEST(TranslationFiles, EveryMarkedTextIsFinishedInBothLanguages) {
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
     const Catalogue marked = ReadCatalogue(fresh);
     // The messages, the record-folder dialog, the menus and the editor at least.
-    for (const char* context : {"Messages", "RecordFolder", "MainWindow", "AboutDialog", "EditorWindow", "Validation"}) {
+    for (const char* context :
+         {"Messages", "RecordFolder", "MainWindow", "AboutDialog", "ControlsDialog", "EditorWindow", "Validation"}) {
         EXPECT_TRUE(std::any_of(marked.begin(), marked.end(), [&](const auto& m) { return m.first.first == context; }))
             << context;
     }
@@ -217,6 +219,46 @@ TEST_F(Language, JapaneseKeepsTheGamesOwnTexts) {
     EXPECT_TRUE(buttons.contains(QString::fromUtf8("保存しない")));
     AboutDialog about(nullptr);
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報 KAVRO"));
+}
+
+// The player's options follow the locale: the Option menu's entries and the
+// controls dialog, down to the actions' names (marked outside Qt), the presets
+// and a pad control's name with its number.
+TEST_F(Language, PlayerOptionsFollowTheLocale) {
+    struct Case {
+        QLocale locale;
+        const char* windowSize;
+        const char* firstSize;  // 640 x 480 at 1x
+        QStringList items;      // Controls, Hints, Quick Retry
+        const char* title;
+        const char* throttle;
+        const char* firstPreset;
+        const char* padButton;  // button 0, NORMAL's button 1 on the pad
+    } cases[] = {
+        {QLocale(QLocale::Japanese, QLocale::Japan), "ウィンドウサイズ(&S)", "1倍  (640 x 480)",
+         {"操作設定(&C)...", "ヒント(&H)", "クイックリトライ(&Q)"}, "操作設定", "アクセル", "ノーマル", "ボタン 0"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Window &Size", "1x  (640 x 480)",
+         {"&Controls...", "&Hints", "&Quick Retry"}, "Controls", "Throttle", "NORMAL", "Button 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        InstallTranslations(c.locale, FOLDER);
+        MainWindow window(true);
+        QStringList texts;
+        for (QAction* a : window.findChildren<QAction*>()) texts << a->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.windowSize))) << texts.join(',').toStdString();
+        ASSERT_NE(window.WindowSizeAction(1), nullptr);
+        EXPECT_EQ(window.WindowSizeAction(1)->text(), QString::fromUtf8(c.firstSize));
+        for (const QString& item : c.items) EXPECT_TRUE(texts.contains(item)) << item.toStdString();
+
+        ControlsDialog dialog(nullptr, PresetControls(0));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+        QStringList labels;
+        for (QLabel* l : dialog.findChildren<QLabel*>()) labels << l->text();
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(c.throttle))) << labels.join(',').toStdString();
+        EXPECT_EQ(dialog.PresetButton(0)->text(), QString::fromUtf8(c.firstPreset));
+        EXPECT_EQ(dialog.Cell(ACTION_BUTTON1, CONTROL_SLOTS)->text(), QString::fromUtf8(c.padButton));
+    }
 }
 
 // A folder without the files, and removing the translation, leave every text
