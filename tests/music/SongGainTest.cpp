@@ -3,6 +3,7 @@
 // values scaled by k; nothing else in the file moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,10 @@ Bytes Song()
     const Bytes track = {0x00, 0xB0, 0x07, 100, 0x00, 0x0B, 80, 0x00, 0xB1, 0x0B, 0,
                          0x00, 0xFF, 0x01, 0x03, 'a', 'b', 'c', 0x00, 0xC0, 0x05,
                          0x00, 0xB0, 0x0B, 100, 0x00, 0xFF, 0x2F, 0x00};
-    Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
-    b.insert(b.end(), track.begin(), track.end());
+    const Bytes head = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+    Bytes b(head.size() + track.size());
+    std::copy(head.begin(), head.end(), b.begin());
+    std::copy(track.begin(), track.end(), b.begin() + head.size());
     return b;
 }
 
