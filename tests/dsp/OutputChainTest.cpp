@@ -126,6 +126,69 @@ TEST(OutputChain, RecoversAfterALoudBurst)
     EXPECT_NEAR(Peak(out.l, out.l.size() - RATE / 10), 0.25, 0.0025);
 }
 
+// The recovery follows the 80 ms time constant: a burst 6 dB over full scale
+// needs a gain of g0 = 0.8414 / 2 (the ceiling over its true peak of 2.0), and
+// t after the burst the gain is 1 - (1 - g0) e^(-t / 80 ms), seen on a quiet
+// tone that follows it. Each reading is the tone's peak over the 2 ms up to t
+// (the gain rises by under 1 % of the way in that time).
+TEST(OutputChain, RecoversAlongItsReleaseTime)
+{
+    const double g0 = std::pow(10.0, -1.5 / 20) / 2.0;
+    Signal s = Sine(1000, 2.0, 0.2);  // 200 whole cycles: the tone goes on in phase
+    const Signal quiet = Sine(1000, 0.25, 0.4);
+    s.l.insert(s.l.end(), quiet.l.begin(), quiet.l.end());
+    s.r.insert(s.r.end(), quiet.r.begin(), quiet.r.end());
+    const Signal out = Through(s);
+    for (double t : {0.010, 0.080, 0.240}) {
+        SCOPED_TRACE(t);
+        const size_t end = size_t(0.2 * RATE) + size_t(dsp::OutputChain::DELAY) + size_t(t * RATE);
+        double peak = 0;
+        for (size_t i = end - RATE / 500; i < end; ++i) peak = std::max(peak, double(std::fabs(out.l[i])));
+        EXPECT_NEAR(peak / 0.25, 1.0 - (1.0 - g0) * std::exp(-t / 0.08), 0.02);
+    }
+}
+
+// The two channels share one gain: a peak on one channel alone is held under
+// the ceiling, and the other channel falls with it, so the picture does not
+// lean to one side.
+TEST(OutputChain, OneLoudChannelIsLimitedAndTakesTheOtherAlong)
+{
+    for (bool loudRight : {false, true}) {
+        SCOPED_TRACE(loudRight ? "right" : "left");
+        const Signal loud = Sine(1000, 2.0, 1.0), soft = Sine(1000, 0.5, 1.0);
+        Signal in;
+        in.l = loudRight ? soft.l : loud.l;
+        in.r = loudRight ? loud.r : soft.r;
+        const Signal out = Through(in);
+        const std::vector<float>& loudOut = loudRight ? out.r : out.l;
+        const std::vector<float>& softOut = loudRight ? out.l : out.r;
+        EXPECT_LE(loudness::TruePeakDb(AsStereo(out, RATE / 10)), -1.4);
+        EXPECT_NEAR(Peak(softOut, RATE / 10) / Peak(loudOut, RATE / 10), 0.25, 0.005);
+    }
+}
+
+// Reset forgets everything: what was playing does not come out of the delay
+// line or ring on in the high-pass, and the next block starts from silence.
+// The gain set before stays.
+TEST(OutputChain, ResetStartsFromSilence)
+{
+    dsp::OutputChain chain(RATE);
+    chain.SetGain(0.5);
+    Through(Sine(1000, 0.5, 0.1, 0.3), chain);
+    chain.Reset();
+    Signal silence;
+    silence.l.assign(256, 0.0f);
+    silence.r = silence.l;
+    const Signal after = Through(silence, chain);
+    EXPECT_EQ(Peak(after.l, 0), 0.0);
+    EXPECT_EQ(Peak(after.r, 0), 0.0);
+    // An impulse after Reset comes out DELAY frames late at the gain set.
+    Signal one = silence;
+    one.l[0] = one.r[0] = 0.5f;
+    const Signal out = Through(one, chain);
+    EXPECT_NEAR(out.l[dsp::OutputChain::DELAY], 0.25, 0.0025);
+}
+
 // A new gain is reached over RAMP frames, in even steps, and then held.
 TEST(OutputChain, RampsToANewGain)
 {

@@ -91,12 +91,32 @@ TEST(LoudnessMeter, TellsTheEnergyBelow40Hz)
     EXPECT_NEAR(EnergyShareBelow40Hz(mix, rate), 0.5 / (1.0 + std::pow(0.5, 8)), 0.01);
 }
 
+// The offset is a magnitude, of whichever channel has the larger one; the
+// true peak too is the higher of the two channels, each one alone.
 TEST(LoudnessMeter, MeasuresDcAsTheLargerChannelMean)
 {
     Stereo s = Sine(44100, 440, {{1, -6}});  // a whole number of cycles: mean 0
     EXPECT_LT(DcOffset(s), 1e-5);
-    for (float& v : s.r) v += 0.002f;
-    EXPECT_NEAR(DcOffset(s), 0.002, 1e-5);
+    struct Case {
+        double left, right, dc;
+    };
+    for (const Case c : {Case{0, 0.002, 0.002}, Case{-0.003, 0.001, 0.003}, Case{0.001, -0.004, 0.004}}) {
+        Stereo t = s;
+        for (float& v : t.l) v += float(c.left);
+        for (float& v : t.r) v += float(c.right);
+        EXPECT_NEAR(DcOffset(t), c.dc, 1e-5) << c.left << " " << c.right;
+    }
+}
+
+TEST(LoudnessMeter, TakesTheTruePeakOfEitherChannel)
+{
+    const Stereo tone = Sine(48000, 1000, {{1, -6}});
+    for (bool right : {false, true}) {
+        Stereo s = tone;
+        std::fill(right ? s.l.begin() : s.r.begin(), right ? s.l.end() : s.r.end(), 0.0f);
+        EXPECT_NEAR(TruePeakDb(s), -6.0, 0.05) << (right ? "right" : "left");
+        EXPECT_NEAR(Db(SamplePeak(s)), -6.0, 0.05) << (right ? "right" : "left");
+    }
 }
 
 // A 1 kHz burst of 80 ms, 6 dB above a 1 kHz bed: its loudest 50 ms stand

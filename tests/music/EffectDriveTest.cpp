@@ -48,6 +48,32 @@ TEST(EffectDrive, KeepsThePeakAndRaisesTheLevel)
     EXPECT_NEAR(drivenPeak, 0.5 * 32767, 2);
 }
 
+// The bend does not depend on how loud the layers are: the mix is scaled to
+// meet tanh at `drive` first, so a layer at a tenth of the level is bent just
+// as much (0.93 again, where tanh(0.5 sin x) would stay nearly a sine).
+TEST(EffectDrive, BendsAQuietMixAsMuchAsALoudOne)
+{
+    std::vector<int16_t> quiet;
+    std::string err;
+    ASSERT_EQ(SynthesiseEffect(Recipe("quiet", "length 0.5\npeak 0.5\ndrive 5\nlayer tone wave=sine freq=441 amp=0.1\n"),
+                               quiet, err),
+              0)
+        << err;
+    int peak = 0;
+    EXPECT_NEAR(RmsOverPeak(quiet, peak), 0.93, 0.02);
+}
+
+// Both ends of the range, 1 and 20, are drives.
+TEST(EffectDrive, TakesBothEndsOfItsRange)
+{
+    for (const char* drive : {"1", "20"}) {
+        const std::string text = std::string("drive ") + drive + "\nlayer tone\n";
+        std::vector<int16_t> samples;
+        std::string err;
+        EXPECT_EQ(SynthesiseEffect(Recipe(std::string("end") + drive, text), samples, err), 0) << text << err;
+    }
+}
+
 TEST(EffectDrive, OutOfRangeOrMissingIsAnError)
 {
     int n = 0;

@@ -84,3 +84,45 @@ TEST(SongGain, RefusesOrStopsAtDamagedFiles)
     EXPECT_EQ(cut.size(), size_t(CC11_B));
     EXPECT_EQ(cut[CC11_A], 57);
 }
+
+// Every kind of event keeps the reader in step: after each one, a CC 11 of 80
+// with its own status and a CC 11 of 100 on running status are found and
+// scaled (-6 dB, k = 0.708: 57 and 71), and nothing else changes, not even
+// controller-like bytes inside a SysEx or escape event.
+TEST(SongGain, EveryEventKindKeepsTheReaderInStep)
+{
+    struct Case {
+        const char* name;
+        Bytes event;  // after a delta of 0
+    };
+    const Case cases[] = {
+        {"note on", {0x90, 0x3C, 0x64}},
+        {"note off", {0x80, 0x3C, 0x40}},
+        {"key pressure", {0xA0, 0x3C, 0x10}},
+        {"program change", {0xC1, 0x05}},
+        {"channel pressure", {0xD0, 0x40}},
+        {"pitch bend", {0xE0, 0x00, 0x40}},
+        {"sysex", {0xF0, 0x03, 0x7E, 0x7F, 0xF7}},
+        {"escape", {0xF7, 0x03, 0xB0, 0x0B, 0x20}},
+        {"meta", {0xFF, 0x06, 0x02, 'l', 'p'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes track = {0x00};
+        track.insert(track.end(), c.event.begin(), c.event.end());
+        track.insert(track.end(), {0x00, 0xB0, 0x0B, 80});
+        const size_t own = track.size() - 1;
+        track.insert(track.end(), {0x00, 0x0B, 100});
+        const size_t running = track.size() - 1;
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+        Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+        const size_t head = b.size();
+        for (uint8_t v : track) b.push_back(v);
+        Bytes expected = b;
+        expected[head + own] = 57;
+        expected[head + running] = 71;
+        double applied = 0;
+        ASSERT_EQ(ApplySongGain(b, -6.0, applied), 0);
+        EXPECT_EQ(b, expected);
+    }
+}

@@ -144,5 +144,49 @@ TEST(SynthRender, ARestLeavesTheSynthesizerAloneAndTheNextNoteComesOnTime) {
   EXPECT_EQ(FirstSound(idle.pcm, 441 * 400), second) << "silence in the rest";
 }
 
+// A held note rendered offline at a volume level (100 is full): two seconds
+// in one piece.
+std::vector<int16_t> RenderAtLevel(int level) {
+  sekvo::TestUseCapture(false);
+  sekvo::TestUseSimulatedTimer(true);
+  sekvo::TestUseOfflineAudio(true);
+  std::vector<int16_t> pcm;
+  if (svInit(-1) == SV_OK) {
+    sekvo::TestResetAccumulator();
+    // An organ chord: a steady level, well above the 16-bit steps at -40 dB.
+    TrackBuilder track;
+    track.Ev(0, {0xC0, 19}).Ev(0, {0xB0, 7, 100});
+    for (uint8_t key : {48, 55, 60, 64, 67, 72}) track.Ev(0, {0x90, key, 127});
+    Bytes song = Smf(96, {track.Ev(960, {0x80, 60, 0}).End()});
+    if (svLoadMID(WriteTemp(song, "level.mid").c_str(), 0) == SV_OK) {
+      svPlay(0);
+      svSetVolumeLevel(level);
+      sekvo::SekvoTickForTest(2000);
+      pcm.resize(2 * 2 * 44100);
+      sekvo::MixerRenderOffline(pcm.data(), 2 * 44100);
+    }
+  }
+  svEnd();
+  sekvo::TestUseOfflineAudio(false);
+  sekvo::TestUseCapture(true);
+  return pcm;
+}
+
+// The volume level falls evenly in decibels, 96 dB from full to 0: a level
+// of 75 is 24 dB down, 60 is 38.4 dB down, whatever the channel volumes' own
+// law does with the scaled values.
+TEST(SynthRender, TheVolumeLevelFallsEvenlyInDecibels) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  const std::vector<int16_t> full = RenderAtLevel(100);
+  ASSERT_FALSE(full.empty());
+  const double fullRms = Rms(full, 13230, 22050);  // 0.3 s to 0.8 s
+  ASSERT_GT(fullRms, 1000);
+  for (auto [level, db] : {std::pair{75, -24.0}, std::pair{60, -38.4}}) {
+    const std::vector<int16_t> pcm = RenderAtLevel(level);
+    ASSERT_FALSE(pcm.empty());
+    EXPECT_NEAR(20 * std::log10(Rms(pcm, 13230, 22050) / fullRms), db, 1.0) << level;
+  }
+}
+
 }  // namespace
 }  // namespace sekvo_test
