@@ -16,6 +16,7 @@
 #   tests/platform/measure-effects.sh [SEKVO_PLAY] [SECONDS]
 # Environment: RUNS (3, median), STRESS, SONG, EFFECT, SDL_AUDIODRIVER (dummy).
 set -euo pipefail
+. "$(dirname "$0")/measure-session.sh"
 PLAYER=$(realpath "${1:-build/sekvo-play}")
 SECONDS_EACH=${2:-10}
 RUNS=${RUNS:-3}
@@ -51,14 +52,4 @@ for run in $(seq "$RUNS"); do
 done
 echo
 echo "median of $RUNS runs with $STRESS busy loops (ms; frames, n, slow and held are counts):"
-awk -F'|' '
-  { k = $1 "|" $2; v[k] = v[k] " " $3; if (!(k in seen)) { seen[k] = 1; order[++n] = k } }
-  END {
-    for (i = 1; i <= n; ++i) {
-      k = order[i]; m = split(substr(v[k], 2), a, " ")
-      for (x = 1; x <= m; ++x) for (y = x + 1; y <= m; ++y) if (a[y] + 0 < a[x] + 0) { t = a[x]; a[x] = a[y]; a[y] = t }
-      med = (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
-      split(k, kk, "|")
-      printf "%-7s %-5s %8.2f   (runs:%s)\n", kk[1], kk[2], med, v[k]
-    }
-  }' "$all"
+print_medians '%-7s %-5s %8.2f' "$all"

@@ -17,35 +17,12 @@ SWITCHES=${SWITCHES:-10}
 RACES=${RACES:-100}
 RACE_MARKS=${RACE_MARKS:-"1 10 50 100"}
 MUSIC=${MUSIC:-GM}
-for tool in Xvfb xdotool openbox; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_CONFIG_HOME/Pelvan" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-display=":$((200 + $$ % 500))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-game=""; wm=""
-trap 'kill $game $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-openbox >"$work/openbox.log" 2>&1 & wm=$!
-sleep 1
+. "$(dirname "$0")/measure-session.sh"
+start_x_session
 m=64; [ "$MUSIC" = NONE ] && m=67
 printf '[General]\nMode=%d\n' "$m" >"$XDG_CONFIG_HOME/Pelvan/KAVROW.conf"
 
 press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.1; xdotool keyup "$k"; sleep 0.3; done; }
-# The game's window; xdotool's search can fail when a window goes away
-# while it looks (the switch between window and full screen): look again.
-window() {
-  local id
-  for _ in 1 2 3 4 5; do
-    id=$(timeout 10 xdotool search --sync --name 'KAVRO for Windows' 2>/dev/null | tail -1) && [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
 rss() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 start() {
   "$PROGRAM" >/dev/null 2>&1 & game=$!
@@ -96,14 +73,4 @@ for run in $(seq "$RUNS"); do
 done
 echo
 echo "median of $RUNS runs, MiB resident:"
-awk -F'|' '
-  { k = $1 "|" $2; v[k] = v[k] " " $3; if (!(k in seen)) { seen[k] = 1; order[++n] = k } }
-  END {
-    for (i = 1; i <= n; ++i) {
-      k = order[i]; m = split(substr(v[k], 2), a, " ")
-      for (x = 1; x <= m; ++x) for (y = x + 1; y <= m; ++y) if (a[y] + 0 < a[x] + 0) { t = a[x]; a[x] = a[y]; a[y] = t }
-      med = (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
-      split(k, kk, "|")
-      printf "%-9s %-10s %7.1f   (runs:%s)\n", kk[1], kk[2], med, v[k]
-    }
-  }' "$all"
+print_medians '%-9s %-10s %7.1f' "$all"
