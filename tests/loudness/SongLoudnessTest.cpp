@@ -1,11 +1,11 @@
 // Every song of every set, rendered as the game plays it, once through its
 // loop body: its integrated loudness within 1 LU of the target, its true
-// peak at or below -1 dBTP, no DC offset above 0.001 of full scale. Over the
-// race songs the wall hit at full-speed impact, every 1.5 s, stands 6 dB
-// above the music at 95 % of the places, and nothing clips in the sum (GM
-// through SEKVO's mixer, GS and XG as the two libraries' streams add). Each
-// case prints its row of the table (set, song, LUFS, dBTP, energy below
-// 40 Hz, DC, the hit's margin).
+// peak at or below -1 dBTP, at most 2 % of its energy below 40 Hz, no DC
+// offset above 0.001 of full scale. Over the race songs the wall hit at
+// full-speed impact, every 1.5 s, stands 6 dB above the music at 95 % of the
+// places, and nothing clips in the sum (GM through SEKVO's mixer, GS and XG
+// as the two libraries' streams add). Each case prints its row of the table
+// (set, song, LUFS, dBTP, energy below 40 Hz, DC, the hit's margin).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@ namespace {
 constexpr double TARGET_LUFS = -21.0;
 constexpr double LOUDNESS_TOLERANCE_LU = 1.0;
 constexpr double TRUE_PEAK_CEILING_DB = -1.0;
+constexpr double LOW_END_SHARE = 0.02;
 constexpr double DC_LIMIT = 0.001;
 constexpr double HIT_MARGIN_DB = 6.0;
 constexpr double HIT_SHARE = 0.95;
@@ -78,6 +79,7 @@ TEST_P(SongLoudness, SitsAtTheTargetWithHeadroom)
                 100 * low, dc, hitText);
     EXPECT_NEAR(lufs, TARGET_LUFS, LOUDNESS_TOLERANCE_LU);
     EXPECT_LE(tp, TRUE_PEAK_CEILING_DB);
+    EXPECT_LE(low, LOW_END_SHARE) << "too much of the song's energy lies below 40 Hz";
     EXPECT_LE(dc, DC_LIMIT);
 }
 
